@@ -1,0 +1,152 @@
+#include "engine/actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/actions/Action.h"
+#include "engine/core/Node.h"
+
+namespace eng {
+
+ActionManager::~ActionManager() {
+    for (auto& t : targets_)
+        for (auto& e : t->actions)
+            if (e.alive) e.action->release();
+    for (Action* a : graveyard_) a->release();
+}
+
+ActionManager::TargetActions* ActionManager::find(const Node* target) const {
+    auto it = index_.find(target);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    TargetActions*& slot = index_[target];
+    if (!slot) {
+        targets_.push_back(std::make_unique<TargetActions>());
+        slot = targets_.back().get();
+        slot->target = target;
+        slot->paused = paused;
+    }
+    action->retain();
+    slot->actions.push_back({action, true});
+    action->startWithTarget(target);
+}
+
+void ActionManager::kill(TargetActions& t, size_t i) {
+    Entry& e = t.actions[i];
+    if (!e.alive) return;
+    e.alive = false;
+    if (updating_) {
+        graveyard_.push_back(e.action);
+    } else {
+        e.action->release();
+    }
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    if (TargetActions* t = find(action->getOriginalTarget())) {
+        for (size_t i = 0; i < t->actions.size(); ++i)
+            if (t->actions[i].alive && t->actions[i].action == action) {
+                kill(*t, i);
+                break;
+            }
+    }
+    if (!updating_) compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (TargetActions* t = find(target))
+        for (size_t i = 0; i < t->actions.size(); ++i) kill(*t, i);
+    if (!updating_) compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (TargetActions* t = find(target)) {
+        for (size_t i = 0; i < t->actions.size(); ++i)
+            if (t->actions[i].alive && t->actions[i].action->getTag() == tag) {
+                kill(*t, i);
+                break;
+            }
+    }
+    if (!updating_) compact();
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    if (TargetActions* t = find(target))
+        for (size_t i = 0; i < t->actions.size(); ++i)
+            if (t->actions[i].alive && t->actions[i].action->getTag() == tag) kill(*t, i);
+    if (!updating_) compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    if (TargetActions* t = find(target))
+        for (auto& e : t->actions)
+            if (e.alive && e.action->getTag() == tag) return e.action;
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    TargetActions* t = find(target);
+    if (!t) return 0;
+    return std::count_if(t->actions.begin(), t->actions.end(), [](const Entry& e) { return e.alive; });
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (TargetActions* t = find(target)) t->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (TargetActions* t = find(target)) t->paused = false;
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    TargetActions* t = find(target);
+    return t && t->paused;
+}
+
+void ActionManager::update(float dt) {
+    ++updating_;
+    std::vector<std::pair<TargetActions*, size_t>> work;
+    for (auto& t : targets_) work.emplace_back(t.get(), t->actions.size());
+    for (auto [t, count] : work) {
+        if (t->paused || t->actions.empty()) continue;
+        Node* target = t->target;
+        target->retain();
+        for (size_t i = 0; i < count && i < t->actions.size(); ++i) {
+            if (t->paused) break;
+            if (!t->actions[i].alive) continue;
+            Action* action = t->actions[i].action;
+            action->step(dt);
+            // The step may have removed the action (or every action of the target).
+            if (i < t->actions.size() && t->actions[i].alive && action->isDone()) {
+                action->stop();
+                kill(*t, i);
+            }
+        }
+        target->release();
+    }
+    --updating_;
+    if (!updating_) {
+        compact();
+        std::vector<Action*> dead;
+        dead.swap(graveyard_);
+        for (Action* a : dead) a->release();
+    }
+}
+
+void ActionManager::compact() {
+    for (auto& t : targets_) {
+        auto& a = t->actions;
+        a.erase(std::remove_if(a.begin(), a.end(), [](const Entry& e) { return !e.alive; }), a.end());
+    }
+    auto dead = std::remove_if(targets_.begin(), targets_.end(), [this](const auto& t) {
+        if (!t->actions.empty()) return false;
+        index_.erase(t->target);
+        return true;
+    });
+    targets_.erase(dead, targets_.end());
+}
+
+}  // namespace eng

@@ -1,0 +1,126 @@
+#include "engine/core/Director.h"
+
+#include "engine/core/Scene.h"
+
+namespace eng {
+namespace {
+Director* g_director = nullptr;
+
+// Destroys the director at exit while its managers are still whole.
+struct DirectorHolder {
+    ~DirectorHolder() {
+        Director* d = g_director;
+        if (!d) return;
+        d->reset();
+        g_director = nullptr;
+        // The director's memory is left to the process exit: nodes freed later may still ask for it.
+    }
+} g_holder;
+}  // namespace
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actionManager_(std::make_unique<ActionManager>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()),
+      renderer_(std::make_unique<NullRenderer>()) {}
+
+Director* Director::getInstance() {
+    if (!g_director) g_director = new Director();
+    return g_director;
+}
+
+Director* Director::peekInstance() { return g_director; }
+
+void Director::reset() {
+    if (runningScene_) {
+        Scene* scene = runningScene_.get();
+        if (scene->isRunning()) scene->onExit();
+        scene->cleanup();
+    }
+    runningScene_.reset();
+    nextScene_.reset();
+    AutoreleasePool::getInstance().clear();
+    taskQueue_.drain();
+    scheduler_ = std::make_unique<Scheduler>();
+    actionManager_ = std::make_unique<ActionManager>();
+    eventDispatcher_ = std::make_unique<EventDispatcher>();
+    AutoreleasePool::getInstance().clear();
+    animating_ = true;
+    totalTime_ = 0;
+    totalFrames_ = 0;
+}
+
+void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
+    renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (runningScene_) {
+        replaceScene(scene);
+        return;
+    }
+    runningScene_ = scene;
+    scene->onEnter();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (scene) nextScene_ = scene;
+}
+
+void Director::tick(float dt) {
+    taskQueue_.drain();
+    if (animating_) {
+        totalTime_ += dt;
+        ++totalFrames_;
+        scheduler_->update(dt);
+        actionManager_->update(dt);
+    }
+    if (nextScene_) {
+        RefPtr<Scene> old = runningScene_;
+        runningScene_ = nextScene_;
+        nextScene_.reset();
+        if (old) {
+            old->onExit();
+            old->cleanup();
+        }
+        runningScene_->onEnter();
+    }
+    if (animating_) drawScene();
+    AutoreleasePool::getInstance().clear();
+}
+
+void Director::drawScene() {
+    renderer_->beginFrame(winSize_, clearColor_);
+    if (runningScene_) runningScene_->visit(*renderer_, AffineTransform::identity());
+    renderer_->endFrame();
+}
+
+void Director::setFrameSize(const Size& pixels) {
+    frameSize_ = pixels;
+    applyResolution();
+}
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    designSize_ = {width, height};
+    policy_ = policy;
+    applyResolution();
+}
+
+void Director::applyResolution() {
+    if (frameSize_.width <= 0 || frameSize_.height <= 0 || designSize_.width <= 0 || designSize_.height <= 0)
+        return;
+    if (policy_ == ResolutionPolicy::FixedHeight) {
+        scale_ = frameSize_.height / designSize_.height;
+        winSize_ = {frameSize_.width / scale_, designSize_.height};
+    } else {
+        scale_ = frameSize_.width / designSize_.width;
+        winSize_ = {designSize_.width, frameSize_.height / scale_};
+    }
+}
+
+Vec2 Director::convertToDesign(const Vec2& framePixel) const {
+    return {framePixel.x / scale_, (frameSize_.height - framePixel.y) / scale_};
+}
+
+}  // namespace eng

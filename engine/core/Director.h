@@ -1,0 +1,95 @@
+#pragma once
+#include <memory>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Types.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/platform/TaskQueue.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+class Scene;
+
+enum class ResolutionPolicy {
+    FixedHeight,  // the design height fills the frame; the width follows the frame's shape
+    FixedWidth,   // the design width fills the frame; the height follows
+};
+
+// Owns the clock of the game: each frame drains the main-thread queue, runs timers, then actions,
+// switches scene if asked, draws, and empties the autorelease pool.
+class Director {
+public:
+    static Director* getInstance();
+    static Director* peekInstance();  // null once destroyed (during static teardown)
+    // Drops the scene and every timer, action and listener; keeps the view settings.
+    void reset();
+
+    Scheduler& getScheduler() { return *scheduler_; }
+    ActionManager& getActionManager() { return *actionManager_; }
+    EventDispatcher& getEventDispatcher() { return *eventDispatcher_; }
+    TaskQueue& getTaskQueue() { return taskQueue_; }
+    Renderer& getRenderer() { return *renderer_; }
+    void setRenderer(std::unique_ptr<Renderer> renderer);
+
+    void runWithScene(Scene* scene);
+    // Takes effect at the end of the current frame.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return runningScene_.get(); }
+
+    // One frame of dt seconds. While stopped (in background) no timer or action advances.
+    void tick(float dt);
+    void drawScene();
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+    double getTotalTime() const { return totalTime_; }
+    unsigned long getTotalFrames() const { return totalFrames_; }
+    void setDepthTest(bool on) { depthTest_ = on; }
+    bool isDepthTest() const { return depthTest_; }
+    void setClearColor(const Color4F& c) { clearColor_ = c; }
+
+    // View: frame size in pixels, design size in points.
+    void setFrameSize(const Size& pixels);
+    const Size& getFrameSize() const { return frameSize_; }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    const Size& getDesignResolutionSize() const { return designSize_; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    const Size& getWinSize() const { return winSize_; }
+    Size getVisibleSize() const { return winSize_; }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    float getContentScale() const { return scale_; }
+    // Frame pixel (origin top-left, y down) to design point (origin bottom-left, y up).
+    Vec2 convertToDesign(const Vec2& framePixel) const;
+
+private:
+    Director();
+    void applyResolution();
+
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> eventDispatcher_;
+    std::unique_ptr<Renderer> renderer_;
+    TaskQueue taskQueue_;
+    RefPtr<Scene> runningScene_;
+    RefPtr<Scene> nextScene_;
+
+    bool animating_ = true;
+    bool depthTest_ = true;
+    double animationInterval_ = 1.0 / 60;
+    double totalTime_ = 0;
+    unsigned long totalFrames_ = 0;
+    Color4F clearColor_{0, 0, 0, 1};
+
+    Size frameSize_{640, 1388};
+    Size designSize_{640, 1388};
+    Size winSize_{640, 1388};
+    ResolutionPolicy policy_ = ResolutionPolicy::FixedHeight;
+    float scale_ = 1;
+};
+
+}  // namespace eng

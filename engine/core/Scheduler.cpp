@@ -1,0 +1,135 @@
+#include "engine/core/Scheduler.h"
+
+#include <algorithm>
+
+namespace eng {
+
+void Scheduler::Timer::advance(double dt) {
+    elapsed += dt;
+    while (alive) {
+        double threshold = useDelay ? delay : interval;
+        if (threshold <= 0) {
+            // An interval of 0 fires once per frame.
+            double passed = elapsed;
+            elapsed = 0;
+            useDelay = false;
+            ++timesExecuted;
+            if (repeat != kRepeatForever && timesExecuted > repeat) alive = false;
+            callback(static_cast<float>(passed));
+            return;
+        }
+        if (elapsed < threshold - kTimeEpsilon) return;
+        elapsed = std::max(0.0, elapsed - threshold);
+        useDelay = false;
+        ++timesExecuted;
+        if (repeat != kRepeatForever && timesExecuted > repeat) alive = false;
+        callback(static_cast<float>(threshold));
+    }
+}
+
+void Scheduler::schedule(Callback callback, void* target, float interval, unsigned repeat, float delay,
+                         const std::string& key) {
+    if (Timer* old = findTimer(key, target)) old->alive = false;
+    TargetTimers*& slot = index_[target];
+    if (!slot) {
+        targets_.push_back(std::make_unique<TargetTimers>());
+        slot = targets_.back().get();
+        slot->target = target;
+    }
+    auto timer = std::make_unique<Timer>();
+    timer->key = key;
+    timer->callback = std::move(callback);
+    timer->interval = std::max(0.0f, interval);
+    timer->delay = std::max(0.0f, delay);
+    timer->useDelay = delay > 0;
+    timer->repeat = repeat;
+    slot->timers.push_back(std::move(timer));
+    if (!updating_) compact();
+}
+
+void Scheduler::scheduleOnce(Callback callback, void* target, float delay, const std::string& key) {
+    // A one-shot is a timer whose only firing comes after `delay`.
+    schedule(std::move(callback), target, delay, 0, 0, key);
+}
+
+Scheduler::Timer* Scheduler::findTimer(const std::string& key, const void* target) const {
+    auto it = index_.find(target);
+    if (it == index_.end()) return nullptr;
+    for (auto& timer : it->second->timers)
+        if (timer->alive && timer->key == key) return timer.get();
+    return nullptr;
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    if (Timer* timer = findTimer(key, target)) timer->alive = false;
+    if (!updating_) compact();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    return findTimer(key, target) != nullptr;
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    auto it = index_.find(target);
+    if (it != index_.end())
+        for (auto& timer : it->second->timers) timer->alive = false;
+    unscheduleUpdate(target);
+    if (!updating_) compact();
+}
+
+void Scheduler::forgetTarget(void* target) {
+    unscheduleAllForTarget(target);
+    paused_.erase(target);
+}
+
+void Scheduler::scheduleUpdate(void* target, int priority, Callback callback) {
+    unscheduleUpdate(target);
+    auto pos = std::find_if(updates_.begin(), updates_.end(),
+                            [priority](const auto& e) { return e->priority > priority; });
+    updates_.insert(pos, std::make_unique<UpdateEntry>(UpdateEntry{target, priority, std::move(callback), true}));
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    for (auto& entry : updates_)
+        if (entry->target == target) entry->alive = false;
+    if (!updating_) compact();
+}
+
+void Scheduler::update(float dt) {
+    ++updating_;
+    // Entries added during this frame start advancing next frame.
+    std::vector<UpdateEntry*> updates;
+    for (auto& entry : updates_) updates.push_back(entry.get());
+    for (UpdateEntry* entry : updates)
+        if (entry->alive && !paused_.count(entry->target)) entry->callback(dt);
+
+    std::vector<std::pair<TargetTimers*, size_t>> work;
+    for (auto& target : targets_) work.emplace_back(target.get(), target->timers.size());
+    for (auto [target, count] : work) {
+        for (size_t i = 0; i < count && i < target->timers.size(); ++i) {
+            if (paused_.count(target->target)) break;
+            Timer* timer = target->timers[i].get();
+            if (timer->alive) timer->advance(dt);
+        }
+    }
+    --updating_;
+    if (!updating_) compact();
+}
+
+void Scheduler::compact() {
+    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& e) { return !e->alive; }),
+                   updates_.end());
+    for (auto& target : targets_) {
+        auto& timers = target->timers;
+        timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return !t->alive; }),
+                     timers.end());
+    }
+    auto dead = std::remove_if(targets_.begin(), targets_.end(), [this](const auto& t) {
+        if (!t->timers.empty()) return false;
+        index_.erase(t->target);
+        return true;
+    });
+    targets_.erase(dead, targets_.end());
+}
+
+}  // namespace eng

@@ -1,0 +1,204 @@
+#include "engine/events/EventDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/events/Touch.h"
+
+namespace eng {
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    return createAutoreleased<EventListenerTouchOneByOne>();
+}
+
+EventListenerCustom* EventListenerCustom::create(const std::string& name,
+                                                 std::function<void(EventCustom*)> callback) {
+    return createAutoreleased<EventListenerCustom>(name, std::move(callback));
+}
+
+EventDispatcher::~EventDispatcher() {
+    for (EventListener* l : listeners_) l->release();
+}
+
+void EventDispatcher::add(EventListener* listener) {
+    listener->retain();
+    listener->registered_ = true;
+    listener->order_ = ++nextOrder_;
+    listeners_.push_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node || listener->registered_) return;
+    listener->node_ = node;
+    listener->paused_ = !node->isRunning() || node->isPaused();
+    add(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
+    if (!listener || listener->registered_ || fixedPriority == 0) return;
+    listener->fixedPriority_ = fixedPriority;
+    add(listener);
+}
+
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
+                                                             std::function<void(EventCustom*)> callback) {
+    EventListenerCustom* listener = EventListenerCustom::create(name, std::move(callback));
+    addEventListenerWithFixedPriority(listener, 1);
+    return listener;
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener || !listener->registered_) return;
+    listener->registered_ = false;
+    purgeRemoved();
+}
+
+void EventDispatcher::removeCustomEventListeners(const std::string& name) {
+    for (EventListener* l : listeners_)
+        if (l->kind_ == EventListener::Kind::Custom && static_cast<EventListenerCustom*>(l)->name_ == name)
+            l->registered_ = false;
+    purgeRemoved();
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node) {
+    for (EventListener* l : listeners_)
+        if (l->node_ == node) {
+            l->registered_ = false;
+            l->node_ = nullptr;
+        }
+    purgeRemoved();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    for (EventListener* l : listeners_) l->registered_ = false;
+    purgeRemoved();
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* node) {
+    for (EventListener* l : listeners_)
+        if (l->node_ == node) l->paused_ = true;
+}
+
+void EventDispatcher::resumeEventListenersForTarget(Node* node) {
+    for (EventListener* l : listeners_)
+        if (l->node_ == node) l->paused_ = false;
+}
+
+size_t EventDispatcher::countCustomEventListeners(const std::string& name) const {
+    return std::count_if(listeners_.begin(), listeners_.end(), [&](EventListener* l) {
+        return l->registered_ && l->kind_ == EventListener::Kind::Custom &&
+               static_cast<EventListenerCustom*>(l)->name_ == name;
+    });
+}
+
+void EventDispatcher::purgeRemoved() {
+    if (dispatching_) return;  // removed listeners are skipped and purged after the dispatch
+    auto dead = std::stable_partition(listeners_.begin(), listeners_.end(),
+                                      [](EventListener* l) { return l->registered_; });
+    std::vector<EventListener*> removed(dead, listeners_.end());
+    listeners_.erase(dead, listeners_.end());
+    for (EventListener* l : removed) l->release();
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& name) {
+    EventCustom event(name);
+    dispatchEvent(&event);
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& name, const std::string& text) {
+    EventCustom event(name, text);
+    dispatchEvent(&event);
+}
+
+void EventDispatcher::dispatchEvent(Event* event) {
+    if (event->getType() != Event::Type::Custom) return;
+    auto* custom = static_cast<EventCustom*>(event);
+    ++dispatching_;
+    // Listeners added by a handler wait for the next dispatch.
+    std::vector<RefPtr<EventListener>> snapshot(listeners_.begin(), listeners_.end());
+    for (auto& l : snapshot) {
+        if (event->isStopped()) break;
+        if (!l->registered_ || !l->enabled_ || l->paused_ || l->kind_ != EventListener::Kind::Custom) continue;
+        auto* c = static_cast<EventListenerCustom*>(l.get());
+        if (c->name_ == custom->getEventName() && c->callback_) c->callback_(custom);
+    }
+    --dispatching_;
+    purgeRemoved();
+}
+
+std::vector<EventListener*> EventDispatcher::touchOrder() const {
+    // Draw order of every node in the running scene, as visit() walks it.
+    std::unordered_map<const Node*, size_t> drawIndex;
+    size_t next = 0;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        n->sortAllChildren();
+        const auto& kids = n->getChildren();
+        size_t i = 0;
+        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i]);
+        drawIndex[n] = next++;
+        for (; i < kids.size(); ++i) walk(kids[i]);
+    };
+    if (Scene* scene = Director::getInstance()->getRunningScene()) walk(scene);
+
+    std::vector<EventListener*> below, graph, above;
+    for (EventListener* l : listeners_) {
+        if (l->kind_ != EventListener::Kind::TouchOneByOne) continue;
+        if (l->node_) {
+            if (drawIndex.count(l->node_)) graph.push_back(l);
+        } else {
+            (l->fixedPriority_ < 0 ? below : above).push_back(l);
+        }
+    }
+    auto byPriority = [](EventListener* a, EventListener* b) { return a->fixedPriority_ < b->fixedPriority_; };
+    std::stable_sort(below.begin(), below.end(), byPriority);
+    std::stable_sort(above.begin(), above.end(), byPriority);
+    std::stable_sort(graph.begin(), graph.end(), [&](EventListener* a, EventListener* b) {
+        size_t ia = drawIndex[a->node_], ib = drawIndex[b->node_];
+        return ia != ib ? ia > ib : a->order_ > b->order_;  // topmost first; newer first on one node
+    });
+    below.insert(below.end(), graph.begin(), graph.end());
+    below.insert(below.end(), above.begin(), above.end());
+    return below;
+}
+
+void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
+    EventTouch event(phase);
+    ++dispatching_;
+    std::vector<RefPtr<EventListener>> order;
+    for (EventListener* l : touchOrder()) order.emplace_back(l);
+    for (auto& ref : order) {
+        auto* l = static_cast<EventListenerTouchOneByOne*>(ref.get());
+        if (!l->registered_ || !l->enabled_ || l->paused_) continue;
+        auto claimed = std::find(l->claimed_.begin(), l->claimed_.end(), touch);
+        bool swallowed = false;
+        if (phase == EventTouch::Phase::Began) {
+            if (l->onTouchBegan && l->onTouchBegan(touch, &event)) {
+                if (l->registered_) l->claimed_.push_back(touch);
+                swallowed = l->swallow_;
+            }
+        } else if (claimed != l->claimed_.end()) {
+            if (phase != EventTouch::Phase::Moved) l->claimed_.erase(claimed);
+            swallowed = l->swallow_;
+            auto& handler = phase == EventTouch::Phase::Moved   ? l->onTouchMoved
+                            : phase == EventTouch::Phase::Ended ? l->onTouchEnded
+                                                                : l->onTouchCancelled;
+            if (handler) handler(touch, &event);
+        }
+        if (swallowed || event.isStopped()) break;
+    }
+    if (phase == EventTouch::Phase::Ended || phase == EventTouch::Phase::Cancelled) {
+        // A finished touch belongs to nobody, even to a listener that was skipped.
+        for (EventListener* l : listeners_)
+            if (l->kind_ == EventListener::Kind::TouchOneByOne) {
+                auto& c = static_cast<EventListenerTouchOneByOne*>(l)->claimed_;
+                c.erase(std::remove(c.begin(), c.end(), touch), c.end());
+            }
+    }
+    --dispatching_;
+    purgeRemoved();
+}
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/events/Event.h"
+#include "engine/events/EventListener.h"
+
+namespace eng {
+
+class Node;
+class Touch;
+
+// Touch listeners are asked in this order: fixed priorities below 0 (lowest first), then listeners
+// bound to nodes, the topmost drawn node first, then fixed priorities above 0. Custom events go to
+// every listener of their name in order of registration, synchronously.
+class EventDispatcher {
+public:
+    ~EventDispatcher();
+
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    EventListenerCustom* addCustomEventListener(const std::string& name,
+                                                std::function<void(EventCustom*)> callback);
+    void removeEventListener(EventListener* listener);
+    void removeCustomEventListeners(const std::string& name);
+    void removeEventListenersForTarget(Node* node);
+    void removeAllEventListeners();
+    void pauseEventListenersForTarget(Node* node);
+    void resumeEventListenersForTarget(Node* node);
+    size_t countCustomEventListeners(const std::string& name) const;
+
+    void dispatchEvent(Event* event);
+    void dispatchCustomEvent(const std::string& name);
+    void dispatchCustomEvent(const std::string& name, const std::string& text);
+    void dispatchTouch(EventTouch::Phase phase, Touch* touch);
+
+private:
+    void add(EventListener* listener);
+    std::vector<EventListener*> touchOrder() const;
+    void purgeRemoved();
+
+    std::vector<EventListener*> listeners_;  // retained, in registration order
+    unsigned long nextOrder_ = 0;
+    int dispatching_ = 0;
+};
+
+}  // namespace eng
