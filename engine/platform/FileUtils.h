@@ -1,25 +1,28 @@
 #pragma once
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace eng {
 
 // Asset and data file access. Relative names are looked up in the search paths in order (each
-// relative to the resources root unless absolute), then in the writable folder. Names given by
-// content (scene files, plists) are confined: a name that would climb out of the resources root or
-// the writable folder resolves to nothing.
+// relative to the resources root unless absolute), then in the root itself, then in the writable
+// folder. Names are confined: a relative name whose normalized form climbs out ("../x",
+// "a/../../x"), or an absolute name outside the root, the search folders and the writable folder,
+// resolves to nothing and logs one warning per name.
 class FileUtils {
 public:
     static FileUtils& getInstance();
 
     void setResourceRoot(const std::string& dir);
-    const std::string& getResourceRoot() const { return root_; }
+    const std::string& getResourceRoot() const { return root_; }  // absolute, ends with '/'
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
     void setWritablePath(const std::string& dir);  // created if missing
-    const std::string& getWritablePath() const { return writable_; }  // ends with '/'
+    const std::string& getWritablePath() const { return writable_; }  // absolute, ends with '/'
 
     // Full path of an existing file, or "" when not found (or not allowed).
     std::string fullPathForFilename(const std::string& name) const;
@@ -33,10 +36,23 @@ public:
     bool isDirectoryExist(const std::string& path) const;
     bool removeFile(const std::string& path) const;
 
+    // `name` joined under `folder` (lexically normalized), or "" when `name` is absolute, empty or
+    // climbs out of `folder`. For names that come from outside the program (archive entries).
+    static std::string confinedPath(const std::string& folder, const std::string& name);
+
 private:
+    FileUtils();
+    // Folders a name is looked up in, in order.
+    std::vector<std::string> lookupFolders() const;
+    // A code-given path: absolute as is, relative under the writable folder (confined).
+    std::string writablePathFor(const std::string& path) const;
+    void warnOnce(const std::string& name, const char* why) const;
+
     std::string root_;
     std::vector<std::string> searchPaths_;
     std::string writable_;
+    mutable std::mutex warnedMutex_;
+    mutable std::set<std::string> warned_;
 };
 
 }  // namespace eng

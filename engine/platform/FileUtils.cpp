@@ -1,0 +1,237 @@
+#include "engine/platform/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/platform/Log.h"
+
+namespace eng {
+
+namespace {
+
+std::string withSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// Lexical normalization: drops empty and "." parts and resolves "..". For a relative path, nullopt
+// when a ".." would climb above its start; for an absolute one, ".." stops at "/".
+std::optional<std::string> normalize(const std::string& path) {
+    const bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            else if (!absolute)
+                return std::nullopt;
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += '/';
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string absoluteFolder(const std::string& dir) {
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(dir.empty() ? "." : dir, ec);
+    return withSlash(normalize(ec ? dir : abs.string()).value_or(dir));
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+template <typename Container>
+std::optional<Container> readWhole(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    Container out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            LOG_WARN("files: cannot read %s: %s", path.c_str(), std::strerror(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return out;
+}
+
+bool writeWhole(const std::string& path, const void* data, size_t size) {
+    if (path.empty()) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    const char* p = static_cast<const char*>(data);
+    while (ok && size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    int err = ok ? 0 : errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) LOG_WARN("files: cannot write %s: %s", path.c_str(), std::strerror(err));
+    return ok;
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+FileUtils::FileUtils() : root_(absoluteFolder(".")) {}
+
+void FileUtils::setResourceRoot(const std::string& dir) { root_ = absoluteFolder(dir); }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+
+void FileUtils::addSearchPath(const std::string& path) { searchPaths_.push_back(path); }
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    writable_ = absoluteFolder(dir);
+    std::error_code ec;
+    std::filesystem::create_directories(writable_, ec);
+    if (ec) LOG_ERROR("files: cannot create writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+}
+
+std::vector<std::string> FileUtils::lookupFolders() const {
+    std::vector<std::string> folders;
+    folders.reserve(searchPaths_.size() + 2);
+    for (const auto& p : searchPaths_) {
+        std::string dir = !p.empty() && p[0] == '/' ? p : root_ + p;
+        folders.push_back(withSlash(normalize(dir).value_or(dir)));
+    }
+    folders.push_back(root_);
+    if (!writable_.empty()) folders.push_back(writable_);
+    return folders;
+}
+
+void FileUtils::warnOnce(const std::string& name, const char* why) const {
+    std::lock_guard<std::mutex> lock(warnedMutex_);
+    if (warned_.insert(name).second) LOG_WARN("files: refused \"%s\": %s", name.c_str(), why);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return "";
+    if (name.find('\0') != std::string::npos) {
+        warnOnce(name, "contains a NUL byte");
+        return "";
+    }
+    const auto folders = lookupFolders();
+    if (name[0] == '/') {
+        // Absolute names are fine when they point inside a folder we serve (e.g. a path this class
+        // returned earlier); anything else is refused.
+        std::string path = *normalize(name);
+        for (const auto& folder : folders)
+            if (path.compare(0, folder.size(), folder) == 0) return isRegularFile(path) ? path : "";
+        warnOnce(name, "absolute path outside the resource and writable folders");
+        return "";
+    }
+    auto relative = normalize(name);
+    if (!relative) {
+        warnOnce(name, "climbs out of its folder");
+        return "";
+    }
+    for (const auto& folder : folders) {
+        std::string path = folder + *relative;
+        if (isRegularFile(path)) return path;
+    }
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& name) const {
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return std::nullopt;
+    return readWhole<std::string>(path);
+}
+
+std::optional<std::vector<unsigned char>> FileUtils::getDataFromFile(const std::string& name) const {
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return std::nullopt;
+    return readWhole<std::vector<unsigned char>>(path);
+}
+
+std::string FileUtils::confinedPath(const std::string& folder, const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return "";
+    auto relative = normalize(name);
+    if (!relative || relative->empty()) return "";
+    return withSlash(folder) + *relative;
+}
+
+std::string FileUtils::writablePathFor(const std::string& path) const {
+    if (!path.empty() && path[0] == '/') return path;
+    if (writable_.empty()) {
+        warnOnce(path, "no writable folder set");
+        return "";
+    }
+    std::string full = confinedPath(writable_, path);
+    if (full.empty()) warnOnce(path, "not a name inside the writable folder");
+    return full;
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& path) const {
+    return writeWhole(writablePathFor(path), data.data(), data.size());
+}
+
+bool FileUtils::writeDataToFile(const std::vector<unsigned char>& data, const std::string& path) const {
+    return writeWhole(writablePathFor(path), data.data(), data.size());
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    std::string full = writablePathFor(path);
+    if (full.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(full, ec);
+    if (ec) LOG_WARN("files: cannot create folder %s: %s", full.c_str(), ec.message().c_str());
+    return std::filesystem::is_directory(full, ec);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    std::string full = writablePathFor(path);
+    std::error_code ec;
+    return !full.empty() && std::filesystem::is_directory(full, ec);
+}
+
+bool FileUtils::removeFile(const std::string& path) const {
+    std::string full = writablePathFor(path);
+    std::error_code ec;
+    return !full.empty() && std::filesystem::remove(full, ec);
+}
+
+}  // namespace eng
