@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Types.h"
+
 namespace eng {
 
 // A parsed XML property list value: array, dict, string, integer, real or boolean; date and data
-// are kept as their text.
+// are kept as their text (as strings).
 class PlistValue {
 public:
     enum class Type { Null, String, Integer, Real, Bool, Array, Dict };
@@ -50,6 +52,12 @@ namespace Plist {
 std::optional<PlistValue> parse(const std::string& xml);
 // Reads a file through FileUtils.
 std::optional<PlistValue> load(const std::string& name);
+
+// The geometry strings of sprite sheets: "{x,y}", "{w,h}" and "{{x,y},{w,h}}" (spaces allowed).
+// nullopt when the text has another shape.
+std::optional<Vec2> parseVec2(const std::string& text);
+std::optional<Size> parseSize(const std::string& text);
+std::optional<Rect> parseRect(const std::string& text);
 }  // namespace Plist
 
 }  // namespace eng
