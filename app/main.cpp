@@ -1,6 +1,7 @@
-#include <cstdio>
+#include "app/App.h"
+#include "app/EmptyApp.h"
 
 int main(int argc, char** argv) {
-    std::puts("dicejar");
-    return 0;
+    dj::EmptyApp application;  // the game's start-up class takes its place
+    return dj::runMain(argc, argv, application);
 }

@@ -1,0 +1,241 @@
+#include "app/Options.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace dj {
+namespace {
+
+using Config = eng::RunConfig;
+
+constexpr eng::Size kHeadlessFrame{640, 1388};
+constexpr long kMaxFrameSide = 16384;
+
+bool parseInteger(const std::string& text, long long min, long long max, long long& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) || text.front() == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+// "WxH" with two whole positive pixel counts.
+bool parseSize(const std::string& text, eng::Size& out) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    long long w = 0, h = 0;
+    if (!parseInteger(text.substr(0, x), 1, kMaxFrameSide, w) ||
+        !parseInteger(text.substr(x + 1), 1, kMaxFrameSide, h))
+        return false;
+    out = {static_cast<float>(w), static_cast<float>(h)};
+    return true;
+}
+
+// Applies a value; returns an error message or "".
+using Apply = std::function<std::string(Options&, const std::string&)>;
+struct Spec {
+    const char* name;
+    bool takesValue;
+    Apply apply;
+};
+
+std::string needsText(const std::string& value, const char* what) {
+    return value.empty() ? std::string("needs ") + what : "";
+}
+
+const std::vector<Spec>& specs() {
+    static const std::vector<Spec> table = {
+        {"--data-dir", true,
+         [](Options& o, const std::string& v) {
+             o.config.dataDir = v;
+             return needsText(v, "a folder");
+         }},
+        {"--resources", true,
+         [](Options& o, const std::string& v) {
+             o.config.resourcesDir = v;
+             return needsText(v, "a folder");
+         }},
+        {"--headless", false,
+         [](Options& o, const std::string&) {
+             o.config.renderMode = Config::RenderMode::Headless;
+             return std::string();
+         }},
+        {"--no-render", false,
+         [](Options& o, const std::string&) {
+             o.config.renderMode = Config::RenderMode::NoRender;
+             return std::string();
+         }},
+        {"--script", true,
+         [](Options& o, const std::string& v) {
+             o.script = v;
+             return needsText(v, "a file or -");
+         }},
+        {"--size", true,
+         [](Options& o, const std::string& v) {
+             return parseSize(v, o.config.frameSize) ? std::string()
+                                                      : "wants WxH in whole pixels (1 to 16384), not '" + v + "'";
+         }},
+        {"--now", true,
+         [](Options& o, const std::string& v) {
+             long long t = 0;
+             if (!parseInteger(v, 0, LLONG_MAX, t)) return "wants UTC seconds (0 or more), not '" + v + "'";
+             o.now = t;
+             return std::string();
+         }},
+        {"--seed", true,
+         [](Options& o, const std::string& v) {
+             long long n = 0;
+             if (!parseInteger(v, 0, UINT32_MAX, n)) return "wants a whole number 0 to 4294967295, not '" + v + "'";
+             o.seed = static_cast<uint32_t>(n);
+             return std::string();
+         }},
+        {"--mute", false,
+         [](Options& o, const std::string&) {
+             o.config.mute = true;
+             return std::string();
+         }},
+        {"--ads", true,
+         [](Options& o, const std::string& v) {
+             static const std::pair<const char*, Config::Ads> kModes[] = {
+                 {"reward", Config::Ads::Reward}, {"noreward", Config::Ads::NoReward}, {"off", Config::Ads::Off}};
+             for (const auto& [name, mode] : kModes)
+                 if (v == name) {
+                     o.config.ads = mode;
+                     return std::string();
+                 }
+             return "wants reward, noreward or off, not '" + v + "'";
+         }},
+        {"--scene", true,
+         [](Options& o, const std::string& v) {
+             o.config.scene = v;
+             return needsText(v, "a scene name");
+         }},
+        {"--log-level", true,
+         [](Options& o, const std::string& v) {
+             return eng::Log::parseLevel(v, o.logLevel) ? std::string()
+                                                         : "wants error, warn, info or debug, not '" + v + "'";
+         }},
+    };
+    return table;
+}
+
+const Spec* findSpec(const std::string& name) {
+    for (const Spec& s : specs())
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+ParsedOptions failure(std::string message) {
+    ParsedOptions result;
+    result.outcome = ParsedOptions::Outcome::Error;
+    result.error = std::move(message);
+    return result;
+}
+
+// Fills what the command line left open; returns an error message or "".
+std::string finish(Options& o, bool sizeGiven, const OptionEnvironment& env) {
+    if (o.config.dataDir.empty()) {
+        // XDG says a relative $XDG_DATA_HOME is to be ignored.
+        if (!env.xdgDataHome.empty() && env.xdgDataHome.front() == '/')
+            o.config.dataDir = env.xdgDataHome + "/dicejar";
+        else if (!env.home.empty())
+            o.config.dataDir = env.home + "/.local/share/dicejar";
+        else
+            return "no data folder: $HOME is not set; give --data-dir";
+    }
+    if (o.config.resourcesDir.empty()) o.config.resourcesDir = env.executableDir + "/Resources";
+    if (o.config.isVirtualTime()) {
+        if (o.script.empty()) return "--headless and --no-render are driven by a script: give --script FILE (or - for stdin)";
+        if (!o.config.ads) o.config.ads = Config::Ads::Reward;  // a script must never stall on an ad card
+        if (!sizeGiven) o.config.frameSize = kHeadlessFrame;
+    }
+    return "";
+}
+
+}  // namespace
+
+OptionEnvironment OptionEnvironment::ofProcess(const char* argv0) {
+    OptionEnvironment env;
+    if (const char* v = std::getenv("XDG_DATA_HOME")) env.xdgDataHome = v;
+    if (const char* v = std::getenv("HOME")) env.home = v;
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) exe = std::filesystem::absolute(argv0 ? argv0 : "", error);
+    env.executableDir = exe.parent_path().string();
+    return env;
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionEnvironment& env) {
+    ParsedOptions result;
+    Options& o = result.options;
+    bool sizeGiven = false;
+    bool headless = false, noRender = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            result.outcome = ParsedOptions::Outcome::Help;
+            return result;
+        }
+        if (arg == "--version") {
+            result.outcome = ParsedOptions::Outcome::Version;
+            return result;
+        }
+        // Both "--name value" and "--name=value".
+        size_t eq = arg.find('=');
+        std::string name = arg.substr(0, eq);
+        const Spec* spec = arg.rfind("--", 0) == 0 ? findSpec(name) : nullptr;
+        if (!spec) return failure(arg.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument '" + arg + "'");
+        std::string value;
+        if (spec->takesValue) {
+            if (eq != std::string::npos)
+                value = arg.substr(eq + 1);
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                return failure(name + " needs a value");
+        } else if (eq != std::string::npos) {
+            return failure(name + " takes no value");
+        }
+        if (std::string error = spec->apply(o, value); !error.empty()) return failure(name + " " + error);
+        sizeGiven = sizeGiven || name == "--size";
+        headless = headless || name == "--headless";
+        noRender = noRender || name == "--no-render";
+    }
+    if (headless && noRender) return failure("--headless and --no-render cannot be used together");
+    if (std::string error = finish(o, sizeGiven, env); !error.empty()) return failure(error);
+    return result;
+}
+
+std::string usageText() {
+    return "usage: dicejar [--data-dir DIR] [--resources DIR] [--headless | --no-render] [--script FILE|-]\n"
+           "               [--size WxH] [--now UTC_SECONDS] [--seed N] [--mute] [--ads reward|noreward|off]\n"
+           "               [--scene NAME] [--log-level error|warn|info|debug] [--version] [--help]\n"
+           "\n"
+           "  --data-dir DIR     writable folder (default $XDG_DATA_HOME/dicejar or ~/.local/share/dicejar)\n"
+           "  --resources DIR    resources root (default: Resources beside the binary)\n"
+           "  --headless         draw offscreen in virtual time, driven by --script\n"
+           "  --no-render        logic only, no drawing, virtual time, driven by --script\n"
+           "  --script FILE|-    automation script to run (- reads standard input)\n"
+           "  --size WxH         frame size in pixels (headless default 640x1388)\n"
+           "  --now UTC_SECONDS  fix the wall clock's start; it then follows game time\n"
+           "  --seed N           seed of the shared random engine\n"
+           "  --mute             no sound\n"
+           "  --ads MODE         how ad cards answer: reward, noreward or off\n"
+           "                     (headless default reward; in a window they wait for the player)\n"
+           "  --scene NAME       show one scene file alone instead of the game\n"
+           "  --log-level LEVEL  error, warn (default), info or debug\n"
+           "  --version          print the version\n"
+           "  --help             print this help\n";
+}
+
+std::string versionText() { return std::string("dicejar ") + DJ_VERSION + "\n"; }
+
+}  // namespace dj

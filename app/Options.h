@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
+
+namespace dj {
+
+// Everything the command line decides.
+struct Options {
+    eng::RunConfig config;
+    std::string script;  // a file, "-" for standard input, "" for none
+    std::optional<int64_t> now;
+    std::optional<uint32_t> seed;
+    eng::LogLevel logLevel = eng::LogLevel::Warn;
+};
+
+// Where the defaults come from; passed in so parsing does not read the process environment.
+struct OptionEnvironment {
+    std::string xdgDataHome;    // $XDG_DATA_HOME, may be empty
+    std::string home;           // $HOME, may be empty
+    std::string executableDir;  // folder of the running binary
+
+    static OptionEnvironment ofProcess(const char* argv0);
+};
+
+struct ParsedOptions {
+    enum class Outcome { Run, Help, Version, Error };
+    Outcome outcome = Outcome::Run;
+    Options options;
+    std::string error;  // set when outcome is Error
+};
+
+// `args` excludes the program name. Options are read left to right; --help and --version stop there.
+ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionEnvironment& env);
+
+std::string usageText();
+std::string versionText();
+
+}  // namespace dj

@@ -1,0 +1,219 @@
+#include "app/ScriptRunner.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app/Driver.h"
+#include "engine/platform/Log.h"
+
+namespace dj {
+namespace {
+
+using Arg = ScriptCommand::Arg;
+using Args = ScriptCommand::Args;
+using Lifecycle = ScriptCommand::Lifecycle;
+
+// How long `wait` lets worker threads finish after its game time has passed.
+constexpr std::chrono::milliseconds kBackgroundWorkLimit{5000};
+constexpr double kDefaultDragSeconds = 0.3;
+
+double number(const std::string& text) {
+    double value = 0;
+    parseScriptNumber(text, value);  // already checked when the script was read
+    return value;
+}
+
+eng::Vec2 point(const Args& args, size_t first) {
+    return {static_cast<float>(number(args[first])), static_cast<float>(number(args[first + 1]))};
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) {
+        if (word.front() == '#') break;
+        out.push_back(word);
+    }
+    return out;
+}
+
+std::string argumentCountError(const std::string& name, const ScriptCommand& command) {
+    const size_t most = command.args.size();
+    std::string count = command.required == most ? std::to_string(most)
+                                                 : std::to_string(command.required) + " or " + std::to_string(most);
+    const char* noun = most == 1 && command.required == 1 ? "argument" : "arguments";
+    if (most == 0) return name + " takes no arguments";
+    return name + " takes " + count + " " + noun + ": " + command.usage;
+}
+
+std::string argumentError(const std::string& text, Arg kind) {
+    double value = 0;
+    switch (kind) {
+        case Arg::Word:
+            return "";
+        case Arg::Number:
+            return parseScriptNumber(text, value) ? "" : "'" + text + "' is not a number";
+        case Arg::Seconds:
+            if (!parseScriptNumber(text, value)) return "'" + text + "' is not a number of seconds";
+            return value >= 0 ? "" : "seconds must be 0 or more, not '" + text + "'";
+    }
+    return "";
+}
+
+// A command that acts with the finger (and maybe the clock): it needs the app in the foreground.
+ScriptCommand touchCommand(const char* usage, size_t points, std::function<void(const Args&, Driver&)> act) {
+    ScriptCommand c;
+    c.usage = usage;
+    c.args.assign(points * 2, Arg::Number);
+    c.required = c.args.size();
+    c.lifecycle = Lifecycle::NeedsForeground;
+    c.run = [act = std::move(act)](const Args& a, ScriptContext& ctx) {
+        act(a, ctx.driver());
+        return std::string();
+    };
+    return c;
+}
+
+}  // namespace
+
+bool parseScriptNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+CommandTable CommandTable::withBuiltins() {
+    CommandTable table;
+
+    ScriptCommand wait;
+    wait.usage = "wait S";
+    wait.args = {Arg::Seconds};
+    wait.required = 1;
+    wait.run = [](const Args& a, ScriptContext& ctx) {
+        ctx.driver().advance(number(a[0]));
+        if (!ctx.driver().deliverBackgroundWork(kBackgroundWorkLimit))
+            LOG_WARN("wait: background work still running after %lld s; going on",
+                     static_cast<long long>(kBackgroundWorkLimit.count() / 1000));
+        return std::string();
+    };
+    table.add("wait", std::move(wait));
+
+    table.add("down", touchCommand("down X Y", 1, [](const Args& a, Driver& d) { d.touches().down(point(a, 0)); }));
+    table.add("move", touchCommand("move X Y", 1, [](const Args& a, Driver& d) { d.touches().move(point(a, 0)); }));
+    table.add("up", touchCommand("up X Y", 1, [](const Args& a, Driver& d) { d.touches().up(point(a, 0)); }));
+    table.add("tap", touchCommand("tap X Y", 1, [](const Args& a, Driver& d) { d.tap(point(a, 0)); }));
+    ScriptCommand drag = touchCommand("drag X1 Y1 X2 Y2 [S]", 2, [](const Args& a, Driver& d) {
+        d.drag(point(a, 0), point(a, 2), a.size() > 4 ? number(a[4]) : kDefaultDragSeconds);
+    });
+    drag.args.push_back(Arg::Seconds);
+    table.add("drag", std::move(drag));
+
+    ScriptCommand background;
+    background.usage = "background";
+    background.lifecycle = Lifecycle::GoesBackground;
+    background.run = [](const Args&, ScriptContext& ctx) {
+        ctx.enterBackground();
+        return std::string();
+    };
+    table.add("background", background);
+
+    ScriptCommand foreground;
+    foreground.usage = "foreground";
+    foreground.lifecycle = Lifecycle::GoesForeground;
+    foreground.run = [](const Args&, ScriptContext& ctx) {
+        ctx.enterForeground();
+        return std::string();
+    };
+    table.add("foreground", std::move(foreground));
+
+    // As when the system closes the app: it goes to the background first.
+    ScriptCommand quit = background;
+    quit.usage = "quit";
+    quit.ends = true;
+    table.add("quit", std::move(quit));
+    return table;
+}
+
+void CommandTable::add(const std::string& name, ScriptCommand command) { commands_[name] = std::move(command); }
+
+const ScriptCommand* CommandTable::find(const std::string& name) const {
+    auto it = commands_.find(name);
+    return it == commands_.end() ? nullptr : &it->second;
+}
+
+ParsedScript parseScript(const std::string& text, const CommandTable& table, const eng::RunConfig& config) {
+    ParsedScript result;
+    auto fail = [&result](int line, std::string message) {
+        result.lines.clear();
+        result.error = ScriptError{line, std::move(message)};
+        return result;
+    };
+    std::istringstream in(text);
+    bool inBackground = false;
+    int number = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        ++number;
+        std::vector<std::string> tokens = words(raw);
+        if (tokens.empty()) continue;
+        ScriptLine line{number, tokens.front(), Args(tokens.begin() + 1, tokens.end())};
+        const ScriptCommand* command = table.find(line.name);
+        if (!command) return fail(number, "unknown command '" + line.name + "'");
+        if (line.args.size() < command->required || line.args.size() > command->args.size())
+            return fail(number, argumentCountError(line.name, *command));
+        for (size_t i = 0; i < line.args.size(); ++i)
+            if (std::string error = argumentError(line.args[i], command->args[i]); !error.empty())
+                return fail(number, line.name + ": " + error);
+        if (command->check)
+            if (std::string error = command->check(line.args, config); !error.empty())
+                return fail(number, line.name + ": " + error);
+        switch (command->lifecycle) {
+            case Lifecycle::NeedsForeground:
+                if (inBackground) return fail(number, line.name + ": the app is in the background (foreground first)");
+                break;
+            case Lifecycle::GoesBackground:
+                inBackground = true;
+                break;
+            case Lifecycle::GoesForeground:
+                inBackground = false;
+                break;
+            case Lifecycle::Either:
+                break;
+        }
+        result.lines.push_back(std::move(line));
+    }
+    return result;
+}
+
+std::optional<ScriptError> runScript(const std::vector<ScriptLine>& lines, const CommandTable& table,
+                                     ScriptContext& context) {
+    for (const ScriptLine& line : lines) {
+        const ScriptCommand* command = table.find(line.name);
+        if (!command) return ScriptError{line.number, "unknown command '" + line.name + "'"};
+        if (std::string error = command->run(line.args, context); !error.empty())
+            return ScriptError{line.number, line.name + ": " + error};
+        if (command->ends) break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readScriptText(const std::string& path) {
+    if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+}  // namespace dj
