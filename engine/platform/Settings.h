@@ -12,6 +12,8 @@ namespace eng {
 class Settings {
 public:
     static Settings& getInstance();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
     // Points the store at a folder and loads it (tests and start-up call this).
     void open(const std::string& folder);
     const std::string& path() const { return path_; }
@@ -36,6 +38,7 @@ public:
     using Value = std::variant<bool, long long, double, std::string>;
 
 private:
+    Settings() = default;
     void set(const std::string& key, Value value);
     bool writeFile(bool durable);
     void load();
