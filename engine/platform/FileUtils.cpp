@@ -115,11 +115,17 @@ FileUtils& FileUtils::getInstance() {
 
 FileUtils::FileUtils() : root_(absoluteFolder(".")) {}
 
-void FileUtils::setResourceRoot(const std::string& dir) { root_ = absoluteFolder(dir); }
+void FileUtils::setResourceRoot(const std::string& dir) {
+    root_ = absoluteFolder(dir);
+}
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_ = paths;
+}
 
-void FileUtils::addSearchPath(const std::string& path) { searchPaths_.push_back(path); }
+void FileUtils::addSearchPath(const std::string& path) {
+    searchPaths_.push_back(path);
+}
 
 void FileUtils::setWritablePath(const std::string& dir) {
     writable_ = absoluteFolder(dir);
@@ -173,7 +179,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return "";
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 std::optional<std::string> FileUtils::getStringFromFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);

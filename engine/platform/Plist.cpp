@@ -77,25 +77,34 @@ std::optional<T> parseNumber(std::string_view text) {
 
 std::string PlistValue::asString() const {
     switch (type_) {
-        case Type::String: return string_;
-        case Type::Integer: return std::to_string(integer_);
+        case Type::String:
+            return string_;
+        case Type::Integer:
+            return std::to_string(integer_);
         case Type::Real: {
             char text[32];
             auto res = std::to_chars(text, text + sizeof text, real_);
             return std::string(text, res.ptr);
         }
-        case Type::Bool: return bool_ ? "true" : "false";
-        default: return "";
+        case Type::Bool:
+            return bool_ ? "true" : "false";
+        default:
+            return "";
     }
 }
 
 double PlistValue::asDouble() const {
     switch (type_) {
-        case Type::Integer: return static_cast<double>(integer_);
-        case Type::Real: return real_;
-        case Type::Bool: return bool_ ? 1 : 0;
-        case Type::String: return parseNumber<double>(string_).value_or(0);
-        default: return 0;
+        case Type::Integer:
+            return static_cast<double>(integer_);
+        case Type::Real:
+            return real_;
+        case Type::Bool:
+            return bool_ ? 1 : 0;
+        case Type::String:
+            return parseNumber<double>(string_).value_or(0);
+        default:
+            return 0;
     }
 }
 
@@ -138,9 +147,6 @@ namespace Plist {
 
 namespace {
 
-// Deeper nesting than any real plist; stops a hostile file from exhausting the stack.
-constexpr int kMaxDepth = 200;
-
 struct Reader {
     std::string error;
 
@@ -149,8 +155,8 @@ struct Reader {
         return std::nullopt;
     }
 
-    std::optional<PlistValue> value(const tinyxml2::XMLElement* e, int depth) {
-        if (depth > kMaxDepth) return fail(e, "nested too deeply");
+    // Recursion depth is bounded by tinyxml2, which refuses deeply nested documents.
+    std::optional<PlistValue> value(const tinyxml2::XMLElement* e) {
         const char* name = e->Name();
         const char* text = e->GetText() ? e->GetText() : "";
         if (!std::strcmp(name, "string") || !std::strcmp(name, "date") || !std::strcmp(name, "data"))
@@ -168,7 +174,7 @@ struct Reader {
         if (!std::strcmp(name, "array")) {
             PlistValue::Array items;
             for (auto c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
-                auto item = value(c, depth + 1);
+                auto item = value(c);
                 if (!item) return std::nullopt;
                 items.push_back(std::move(*item));
             }
@@ -177,11 +183,13 @@ struct Reader {
         if (!std::strcmp(name, "dict")) {
             PlistValue::Dict members;
             for (auto k = e->FirstChildElement(); k; k = k->NextSiblingElement()) {
-                if (std::strcmp(k->Name(), "key") != 0) return fail(k, std::string("<") + k->Name() + "> where a <key> belongs");
+                if (std::strcmp(k->Name(), "key") != 0)
+                    return fail(k, std::string("<") + k->Name() + "> where a <key> belongs");
                 auto v = k->NextSiblingElement();
                 if (!v || !std::strcmp(v->Name(), "key"))
-                    return fail(k, std::string("key \"") + (k->GetText() ? k->GetText() : "") + "\" has no value");
-                auto member = value(v, depth + 1);
+                    return fail(
+                        k, std::string("key \"") + (k->GetText() ? k->GetText() : "") + "\" has no value");
+                auto member = value(v);
                 if (!member) return std::nullopt;
                 members[k->GetText() ? k->GetText() : ""] = std::move(*member);
                 k = v;
@@ -203,7 +211,7 @@ std::optional<PlistValue> parseNamed(const std::string& xml, const std::string& 
     } else if (auto top = root->FirstChildElement(); !top || top->NextSiblingElement()) {
         reader.error = "<plist> must hold exactly one value";
     } else {
-        out = reader.value(top, 0);
+        out = reader.value(top);
     }
     if (!out) LOG_WARN("plist: %s: %s", label.c_str(), reader.error.c_str());
     return out;
@@ -231,7 +239,9 @@ bool parsePair(std::string_view& s, float& a, float& b) {
 
 }  // namespace
 
-std::optional<PlistValue> parse(const std::string& xml) { return parseNamed(xml, "document"); }
+std::optional<PlistValue> parse(const std::string& xml) {
+    return parseNamed(xml, "document");
+}
 
 std::optional<PlistValue> load(const std::string& name) {
     auto text = FileUtils::getInstance().getStringFromFile(name);

@@ -92,7 +92,8 @@ void Settings::load() {
     if (problem) {
         const std::string bad = path_ + ".bad";
         std::rename(path_.c_str(), bad.c_str());
-        LOG_WARN("settings: %s is damaged (%s); kept as %s, starting empty", path_.c_str(), problem, bad.c_str());
+        LOG_WARN("settings: %s is damaged (%s); kept as %s, starting empty", path_.c_str(), problem,
+                 bad.c_str());
         return;
     }
 
@@ -147,10 +148,18 @@ std::string Settings::getStringForKey(const std::string& key, const std::string&
     return defaultValue;
 }
 
-void Settings::setBoolForKey(const std::string& key, bool value) { set(key, value); }
-void Settings::setIntegerForKey(const std::string& key, int value) { set(key, static_cast<long long>(value)); }
-void Settings::setFloatForKey(const std::string& key, float value) { setDoubleForKey(key, floatAsDouble(value)); }
-void Settings::setStringForKey(const std::string& key, const std::string& value) { set(key, value); }
+void Settings::setBoolForKey(const std::string& key, bool value) {
+    set(key, value);
+}
+void Settings::setIntegerForKey(const std::string& key, int value) {
+    set(key, static_cast<long long>(value));
+}
+void Settings::setFloatForKey(const std::string& key, float value) {
+    setDoubleForKey(key, floatAsDouble(value));
+}
+void Settings::setStringForKey(const std::string& key, const std::string& value) {
+    set(key, value);
+}
 
 void Settings::setDoubleForKey(const std::string& key, double value) {
     // JSON has no NaN or infinity; storing one would make the whole file unreadable.
@@ -172,7 +181,9 @@ void Settings::set(const std::string& key, Value value) {
     writeFile(false);
 }
 
-void Settings::flush() { writeFile(true); }
+void Settings::flush() {
+    writeFile(true);
+}
 
 bool Settings::writeFile(bool durable) {
     if (path_.empty()) {

@@ -124,12 +124,12 @@ TEST_F(SettingsTest, MissingKeysAndOtherTypesGiveTheDefault) {
     // Defaults used below: false-ish reads use true/-1/-1.0/"dflt" so a fallback is visible.
     const Case cases[] = {
         {"missing", true, -1, -1.0, "dflt"},
-        {"b", false, 0, -1.0, "dflt"},  // a bool reads as 0/1 through the integer getter
-        {"i", true, 5, 5.0, "dflt"},   // an integer converts to a number, never to bool or text
-        {"d", true, -1, 2.5, "dflt"},  // a number does not truncate into an integer
-        {"s", true, -1, -1.0, "9"},    // text never converts
+        {"b", false, 0, -1.0, "dflt"},            // a bool reads as 0/1 through the integer getter
+        {"i", true, 5, 5.0, "dflt"},              // an integer converts to a number, never to bool or text
+        {"d", true, -1, 2.5, "dflt"},             // a number does not truncate into an integer
+        {"s", true, -1, -1.0, "9"},               // text never converts
         {"big", true, -1, 9999999999.0, "dflt"},  // beyond int: the default
-        {"n", true, -1, -1.0, "dflt"},  // JSON null and arrays are dropped on load
+        {"n", true, -1, -1.0, "dflt"},            // JSON null and arrays are dropped on load
         {"arr", true, -1, -1.0, "dflt"},
     };
     for (const auto& c : cases) {
@@ -154,7 +154,8 @@ TEST_F(SettingsTest, NonFiniteNumbersAreRefusedSoTheFileStaysJson) {
 }
 
 TEST_F(SettingsTest, DamagedFileIsSetAsideAndStoreStartsEmpty) {
-    const std::string damaged[] = {"not json at all", "[1, 2, 3]", "\"just text\"", "{\"a\": 1", "", "{\"a\": 1} x"};
+    const std::string damaged[] = {"not json at all", "[1, 2, 3]", "\"just text\"",
+                                   "{\"a\": 1",       "",          "{\"a\": 1} x"};
     const std::string log = dir_ + "log.txt";
     for (const auto& text : damaged) {
         SCOPED_TRACE(text);
