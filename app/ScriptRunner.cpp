@@ -159,6 +159,7 @@ ParsedScript parseScript(const std::string& text, const CommandTable& table, con
     };
     std::istringstream in(text);
     bool inBackground = false;
+    bool ended = false;
     int number = 0;
     for (std::string raw; std::getline(in, raw);) {
         ++number;
@@ -175,7 +176,8 @@ ParsedScript parseScript(const std::string& text, const CommandTable& table, con
         if (command->check)
             if (std::string error = command->check(line.args, config); !error.empty())
                 return fail(number, line.name + ": " + error);
-        switch (command->lifecycle) {
+        // Lines after the end are still checked for mistakes, but the app is gone by then.
+        switch (ended ? Lifecycle::Either : command->lifecycle) {
             case Lifecycle::NeedsForeground:
                 if (inBackground) return fail(number, line.name + ": the app is in the background (foreground first)");
                 break;
@@ -188,6 +190,7 @@ ParsedScript parseScript(const std::string& text, const CommandTable& table, con
             case Lifecycle::Either:
                 break;
         }
+        ended = ended || command->ends;
         result.lines.push_back(std::move(line));
     }
     return result;
