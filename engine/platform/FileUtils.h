@@ -11,7 +11,8 @@ namespace eng {
 // relative to the resources root unless absolute), then in the root itself, then in the writable
 // folder. Names are confined: a relative name whose normalized form climbs out ("../x",
 // "a/../../x"), or an absolute name outside the root, the search folders and the writable folder,
-// resolves to nothing and logs one warning per name.
+// resolves to nothing and logs one warning per name. Lookups and reads may run on worker threads;
+// set the folders at start-up, before any worker uses them.
 class FileUtils {
 public:
     static FileUtils& getInstance();
