@@ -5,6 +5,8 @@
 namespace eng {
 namespace {
 Director* g_director = nullptr;
+// Still points at the director after teardown, so leak checkers see its memory as reachable.
+Director* volatile g_retired = nullptr;
 
 // Destroys the director at exit while its managers are still whole.
 struct DirectorHolder {
@@ -12,6 +14,7 @@ struct DirectorHolder {
         Director* d = g_director;
         if (!d) return;
         d->reset();
+        g_retired = d;
         g_director = nullptr;
         // The director's memory is left to the process exit: nodes freed later may still ask for it.
     }
