@@ -29,17 +29,21 @@ int runInWindow() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x11 || !*x11) && (!wayland || !*wayland))
-        return fail("no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
-                    "run with --headless --script FILE to play without one");
-    return fail("the game window is not available in this build yet; "
-                "run with --headless (or --no-render) --script FILE");
+        return fail(
+            "no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
+            "run with --headless --script FILE to play without one");
+    return fail(
+        "the game window is not available in this build yet; "
+        "run with --headless (or --no-render) --script FILE");
 }
 
 }  // namespace
 
 App::App(eng::AppDelegate& delegate, const Options& options) : delegate_(delegate), options_(options) {}
 
-App::~App() { tearDown(); }
+App::~App() {
+    tearDown();
+}
 
 bool App::setUp() {
     const eng::RunConfig& config = options_.config;
@@ -115,7 +119,9 @@ void App::enterForeground() {
     delegate_.willEnterForeground();
 }
 
-CommandTable makeCommandTable() { return CommandTable::withBuiltins(); }
+CommandTable makeCommandTable() {
+    return CommandTable::withBuiltins();
+}
 
 int runMain(int argc, char** argv, eng::AppDelegate& delegate) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -11,7 +11,7 @@ namespace dj {
 // One launch of the application in virtual time: applies the command line, starts the delegate,
 // plays the script, and sends the app to the background at the end (as when the system closes it).
 class App : public ScriptContext {
-public:
+  public:
     App(eng::AppDelegate& delegate, const Options& options);
     ~App() override;
 
@@ -25,7 +25,7 @@ public:
     void enterForeground() override;
     bool isInForeground() const { return foreground_; }
 
-private:
+  private:
     bool setUp();
     void tearDown();
 

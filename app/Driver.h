@@ -12,7 +12,7 @@ inline constexpr double kFrameSeconds = 1.0 / 60;
 // Drives the Director from outside: whole frames of virtual time and one finger. The script runner
 // and the test kit both play the game through it, so a script and a test see the same timing.
 class Driver {
-public:
+  public:
     // Whole frames in a span of game time, rounded to the nearest frame (negative spans: none).
     static long framesFor(double seconds);
 
@@ -30,7 +30,7 @@ public:
     // one move), then up at `to`.
     void drag(const eng::Vec2& from, const eng::Vec2& to, double seconds);
 
-private:
+  private:
     eng::TouchInput touches_;
 };
 

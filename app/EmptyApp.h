@@ -8,7 +8,7 @@ namespace dj {
 // The application until the game's start-up class takes its place: an empty scene, and the
 // engine's part of leaving and re-entering the foreground.
 class EmptyApp : public eng::AppDelegate {
-public:
+  public:
     bool didFinishLaunching() override {
         eng::Scene* scene = eng::Scene::create();
         if (!scene) return false;

@@ -18,7 +18,8 @@ constexpr eng::Size kHeadlessFrame{640, 1388};
 constexpr long kMaxFrameSide = 16384;
 
 bool parseInteger(const std::string& text, long long min, long long max, long long& out) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) || text.front() == '+') return false;
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) || text.front() == '+')
+        return false;
     errno = 0;
     char* end = nullptr;
     long long value = std::strtoll(text.c_str(), &end, 10);
@@ -80,8 +81,9 @@ const std::vector<Spec>& specs() {
          }},
         {"--size", true,
          [](Options& o, const std::string& v) {
-             return parseSize(v, o.config.frameSize) ? std::string()
-                                                      : "wants WxH in whole pixels (1 to 16384), not '" + v + "'";
+             return parseSize(v, o.config.frameSize)
+                        ? std::string()
+                        : "wants WxH in whole pixels (1 to 16384), not '" + v + "'";
          }},
         {"--now", true,
          [](Options& o, const std::string& v) {
@@ -93,7 +95,8 @@ const std::vector<Spec>& specs() {
         {"--seed", true,
          [](Options& o, const std::string& v) {
              long long n = 0;
-             if (!parseInteger(v, 0, UINT32_MAX, n)) return "wants a whole number 0 to 4294967295, not '" + v + "'";
+             if (!parseInteger(v, 0, UINT32_MAX, n))
+                 return "wants a whole number 0 to 4294967295, not '" + v + "'";
              o.seed = static_cast<uint32_t>(n);
              return std::string();
          }},
@@ -104,8 +107,9 @@ const std::vector<Spec>& specs() {
          }},
         {"--ads", true,
          [](Options& o, const std::string& v) {
-             static const std::pair<const char*, Config::Ads> kModes[] = {
-                 {"reward", Config::Ads::Reward}, {"noreward", Config::Ads::NoReward}, {"off", Config::Ads::Off}};
+             static const std::pair<const char*, Config::Ads> kModes[] = {{"reward", Config::Ads::Reward},
+                                                                          {"noreward", Config::Ads::NoReward},
+                                                                          {"off", Config::Ads::Off}};
              for (const auto& [name, mode] : kModes)
                  if (v == name) {
                      o.config.ads = mode;
@@ -121,7 +125,7 @@ const std::vector<Spec>& specs() {
         {"--log-level", true,
          [](Options& o, const std::string& v) {
              return eng::Log::parseLevel(v, o.logLevel) ? std::string()
-                                                         : "wants error, warn, info or debug, not '" + v + "'";
+                                                        : "wants error, warn, info or debug, not '" + v + "'";
          }},
     };
     return table;
@@ -153,7 +157,8 @@ std::string finish(Options& o, bool sizeGiven, const OptionEnvironment& env) {
     }
     if (o.config.resourcesDir.empty()) o.config.resourcesDir = env.executableDir + "/Resources";
     if (o.config.isVirtualTime()) {
-        if (o.script.empty()) return "--headless and --no-render are driven by a script: give --script FILE (or - for stdin)";
+        if (o.script.empty())
+            return "--headless and --no-render are driven by a script: give --script FILE (or - for stdin)";
         if (!o.config.ads) o.config.ads = Config::Ads::Reward;  // a script must never stall on an ad card
         if (!sizeGiven) o.config.frameSize = kHeadlessFrame;
     }
@@ -192,7 +197,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionEnv
         size_t eq = arg.find('=');
         std::string name = arg.substr(0, eq);
         const Spec* spec = arg.rfind("--", 0) == 0 ? findSpec(name) : nullptr;
-        if (!spec) return failure(arg.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument '" + arg + "'");
+        if (!spec)
+            return failure(arg.rfind("-", 0) == 0 ? "unknown option " + name
+                                                  : "unexpected argument '" + arg + "'");
         std::string value;
         if (spec->takesValue) {
             if (eq != std::string::npos)
@@ -236,6 +243,8 @@ std::string usageText() {
            "  --help             print this help\n";
 }
 
-std::string versionText() { return std::string("dicejar ") + DJ_VERSION + "\n"; }
+std::string versionText() {
+    return std::string("dicejar ") + DJ_VERSION + "\n";
+}
 
 }  // namespace dj

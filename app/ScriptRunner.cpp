@@ -45,8 +45,9 @@ std::vector<std::string> words(const std::string& line) {
 
 std::string argumentCountError(const std::string& name, const ScriptCommand& command) {
     const size_t most = command.args.size();
-    std::string count = command.required == most ? std::to_string(most)
-                                                 : std::to_string(command.required) + " or " + std::to_string(most);
+    std::string count = command.required == most
+                            ? std::to_string(most)
+                            : std::to_string(command.required) + " or " + std::to_string(most);
     const char* noun = most == 1 && command.required == 1 ? "argument" : "arguments";
     if (most == 0) return name + " takes no arguments";
     return name + " takes " + count + " " + noun + ": " + command.usage;
@@ -107,8 +108,10 @@ CommandTable CommandTable::withBuiltins() {
     };
     table.add("wait", std::move(wait));
 
-    table.add("down", touchCommand("down X Y", 1, [](const Args& a, Driver& d) { d.touches().down(point(a, 0)); }));
-    table.add("move", touchCommand("move X Y", 1, [](const Args& a, Driver& d) { d.touches().move(point(a, 0)); }));
+    table.add("down",
+              touchCommand("down X Y", 1, [](const Args& a, Driver& d) { d.touches().down(point(a, 0)); }));
+    table.add("move",
+              touchCommand("move X Y", 1, [](const Args& a, Driver& d) { d.touches().move(point(a, 0)); }));
     table.add("up", touchCommand("up X Y", 1, [](const Args& a, Driver& d) { d.touches().up(point(a, 0)); }));
     table.add("tap", touchCommand("tap X Y", 1, [](const Args& a, Driver& d) { d.tap(point(a, 0)); }));
     ScriptCommand drag = touchCommand("drag X1 Y1 X2 Y2 [S]", 2, [](const Args& a, Driver& d) {
@@ -143,7 +146,9 @@ CommandTable CommandTable::withBuiltins() {
     return table;
 }
 
-void CommandTable::add(const std::string& name, ScriptCommand command) { commands_[name] = std::move(command); }
+void CommandTable::add(const std::string& name, ScriptCommand command) {
+    commands_[name] = std::move(command);
+}
 
 const ScriptCommand* CommandTable::find(const std::string& name) const {
     auto it = commands_.find(name);
@@ -179,7 +184,8 @@ ParsedScript parseScript(const std::string& text, const CommandTable& table, con
         // Lines after the end are still checked for mistakes, but the app is gone by then.
         switch (ended ? Lifecycle::Either : command->lifecycle) {
             case Lifecycle::NeedsForeground:
-                if (inBackground) return fail(number, line.name + ": the app is in the background (foreground first)");
+                if (inBackground)
+                    return fail(number, line.name + ": the app is in the background (foreground first)");
                 break;
             case Lifecycle::GoesBackground:
                 inBackground = true;

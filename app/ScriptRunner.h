@@ -13,7 +13,7 @@ class Driver;
 
 // What script commands act on: the running app, seen from the script.
 class ScriptContext {
-public:
+  public:
     virtual ~ScriptContext() = default;
     virtual Driver& driver() = 0;
     virtual const eng::RunConfig& config() const = 0;
@@ -35,11 +35,11 @@ struct ScriptCommand {
     enum class Lifecycle { Either, NeedsForeground, GoesBackground, GoesForeground };
     using Args = std::vector<std::string>;
 
-    std::string usage;        // "drag X1 Y1 X2 Y2 [S]", for messages
-    std::vector<Arg> args;    // every argument's kind, optional ones last
-    size_t required = 0;      // how many arguments must be given
+    std::string usage;      // "drag X1 Y1 X2 Y2 [S]", for messages
+    std::vector<Arg> args;  // every argument's kind, optional ones last
+    size_t required = 0;    // how many arguments must be given
     Lifecycle lifecycle = Lifecycle::Either;
-    bool ends = false;        // the script stops after this command
+    bool ends = false;  // the script stops after this command
     // Optional extra check when the script is read (e.g. a command refused by a run mode):
     // an error message or "".
     std::function<std::string(const Args&, const eng::RunConfig&)> check;
@@ -50,12 +50,12 @@ struct ScriptCommand {
 // The commands a script may use, by name. Game-level commands are added to it beside the built-in
 // ones (waits, touches, background, foreground, quit).
 class CommandTable {
-public:
+  public:
     static CommandTable withBuiltins();
     void add(const std::string& name, ScriptCommand command);  // replaces a command of that name
     const ScriptCommand* find(const std::string& name) const;
 
-private:
+  private:
     std::map<std::string, ScriptCommand> commands_;
 };
 

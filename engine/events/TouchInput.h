@@ -10,7 +10,7 @@ namespace eng {
 // The game is played with one finger: a second down while a finger is down is ignored, and so are
 // moves and ups with no finger down. Each call returns whether it dispatched anything.
 class TouchInput {
-public:
+  public:
     ~TouchInput();
 
     bool down(const Vec2& at);
@@ -23,7 +23,7 @@ public:
     // Where the finger is, or was last.
     Vec2 location() const { return last_; }
 
-private:
+  private:
     bool finish(EventTouch::Phase phase);
 
     RefPtr<Touch> touch_;

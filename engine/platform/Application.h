@@ -18,12 +18,12 @@ struct RunConfig {
     enum class Ads { Reward, NoReward, Off };
 
     RenderMode renderMode = RenderMode::Window;
-    std::optional<Ads> ads;      // unset: the cards wait for the player
-    bool mute = false;           // no sound device is opened
-    std::string scene;           // a scene file to show alone instead of the game ("" = the game)
-    Size frameSize{640, 1388};   // window or offscreen frame, pixels
-    std::string dataDir;         // the writable folder
-    std::string resourcesDir;    // the resources root
+    std::optional<Ads> ads;     // unset: the cards wait for the player
+    bool mute = false;          // no sound device is opened
+    std::string scene;          // a scene file to show alone instead of the game ("" = the game)
+    Size frameSize{640, 1388};  // window or offscreen frame, pixels
+    std::string dataDir;        // the writable folder
+    std::string resourcesDir;   // the resources root
 
     bool isVirtualTime() const { return renderMode != RenderMode::Window; }
 
@@ -34,7 +34,7 @@ struct RunConfig {
 // re-enters the foreground. The handlers do the engine's part themselves (stopping and restarting
 // the animation), in the order the application needs.
 class AppDelegate {
-public:
+  public:
     virtual ~AppDelegate() = default;
     // False when the application cannot start; the launcher then exits.
     virtual bool didFinishLaunching() = 0;

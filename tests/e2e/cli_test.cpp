@@ -9,10 +9,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "dicejar-e2e-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -87,7 +89,8 @@ TEST_F(CliTest, ScriptRunsToQuit) {
 TEST_F(CliTest, ScriptFromFileEndsWithoutQuit) {
     fs::path script = root / "play.txt";
     std::ofstream(script) << "wait 0.5\ntap 1 1\n";
-    RunResult r = runDicejar({"--headless", "--data-dir", data, "--script", script.string(), "--log-level", "info"});
+    RunResult r =
+        runDicejar({"--headless", "--data-dir", data, "--script", script.string(), "--log-level", "info"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "(30 frames)")) << r.err;
 }
@@ -100,7 +103,8 @@ TEST_F(CliTest, BadScriptLineStopsBeforeAnythingRuns) {
 }
 
 TEST_F(CliTest, UnreadableScriptExitsTwo) {
-    RunResult r = runDicejar({"--no-render", "--data-dir", data, "--script", (root / "missing.txt").string()});
+    RunResult r =
+        runDicejar({"--no-render", "--data-dir", data, "--script", (root / "missing.txt").string()});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(contains(r.err, "cannot read the script")) << r.err;
 }

@@ -14,7 +14,7 @@
 // afterwards), resources from the build tree, no search paths, a fixed clock and a seeded shared
 // random engine. Time moves only when the test says so, in whole 1/60 s frames.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int64_t kStartTime = 1'700'000'000;  // UTC seconds when the test begins
     static constexpr uint32_t kRandomSeed = 1;
 
@@ -42,9 +42,9 @@ protected:
     void dispatch(const std::string& name);
     void dispatch(const std::string& name, const std::string& text);
 
-private:
+  private:
     dj::Driver driver_;
-    eng::Scene* scene_ = nullptr;  // owned by the Director
+    eng::Scene* scene_ = nullptr;       // owned by the Director
     eng::FixedClock* clock_ = nullptr;  // owned by WallClock
     std::string dataDir_;
 };

@@ -89,7 +89,9 @@ RunResult runProgram(const std::string& program, const RunRequest& request) {
     return result;
 }
 
-RunResult runDicejar(const RunRequest& request) { return runProgram(DJ_BINARY, request); }
+RunResult runDicejar(const RunRequest& request) {
+    return runProgram(DJ_BINARY, request);
+}
 
 RunResult runDicejar(const std::vector<std::string>& args) {
     RunRequest request;

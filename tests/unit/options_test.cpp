@@ -17,9 +17,10 @@ ParsedOptions parse(std::vector<std::string> args, const OptionEnvironment& env 
 }
 
 TEST(OptionsTest, ReadsEveryOption) {
-    ParsedOptions p = parse({"--data-dir", "/d", "--resources", "/r", "--no-render", "--script", "s.txt",
-                             "--size", "320x694", "--now", "1700000123", "--seed", "4294967295", "--mute",
-                             "--ads", "noreward", "--scene", "GameOverLayer", "--log-level", "debug"});
+    ParsedOptions p = parse({"--data-dir", "/d",      "--resources",   "/r",          "--no-render",
+                             "--script",   "s.txt",   "--size",        "320x694",     "--now",
+                             "1700000123", "--seed",  "4294967295",    "--mute",      "--ads",
+                             "noreward",   "--scene", "GameOverLayer", "--log-level", "debug"});
     ASSERT_EQ(p.outcome, Outcome::Run) << p.error;
     const dj::Options& o = p.options;
     EXPECT_EQ(o.config.dataDir, "/d");

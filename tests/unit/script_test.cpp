@@ -86,7 +86,8 @@ TEST(ScriptParseTest, NumbersAreWholeFiniteTokens) {
     EXPECT_DOUBLE_EQ(v, -12.5);
     EXPECT_TRUE(dj::parseScriptNumber("1e2", v));
     EXPECT_DOUBLE_EQ(v, 100);
-    for (const char* bad : {"", "1.2.3", "inf", "-nan", "1,5", "--1"}) EXPECT_FALSE(dj::parseScriptNumber(bad, v)) << bad;
+    for (const char* bad : {"", "1.2.3", "inf", "-nan", "1,5", "--1"})
+        EXPECT_FALSE(dj::parseScriptNumber(bad, v)) << bad;
 }
 
 // A context that records what the commands asked of the app.
@@ -119,7 +120,7 @@ CommandTable tableWith(std::vector<std::string>& seen) {
     shot.required = 1;
     shot.check = [](const ScriptCommand::Args&, const eng::RunConfig& config) {
         return config.renderMode == eng::RunConfig::RenderMode::NoRender ? std::string("not with --no-render")
-                                                                          : std::string();
+                                                                         : std::string();
     };
     shot.run = [&seen](const ScriptCommand::Args& a, dj::ScriptContext&) {
         seen.push_back("screenshot " + a[0]);
@@ -144,7 +145,8 @@ TEST(ScriptRunTest, RegisteredCommandsAreCheckedAndRun) {
     std::optional<dj::ScriptError> error = dj::runScript(s.lines, table, ctx);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), "script:5: place: no station 99");
-    EXPECT_EQ(seen, (std::vector<std::string>{"place 12", "screenshot a.png", "place 99"})) << "stops at the failure";
+    EXPECT_EQ(seen, (std::vector<std::string>{"place 12", "screenshot a.png", "place 99"}))
+        << "stops at the failure";
     EXPECT_EQ(ctx.calls, (std::vector<std::string>{"background", "foreground"}));
 }
 
@@ -162,7 +164,7 @@ TEST(ScriptRunTest, QuitGoesToBackgroundAndEndsTheScript) {
 
 // Touches as a listener on the running scene sees them.
 class ScriptEngineTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         auto* listener = eng::EventListenerTouchOneByOne::create();
@@ -170,7 +172,8 @@ protected:
         listener->onTouchMoved = [this](eng::Touch* t, eng::Event*) { record("moved", t); };
         listener->onTouchEnded = [this](eng::Touch* t, eng::Event*) { record("ended", t); };
         listener->onTouchCancelled = [this](eng::Touch* t, eng::Event*) { record("cancelled", t); };
-        eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, scene());
+        eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                                  scene());
     }
     bool record(const char* phase, eng::Touch* t) {
         events.push_back({phase, t->getLocation(), eng::Director::getInstance()->getTotalFrames()});
@@ -242,7 +245,8 @@ struct RecordingApp : eng::AppDelegate {
     void didEnterBackground() override {
         calls.push_back("background");
         eng::Director::getInstance()->stopAnimation();
-        eng::Settings::getInstance().setIntegerForKey("frames", eng::Director::getInstance()->getTotalFrames());
+        eng::Settings::getInstance().setIntegerForKey("frames",
+                                                      eng::Director::getInstance()->getTotalFrames());
     }
     void willEnterForeground() override {
         calls.push_back("foreground");
@@ -251,7 +255,7 @@ struct RecordingApp : eng::AppDelegate {
 };
 
 class AppRunTest : public EngineTest {
-protected:
+  protected:
     int run(const std::string& text) {
         dj::Options options;
         options.config.renderMode = eng::RunConfig::RenderMode::NoRender;
@@ -269,7 +273,8 @@ protected:
 };
 
 TEST_F(AppRunTest, BackgroundPausesGameTimeAndQuitSavesOnce) {
-    EXPECT_EQ(run("wait 1\nbackground\nbackground\nwait 2\nforeground\nforeground\nwait 0.5\nquit\nwait 9"), 0);
+    EXPECT_EQ(run("wait 1\nbackground\nbackground\nwait 2\nforeground\nforeground\nwait 0.5\nquit\nwait 9"),
+              0);
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"launch", "background", "foreground", "background"}));
     // The settings store lives in the data folder and was flushed when the app went away.
     eng::Settings::getInstance().open(dataDir() + "data");
@@ -279,7 +284,8 @@ TEST_F(AppRunTest, BackgroundPausesGameTimeAndQuitSavesOnce) {
 TEST_F(AppRunTest, EndOfScriptActsAsQuit) {
     EXPECT_EQ(run("wait 0.1"), 0);
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"launch", "background"}));
-    EXPECT_EQ(eng::WallClock::get().nowSeconds() > 1'600'000'000, true) << "the fixed clock is undone at the end";
+    EXPECT_EQ(eng::WallClock::get().nowSeconds() > 1'600'000'000, true)
+        << "the fixed clock is undone at the end";
 }
 
 TEST_F(AppRunTest, AppliesClockAndSeed) {

@@ -12,7 +12,7 @@
 namespace {
 
 class TouchInputTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         listener = eng::EventListenerTouchOneByOne::create();
@@ -22,7 +22,9 @@ protected:
         };
         listener->onTouchMoved = [this](eng::Touch* t, eng::Event*) { log.push_back("moved " + where(t)); };
         listener->onTouchEnded = [this](eng::Touch* t, eng::Event*) { log.push_back("ended " + where(t)); };
-        listener->onTouchCancelled = [this](eng::Touch* t, eng::Event*) { log.push_back("cancelled " + where(t)); };
+        listener->onTouchCancelled = [this](eng::Touch* t, eng::Event*) {
+            log.push_back("cancelled " + where(t));
+        };
         eng::Director::getInstance()->getEventDispatcher().addEventListenerWithFixedPriority(listener, 1);
     }
     static std::string where(eng::Touch* t) {
@@ -46,7 +48,8 @@ TEST_F(TouchInputTest, OneFingerAtATime) {
     EXPECT_EQ(input.location(), eng::Vec2(12, 22));
     EXPECT_TRUE(input.down({5, 5}));
     EXPECT_TRUE(input.cancel());
-    EXPECT_EQ(log, (std::vector<std::string>{"began 10,20", "moved 11,21", "ended 12,22", "began 5,5", "cancelled 5,5"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"began 10,20", "moved 11,21", "ended 12,22", "began 5,5",
+                                             "cancelled 5,5"}));
 }
 
 TEST_F(TouchInputTest, TouchCarriesItsHistory) {
@@ -89,8 +92,8 @@ TEST_F(TouchInputTest, FinishingTheTouchInsideItsMoveIsSafe) {
 TEST_F(TouchInputTest, KitTapsAndDrags) {
     tap({50, 60});
     drag({0, 0}, {30, 0}, 0.05);  // 3 frames
-    EXPECT_EQ(log, (std::vector<std::string>{"began 50,60", "ended 50,60", "began 0,0", "moved 10,0", "moved 20,0",
-                                             "moved 30,0", "ended 30,0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"began 50,60", "ended 50,60", "began 0,0", "moved 10,0",
+                                             "moved 20,0", "moved 30,0", "ended 30,0"}));
     EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 3u);
 }
 
