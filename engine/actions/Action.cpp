@@ -1,5 +1,7 @@
 #include "engine/actions/Action.h"
 
+#include <algorithm>
+
 namespace eng {
 
 void Action::startWithTarget(Node* target) {
@@ -8,5 +10,13 @@ void Action::startWithTarget(Node* target) {
 }
 
 void Action::stop() { target_ = nullptr; }
+
+void FiniteTimeAction::advanceTo(double time) {
+    if (timeReached(time, duration_)) {
+        update(1);
+        return;
+    }
+    update(duration_ > 0 ? static_cast<float>(std::clamp(time / duration_, 0.0, 1.0)) : 0.0f);
+}
 
 }  // namespace eng

@@ -1,13 +1,21 @@
 #pragma once
 #include "engine/core/Ref.h"
+#include "engine/core/Scheduler.h"
 
 namespace eng {
 
 class Node;
 
+// The one comparison of a running time against a mark (an end, a part's boundary), so every
+// action and composite agrees on when a boundary is reached: within kTimeEpsilon counts.
+inline bool timeReached(double time, double mark) { return time >= mark - kTimeEpsilon; }
+
 // Base of every action. The ActionManager calls startWithTarget once, then step(dt) every frame
-// until isDone(), then stop(). Finite actions are driven through update(t), t in [0, 1], so that
-// composites (sequence, spawn, repeat, easing) can map their own progress onto their parts.
+// until isDone(). stop() is called once when the action ends, whether it finished or was removed
+// from its target; afterwards getTarget() is null. Composites call stop() on their running parts,
+// so a loop inside a composite checks getTarget() after each part it advances: a callback may have
+// stopped everything. Finite actions are driven through update(t), t in [0, 1] (eased progress may
+// overshoot), so composites can map their own progress onto their parts.
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
@@ -17,7 +25,8 @@ public:
     virtual void step(float dt) = 0;
     virtual void update(float t) {}
     virtual bool isDone() const = 0;
-    // A fresh, unstarted copy (actions are single-use once started).
+    // A fresh, unstarted copy. An action instance runs on one target at a time; a started action
+    // may be started again (composites restart their parts that way).
     virtual Action* clone() const = 0;
 
     Node* getTarget() const { return target_; }
@@ -37,6 +46,11 @@ public:
     float getDuration() const { return duration_; }
     void setDuration(float duration) { duration_ = duration; }
     FiniteTimeAction* clone() const override = 0;
+
+    // Brings the action to `time` seconds after its start. Composites drive their parts with it so
+    // that boundaries are judged on seconds rather than on rounded progress. The default maps the
+    // time onto update() with the progress clamped to [0, 1] (exactly 1 once the end is reached).
+    virtual void advanceTo(double time);
 
 protected:
     float duration_ = 0;

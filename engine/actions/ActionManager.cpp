@@ -3,15 +3,26 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/core/Director.h"
 #include "engine/core/Node.h"
 
 namespace eng {
+namespace {
+unsigned long currentFrame() {
+    Director* director = Director::peekInstance();
+    return director ? director->getTotalFrames() : 0;
+}
+}  // namespace
 
 ActionManager::~ActionManager() {
+    std::vector<Action*> remaining;
+    remaining.swap(graveyard_);
     for (auto& t : targets_)
         for (auto& e : t->actions)
-            if (e.alive) e.action->release();
-    for (Action* a : graveyard_) a->release();
+            if (e.alive) remaining.push_back(e.action);
+    targets_.clear();
+    index_.clear();
+    for (Action* a : remaining) a->release();
 }
 
 ActionManager::TargetActions* ActionManager::find(const Node* target) const {
@@ -29,19 +40,16 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         slot->paused = paused;
     }
     action->retain();
-    slot->actions.push_back({action, true});
+    slot->actions.push_back({action, true, currentFrame()});
     action->startWithTarget(target);
 }
 
-void ActionManager::kill(TargetActions& t, size_t i) {
-    Entry& e = t.actions[i];
-    if (!e.alive) return;
-    e.alive = false;
-    if (updating_) {
-        graveyard_.push_back(e.action);
-    } else {
-        e.action->release();
-    }
+void ActionManager::kill(TargetActions& t, size_t i, bool stop) {
+    Action* action = t.actions[i].action;
+    if (!t.actions[i].alive) return;
+    t.actions[i].alive = false;
+    graveyard_.push_back(action);
+    if (stop) action->stop();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -49,35 +57,44 @@ void ActionManager::removeAction(Action* action) {
     if (TargetActions* t = find(action->getOriginalTarget())) {
         for (size_t i = 0; i < t->actions.size(); ++i)
             if (t->actions[i].alive && t->actions[i].action == action) {
-                kill(*t, i);
+                kill(*t, i, true);
                 break;
             }
     }
-    if (!updating_) compact();
+    flush();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (TargetActions* t = find(target))
-        for (size_t i = 0; i < t->actions.size(); ++i) kill(*t, i);
-    if (!updating_) compact();
+        for (size_t i = 0; i < t->actions.size(); ++i) kill(*t, i, true);
+    flush();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     if (TargetActions* t = find(target)) {
         for (size_t i = 0; i < t->actions.size(); ++i)
             if (t->actions[i].alive && t->actions[i].action->getTag() == tag) {
-                kill(*t, i);
+                kill(*t, i, true);
                 break;
             }
     }
-    if (!updating_) compact();
+    flush();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (TargetActions* t = find(target))
         for (size_t i = 0; i < t->actions.size(); ++i)
-            if (t->actions[i].alive && t->actions[i].action->getTag() == tag) kill(*t, i);
-    if (!updating_) compact();
+            if (t->actions[i].alive && t->actions[i].action->getTag() == tag) kill(*t, i, true);
+    flush();
+}
+
+void ActionManager::forgetTarget(Node* target) {
+    TargetActions* t = find(target);
+    if (!t) return;
+    index_.erase(target);
+    t->target = nullptr;
+    for (size_t i = 0; i < t->actions.size(); ++i) kill(*t, i, false);
+    flush();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -108,28 +125,31 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 
 void ActionManager::update(float dt) {
     ++updating_;
+    unsigned long frame = currentFrame();
+    // Targets and actions added during this update wait for the next frame.
     std::vector<std::pair<TargetActions*, size_t>> work;
+    work.reserve(targets_.size());
     for (auto& t : targets_) work.emplace_back(t.get(), t->actions.size());
     for (auto [t, count] : work) {
-        if (t->paused || t->actions.empty()) continue;
-        Node* target = t->target;
-        target->retain();
-        for (size_t i = 0; i < count && i < t->actions.size(); ++i) {
-            if (t->paused) break;
-            if (!t->actions[i].alive) continue;
+        if (t->paused || !t->target) continue;
+        RefPtr<Node> target(t->target);
+        for (size_t i = 0; i < count && !t->paused; ++i) {
+            if (!t->actions[i].alive || t->actions[i].frame == frame) continue;
             Action* action = t->actions[i].action;
             action->step(dt);
             // The step may have removed the action (or every action of the target).
-            if (i < t->actions.size() && t->actions[i].alive && action->isDone()) {
-                action->stop();
-                kill(*t, i);
-            }
+            if (t->actions[i].alive && action->isDone()) kill(*t, i, true);
         }
-        target->release();
     }
     --updating_;
-    if (!updating_) {
-        compact();
+    flush();
+}
+
+void ActionManager::flush() {
+    if (updating_) return;
+    compact();
+    // Releasing may destroy nodes, which forget their actions and flush again: drain until empty.
+    while (!graveyard_.empty()) {
         std::vector<Action*> dead;
         dead.swap(graveyard_);
         for (Action* a : dead) a->release();
@@ -142,8 +162,8 @@ void ActionManager::compact() {
         a.erase(std::remove_if(a.begin(), a.end(), [](const Entry& e) { return !e.alive; }), a.end());
     }
     auto dead = std::remove_if(targets_.begin(), targets_.end(), [this](const auto& t) {
-        if (!t->actions.empty()) return false;
-        index_.erase(t->target);
+        if (!t->actions.empty() && t->target) return false;
+        if (t->target) index_.erase(t->target);
         return true;
     });
     targets_.erase(dead, targets_.end());

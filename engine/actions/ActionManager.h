@@ -1,7 +1,6 @@
 #pragma once
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -11,6 +10,9 @@ class Node;
 
 // Runs the actions of every node. Actions are retained while running; a target is retained while
 // its actions step so a callback that removes it cannot pull the node out from under the loop.
+// An action first steps in the first frame that begins after it was run: one run by a timer or by
+// another action's callback waits for the next frame, so it ends its duration after that moment.
+// Removing a running action stops it; stopped actions are released at the end of the frame.
 class ActionManager {
 public:
     ~ActionManager();
@@ -19,6 +21,9 @@ public:
     void removeAllActionsFromTarget(Node* target);
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsByTag(int tag, Node* target);
+    // The target is being destroyed: its actions are dropped without being stopped, since stopping
+    // may touch the target.
+    void forgetTarget(Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
 
@@ -32,19 +37,23 @@ private:
     struct Entry {
         Action* action;
         bool alive;
+        unsigned long frame;  // the Director's frame count when added
     };
     struct TargetActions {
-        Node* target = nullptr;
+        Node* target = nullptr;  // null once forgotten
         bool paused = false;
         std::vector<Entry> actions;
     };
     TargetActions* find(const Node* target) const;
-    void kill(TargetActions& t, size_t i);
+    // Marks the entry dead (stopping its action if asked); the release waits for flush().
+    void kill(TargetActions& t, size_t i, bool stop);
+    // Outside update: drops dead entries and releases dead actions.
+    void flush();
     void compact();
 
     std::vector<std::unique_ptr<TargetActions>> targets_;
     std::unordered_map<const Node*, TargetActions*> index_;
-    std::vector<Action*> graveyard_;  // stopped during a frame, released at its end
+    std::vector<Action*> graveyard_;
     int updating_ = 0;
 };
 

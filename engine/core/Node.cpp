@@ -27,7 +27,7 @@ Node::~Node() {
         child->release();
     }
     if (Director* d = Director::peekInstance()) {
-        d->getActionManager().removeAllActionsFromTarget(this);
+        d->getActionManager().forgetTarget(this);
         d->getScheduler().forgetTarget(this);
         d->getEventDispatcher().removeEventListenersForTarget(this);
     }
