@@ -264,8 +264,7 @@ struct HttpClient::Worker {
         else if (t.file)
             response.error = saveDownload(t);
         response.succeeded = response.error.empty();
-        if (response.succeeded && !t.request.downloadPath.empty())
-            response.filePath = t.request.downloadPath;
+        if (response.succeeded && !t.request.downloadPath.empty()) response.filePath = t.request.downloadPath;
         response.body = std::move(t.body);
         deliver(t, std::move(response));
     }
@@ -281,7 +280,9 @@ HttpClient::HttpClient() {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) LOG_ERROR("http: curl cannot start");
 }
 
-HttpClient::~HttpClient() { shutdown(); }
+HttpClient::~HttpClient() {
+    shutdown();
+}
 
 void HttpClient::send(HttpRequest request, HttpCallback callback) {
     auto t = std::make_unique<Transfer>();

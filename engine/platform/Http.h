@@ -13,14 +13,14 @@ struct HttpRequest {
     enum class Method { Get, Post };
 
     Method method = Method::Get;
-    std::string url;  // http:// or https:// only; redirects may not leave those either
+    std::string url;   // http:// or https:// only; redirects may not leave those either
     std::string body;  // sent with Post
     std::string contentType = "application/x-www-form-urlencoded";
     std::vector<std::string> headers;  // extra "Name: value" lines
-    std::string tag;  // handed back in the response, for the caller to tell requests apart
-    long connectTimeoutMs = 10'000;  // 0: no limit
-    long totalTimeoutMs = 60'000;  // the whole transfer, redirects included; 0: no limit
-    size_t maxBodyBytes = 32u << 20;  // a longer body aborts the transfer and fails it
+    std::string tag;                   // handed back in the response, for the caller to tell requests apart
+    long connectTimeoutMs = 10'000;    // 0: no limit
+    long totalTimeoutMs = 60'000;      // the whole transfer, redirects included; 0: no limit
+    size_t maxBodyBytes = 32u << 20;   // a longer body aborts the transfer and fails it
     long maxRedirects = 5;
     // When set, the body goes to this file instead of memory: written under a temporary name in
     // the same folder and renamed only when the whole transfer succeeded, so a failed download
@@ -31,9 +31,9 @@ struct HttpRequest {
 struct HttpResponse {
     std::string tag;
     bool succeeded = false;  // a 2xx status and the whole body received (and, for a download, saved)
-    long code = 0;  // the HTTP status; 0 when none arrived (refused, time-out before the header, ...)
-    std::string error;  // why it failed; empty on success
-    std::string body;  // empty for a download
+    long code = 0;         // the HTTP status; 0 when none arrived (refused, time-out before the header, ...)
+    std::string error;     // why it failed; empty on success
+    std::string body;      // empty for a download
     std::string filePath;  // a download's saved file, set only on success
 };
 
@@ -44,7 +44,7 @@ using HttpCallback = std::function<void(const HttpResponse&)>;
 // names are always verified. Every failure (HTTP error status, time-out, refused connection, body
 // over the limit, unwritable download) arrives as a response with succeeded = false and one log line.
 class HttpClient {
-public:
+  public:
     static HttpClient& getInstance();
 
     // Queues the request; the callback (may be empty) runs on the main thread once it finished.
@@ -68,7 +68,7 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-private:
+  private:
     HttpClient();
     ~HttpClient();
 

@@ -34,10 +34,12 @@ const char* unsafeName(const std::string& name) {
     return nullptr;
 }
 
-std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string errnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 class Extractor {
-public:
+  public:
     Extractor(unzFile zip, const std::string& archive, uint64_t maxEntryBytes)
         : zip_(zip), archive_(archive), maxEntryBytes_(maxEntryBytes) {}
 
@@ -50,8 +52,8 @@ public:
             return false;
         }
         std::vector<char> buffer(info.size_filename + 1, '\0');
-        if (unzGetCurrentFileInfo64(zip_, &info, buffer.data(), buffer.size(), nullptr, 0, nullptr,
-                                    0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(zip_, &info, buffer.data(), buffer.size(), nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
             error = "damaged entry header";
             return false;
         }
@@ -90,7 +92,7 @@ public:
         return false;
     }
 
-private:
+  private:
     enum class Outcome { Written, TooLarge, Failed };
 
     void refuse(const std::string& name, const char* why, ZipResult& result) {

@@ -9,7 +9,7 @@ struct ZipResult {
     bool ok = false;  // the archive was read to its end; refused entries do not make it fail
     int filesWritten = 0;
     std::vector<std::string> refused;  // names of the entries left out, in archive order
-    std::string error;  // why the archive could not be read to its end
+    std::string error;                 // why the archive could not be read to its end
 };
 
 // Stops archives that inflate to absurd sizes.

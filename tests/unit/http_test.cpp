@@ -41,7 +41,7 @@ std::string response(int code, const std::string& body, const std::string& extra
 // A tiny HTTP/1.1 server on 127.0.0.1 with a free port: one thread per connection, one request per
 // connection, fixed routes.
 class TestServer {
-public:
+  public:
     struct Request {
         std::string method, target, body;
         std::map<std::string, std::string> headers;  // names lower-cased
@@ -80,7 +80,7 @@ public:
         return requests_;
     }
 
-private:
+  private:
     void acceptLoop() {
         for (;;) {
             {
@@ -135,7 +135,8 @@ private:
         if (r.target == "/loop") return response(302, "", "Location: /loop\r\n");
         if (r.target == "/big") return response(200, std::string(100'000, 'x'));
         // No length announced: only counting the bytes as they come can stop it.
-        if (r.target == "/big-unannounced") return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(100'000, 'y');
+        if (r.target == "/big-unannounced")
+            return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(100'000, 'y');
         if (r.target == "/slow") {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait_for(lock, std::chrono::seconds(10), [this] { return stopping_; });
@@ -173,7 +174,7 @@ private:
 };
 
 class HttpTest : public ::testing::Test {
-protected:
+  protected:
     eng::TaskQueue& queue() { return eng::Director::getInstance()->getTaskQueue(); }
 
     void SetUp() override {
@@ -345,9 +346,7 @@ TEST_F(HttpTest, ResultsWaitForTheMainThreadQueue) {
 
 TEST_F(HttpTest, DownloadWritesTheFileOnlyWhenComplete) {
     const std::string target = dir_ + "/0.zip";
-    {
-        std::ofstream(target) << "older";
-    }
+    { std::ofstream(target) << "older"; }
     // Failures leave the older file as it was and no temporary file behind.
     for (const char* path : {"/missing", "/big-unannounced"}) {
         SCOPED_TRACE(path);

@@ -47,7 +47,7 @@ std::string randomBytes(size_t n) {
 }
 
 class ZipTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/dicejar-zip-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -94,8 +94,15 @@ TEST_F(ZipTest, NestedEntriesExtractWithTheirFolders) {
 
 TEST_F(ZipTest, UnsafeNamesAreRefusedWhileSiblingsExtract) {
     const std::vector<std::string> unsafe = {
-        "../evil.txt", base_ + "/abs.txt", "a/../../x.txt", "..\\win.txt", "sub\\..\\..\\win2.txt",
-        "C:/drive.txt", "c:drive2.txt", "..", "a/..",
+        "../evil.txt",
+        base_ + "/abs.txt",
+        "a/../../x.txt",
+        "..\\win.txt",
+        "sub\\..\\..\\win2.txt",
+        "C:/drive.txt",
+        "c:drive2.txt",
+        "..",
+        "a/..",
     };
     std::vector<Entry> entries = {{"good.txt", "good"}};
     for (const auto& name : unsafe) entries.push_back({name, "bad"});
@@ -184,9 +191,7 @@ TEST_F(ZipTest, DamagedEntryFailsAndLeavesNoHalfFile) {
 
 TEST_F(ZipTest, MissingOrForeignFilesFail) {
     EXPECT_FALSE(eng::extractZip(base_ + "/none.zip", out_).ok);
-    {
-        std::ofstream(archive_) << "this is not an archive, just text long enough to look at";
-    }
+    { std::ofstream(archive_) << "this is not an archive, just text long enough to look at"; }
     eng::ZipResult foreign = eng::extractZip(archive_, out_);
     EXPECT_FALSE(foreign.ok);
     EXPECT_FALSE(foreign.error.empty());
