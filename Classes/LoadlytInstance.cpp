@@ -1,0 +1,38 @@
+#include "Classes/LoadlytInstance.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/scene/NodeLoaderLibrary.h"
+#include "engine/scene/SceneReader.h"
+
+LoadlytInstance* LoadlytInstance::instance_ = nullptr;
+
+namespace {
+// Scene-file type names and the game classes that stand for them, in order of registration. Each
+// class adds its line: {"TypeName", eng::nodeLoaderFor<ClassName>()}.
+const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
+    static const std::vector<std::pair<const char*, eng::NodeLoader>> loaders = {};
+    return loaders;
+}
+}  // namespace
+
+LoadlytInstance* LoadlytInstance::getInstance() {
+    if (!instance_) instance_ = new LoadlytInstance();
+    return instance_;
+}
+
+void LoadlytInstance::clearInstance() {
+    if (instance_) instance_->release();
+    instance_ = nullptr;
+}
+
+void LoadlytInstance::registerNodeLoaderLibrary() {
+    eng::NodeLoaderLibrary* library = eng::NodeLoaderLibrary::getShared();
+    for (const auto& [typeName, loader] : gameLoaders()) library->registerNodeLoader(typeName, loader);
+}
+
+eng::Node* LoadlytInstance::load(const std::string& path, eng::Ref* owner) {
+    eng::SceneReader reader(eng::NodeLoaderLibrary::getShared());
+    return reader.readNodeGraphFromFile(path, owner);
+}
