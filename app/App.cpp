@@ -10,6 +10,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/Settings.h"
 
 namespace dj {
@@ -63,6 +64,7 @@ bool App::setUp() {
     files.setWritablePath(config.dataDir);
     eng::Settings::getInstance().open(files.getWritablePath());
 
+    eng::AudioEngine::init(config.mute);
     if (options_.seed) eng::Random::seed(*options_.seed);
     if (options_.now) eng::WallClock::set(std::make_unique<eng::FixedClock>(*options_.now));
 
@@ -81,6 +83,7 @@ void App::tearDown() {
     driver_.touches().cancel();
     // Destroy the scene while every engine service is still alive.
     eng::Director::getInstance()->reset();
+    eng::AudioEngine::end();
     eng::WallClock::set(nullptr);
 }
 

@@ -261,6 +261,7 @@ class AppRunTest : public EngineTest {
         options.config.renderMode = eng::RunConfig::RenderMode::NoRender;
         options.config.dataDir = dataDir() + "data";
         options.config.resourcesDir = DJ_RESOURCES;
+        options.config.mute = true;
         options.now = 1'234'567;
         options.seed = 42;
         CommandTable table = dj::makeCommandTable();
@@ -305,6 +306,7 @@ TEST_F(AppRunTest, AppliesClockAndSeed) {
     dj::Options options;
     options.config.renderMode = eng::RunConfig::RenderMode::NoRender;
     options.config.dataDir = dataDir() + "data";
+    options.config.mute = true;
     options.now = 1'234'567;
     options.seed = 42;
     dj::App app(probe, options);
