@@ -10,8 +10,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
-#include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/audio/AudioEngine.h"
 
 namespace dj {
 namespace {
