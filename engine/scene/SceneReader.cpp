@@ -277,7 +277,6 @@ Node* SceneReader::readDocument(const std::string& text, const std::string& name
         warn(name, "its root node is bad; nothing loaded");
         return nullptr;
     }
-    file.manager->setRootNode(root);
     root->setUserObject(file.manager.get());
     managers_.push_back(file.manager);
     return root;
@@ -295,7 +294,10 @@ Node* SceneReader::readNode(const rapidjson::Value& json, File& file, const Size
         return nullptr;
     }
     bool nested = stringMember(json, "kind") == "file";
-    if (!file.root) file.root = node;
+    if (!file.root) {
+        file.root = node;
+        file.manager->setRootNode(node);  // before its own tracks: the manager must not hold its root
+    }
     readTracks(json, *node, file);
 
     if (const rapidjson::Value* children = member(json, "children")) {

@@ -273,6 +273,7 @@ TEST_F(TimelineTest, KeyframesMoveAndFadeNodesAtTheirTimesAndTheEndIsReported) {
     EXPECT_FLOAT_EQ(blinker_->getRotation(), 360);
     EXPECT_FLOAT_EQ(blinker_->getScaleX(), 2);
     EXPECT_FLOAT_EQ(blinker_->getScaleY(), 3);
+    EXPECT_FLOAT_EQ(root_->getScale(), 1.5f);  // the root may be animated too
     EXPECT_EQ(manager_->getLastCompletedSequenceName(), "in");
     EXPECT_EQ(manager_->getRunningSequenceName(), "");
     advance(1);
