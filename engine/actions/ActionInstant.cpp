@@ -24,8 +24,8 @@ bool CallFunc::init(std::function<void()> function) {
 }
 
 void CallFunc::update(float t) {
-    // The function may stop this action (and free nothing: the manager keeps stopped actions
-    // alive until the end of the frame), so nothing is touched after it returns.
+    // The function may stop this action; the manager keeps stopped actions alive until the end
+    // of the frame, so this object outlives the call.
     function_();
 }
 

@@ -17,10 +17,9 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     ActionInterval* clone() const override = 0;
-    double getElapsed() const { return elapsed_; }
 
 protected:
-    double elapsed_ = 0;
+    double elapsed_ = 0;  // kept by step(); parts driven by a composite get their time through advanceTo
 };
 
 // Waits.
