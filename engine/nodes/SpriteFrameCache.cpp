@@ -1,0 +1,120 @@
+#include "engine/nodes/SpriteFrameCache.h"
+
+#include <optional>
+
+#include "engine/nodes/TextureCache.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Plist.h"
+
+namespace eng {
+namespace {
+
+// The two key sets sheets use for a frame.
+struct FrameKeys {
+    const char* rect;
+    const char* offset;
+    const char* rotated;
+    const char* sourceSize;
+};
+constexpr FrameKeys kFrameKeys[] = {
+    {"frame", "offset", "rotated", "sourceSize"},
+    {"textureRect", "spriteOffset", "textureRotated", "spriteSourceSize"},
+};
+
+// The sheet's picture: beside the plist when it is there, else by its bare name.
+std::string pictureFor(const std::string& plist, const std::string& picture) {
+    FileUtils& files = FileUtils::getInstance();
+    const std::string plistPath = files.fullPathForFilename(plist);
+    const size_t slash = plistPath.rfind('/');
+    if (slash != std::string::npos) {
+        std::string beside = FileUtils::confinedPath(plistPath.substr(0, slash), picture);
+        if (!beside.empty() && files.isFileExist(beside)) return beside;
+    }
+    return picture;
+}
+
+std::string defaultPicture(const std::string& plist) {
+    const size_t dot = plist.rfind('.');
+    const size_t slash = plist.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return plist + ".png";
+    return plist.substr(0, dot) + ".png";
+}
+
+}  // namespace
+
+SpriteFrameCache& SpriteFrameCache::getInstance() {
+    static SpriteFrameCache cache;
+    return cache;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { return load(plist, ""); }
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
+    return load(plist, textureFile);
+}
+
+bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
+    return sheets_.count(plist) > 0;
+}
+
+bool SpriteFrameCache::load(const std::string& plist, const std::string& textureFile) {
+    if (isSpriteFramesWithFileLoaded(plist)) return true;
+    auto failOnce = [this, &plist](const char* why) {
+        if (warned_.insert(plist).second) LOG_WARN("sprite sheet %s: %s", plist.c_str(), why);
+        return false;
+    };
+    std::optional<PlistValue> doc = Plist::load(plist);
+    if (!doc || (*doc)["frames"].type() != PlistValue::Type::Dict) return failOnce("cannot be read as a sprite sheet");
+
+    std::string picture = textureFile;
+    if (picture.empty()) picture = (*doc)["metadata"]["textureFileName"].asString();
+    if (picture.empty()) picture = defaultPicture(plist);
+    Texture2D* texture = TextureCache::getInstance().addImage(pictureFor(plist, picture));
+    if (!texture) return failOnce("has no readable picture");
+
+    std::vector<std::string>& names = sheets_[plist];
+    for (const auto& [name, entry] : (*doc)["frames"].asDict()) {
+        const FrameKeys* keys = nullptr;
+        for (const FrameKeys& k : kFrameKeys)
+            if (!entry[k.rect].isNull()) keys = &k;
+        std::optional<Rect> rect = keys ? Plist::parseRect(entry[keys->rect].asString()) : std::nullopt;
+        if (!rect) {
+            LOG_WARN("sprite sheet %s: frame %s has no usable rectangle; skipped", plist.c_str(), name.c_str());
+            continue;
+        }
+        const Vec2 offset = Plist::parseVec2(entry[keys->offset].asString()).value_or(Vec2());
+        const Size source = Plist::parseSize(entry[keys->sourceSize].asString()).value_or(rect->size);
+        const bool rotated = entry[keys->rotated].asBool();
+        frames_[name] = SpriteFrame::createWithTexture(texture, *rect, rotated, offset, source);
+        names.push_back(name);
+    }
+    return true;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (frame) frames_[name] = frame;
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
+    auto it = frames_.find(name);
+    if (it != frames_.end()) return it->second.get();
+    if (warned_.insert(name).second) LOG_WARN("sprite frame %s not found", name.c_str());
+    return nullptr;
+}
+
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    auto it = sheets_.find(plist);
+    if (it == sheets_.end()) return;
+    for (const std::string& name : it->second) frames_.erase(name);
+    sheets_.erase(it);
+}
+
+void SpriteFrameCache::removeSpriteFrames() {
+    frames_.clear();
+    sheets_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,43 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/nodes/SpriteFrame.h"
+
+namespace eng {
+
+// Named sprite frames, loaded from sprite-sheet plists: a "frames" dict of name → frame, and a
+// "metadata" dict whose "textureFileName" names the sheet's picture (looked up beside the plist
+// first, then through the search paths). A frame has either "frame", "offset", "rotated",
+// "sourceSize" or "textureRect", "spriteOffset", "textureRotated", "spriteSourceSize".
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& getInstance();
+
+    // Loads every frame of the sheet (once; later calls do nothing and return true). False, with
+    // one log line per sheet, when the plist or its picture cannot be read; a malformed frame is
+    // skipped with a log line.
+    bool addSpriteFramesWithFile(const std::string& plist);
+    // The same with the picture given.
+    bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
+    bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    // Null, with one log line per name, when there is no such frame.
+    SpriteFrame* getSpriteFrameByName(const std::string& name);
+    void removeSpriteFrameByName(const std::string& name);
+    void removeSpriteFramesFromFile(const std::string& plist);
+    void removeSpriteFrames();
+
+private:
+    SpriteFrameCache() = default;
+    bool load(const std::string& plist, const std::string& textureFile);
+
+    std::map<std::string, RefPtr<SpriteFrame>> frames_;
+    std::map<std::string, std::vector<std::string>> sheets_;  // plist → its frame names
+    std::set<std::string> warned_;
+};
+
+}  // namespace eng

@@ -1,0 +1,107 @@
+#include "engine/nodes/Texture2D.h"
+
+#include <GLES3/gl3.h>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+
+namespace eng {
+
+Texture2D* Texture2D::createWithImage(const Image& image) { return createAutoreleased<Texture2D>(image); }
+
+Texture2D* Texture2D::createEmpty(int pixelsWide, int pixelsHigh) {
+    return createAutoreleased<Texture2D>(pixelsWide, pixelsHigh);
+}
+
+Texture2D::~Texture2D() {
+    if (name_ && GLContext::getInstance().isCurrent()) glDeleteTextures(1, &name_);
+}
+
+bool Texture2D::init(const Image& image) {
+    if (image.empty()) return false;
+    width_ = image.width();
+    height_ = image.height();
+    if (image.isPremultiplied()) {
+        upload(image.data());
+    } else {
+        Image copy = image;
+        copy.premultiply();
+        upload(copy.data());
+    }
+    return true;
+}
+
+bool Texture2D::init(int pixelsWide, int pixelsHigh) {
+    if (pixelsWide <= 0 || pixelsHigh <= 0) return false;
+    width_ = pixelsWide;
+    height_ = pixelsHigh;
+    upload(nullptr);
+    return true;
+}
+
+void Texture2D::upload(const unsigned char* pixels) {
+    if (!GLContext::getInstance().isCurrent()) return;
+    if (!name_) glGenTextures(1, &name_);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+}
+
+void Texture2D::setLinear(bool linear) {
+    linear_ = linear;
+    if (!name_) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+}
+
+void Texture2D::releaseGL() {
+    if (!name_) return;
+    if (path_.empty()) {
+        // Nothing to read it back from later: keep the pixels (rows come back in upload order).
+        saved_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, saved_.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glDeleteFramebuffers(1, &fbo);
+    }
+    glDeleteTextures(1, &name_);
+    name_ = 0;
+}
+
+void Texture2D::restoreGL() {
+    if (!path_.empty()) {
+        std::optional<std::vector<unsigned char>> bytes = FileUtils::getInstance().getDataFromFile(path_);
+        std::string error;
+        std::optional<Image> image = bytes ? Image::decode(*bytes, &error) : std::nullopt;
+        if (image && image->width() == width_ && image->height() == height_) {
+            upload(image->data());
+            return;
+        }
+        LOG_WARN("texture: cannot reload %s; it stays blank", path_.c_str());
+    }
+    upload(saved_.size() == static_cast<size_t>(width_) * height_ * 4 ? saved_.data() : nullptr);
+    saved_.clear();
+    saved_.shrink_to_fit();
+}
+
+}  // namespace eng

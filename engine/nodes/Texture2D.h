@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+#include "engine/render/Image.h"
+#include "engine/render/gl/GLContext.h"
+
+namespace eng {
+
+// A picture on the GPU (RGBA, premultiplied alpha, linear filtering, clamped edges). One texel is
+// one design point. Without a GL context the texture only knows its size and draws nothing.
+// When the context is rebuilt, a texture loaded from a file reads the file again; any other
+// (a render target's) keeps its pixels across the rebuild.
+class Texture2D : public Ref, public GLResource {
+public:
+    static Texture2D* createWithImage(const Image& image);
+    // Transparent; what render targets draw into.
+    static Texture2D* createEmpty(int pixelsWide, int pixelsHigh);
+    ~Texture2D() override;
+    bool init(const Image& image);
+    bool init(int pixelsWide, int pixelsHigh);
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    bool hasPremultipliedAlpha() const { return true; }
+    // The GL name, 0 without a context.
+    unsigned getName() const { return name_; }
+
+    // Linear (the default) or nearest filtering.
+    void setAntiAliasTexParameters() { setLinear(true); }
+    void setAliasTexParameters() { setLinear(false); }
+
+    // The full path it was read from (set by the texture cache), so it can be read again.
+    const std::string& getPath() const { return path_; }
+    void setPath(const std::string& fullPath) { path_ = fullPath; }
+
+    void releaseGL() override;
+    void restoreGL() override;
+
+private:
+    void upload(const unsigned char* pixels);
+    void setLinear(bool linear);
+
+    int width_ = 0, height_ = 0;
+    unsigned name_ = 0;
+    bool linear_ = true;
+    std::string path_;
+    std::vector<unsigned char> saved_;  // pixels kept while the context is rebuilt
+};
+
+}  // namespace eng

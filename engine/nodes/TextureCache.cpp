@@ -1,0 +1,165 @@
+#include "engine/nodes/TextureCache.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+
+namespace eng {
+namespace {
+TextureCache* g_instance = nullptr;
+
+// Reads and decodes a file; on failure the reason goes to `error`.
+std::optional<Image> readPicture(const std::string& fullPath, std::string& error) {
+    std::optional<std::vector<unsigned char>> bytes = FileUtils::getInstance().getDataFromFile(fullPath);
+    if (!bytes) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    return Image::decode(*bytes, &error);
+}
+}  // namespace
+
+TextureCache& TextureCache::getInstance() {
+    static TextureCache cache;
+    return cache;
+}
+
+TextureCache::TextureCache() { g_instance = this; }
+
+TextureCache* TextureCache::peekInstance() { return g_instance; }
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    // Requests never started are not delivered; they no longer count as work in flight.
+    if (Director* director = Director::peekInstance())
+        for (size_t i = 0; i < jobs_.size(); ++i) director->getTaskQueue().endWork();
+    g_instance = nullptr;
+}
+
+void TextureCache::warnOnce(const std::string& name, const std::string& why) {
+    if (warned_.insert(name).second) LOG_WARN("texture: %s %s", name.c_str(), why.c_str());
+}
+
+std::string TextureCache::keyFor(const std::string& name) const {
+    return name.empty() ? std::string() : FileUtils::getInstance().fullPathForFilename(name);
+}
+
+Texture2D* TextureCache::insert(const std::string& fullPath, const Image& image) {
+    auto it = textures_.find(fullPath);
+    if (it != textures_.end()) return it->second.get();
+    Texture2D* texture = Texture2D::createWithImage(image);
+    if (!texture) return nullptr;
+    texture->setPath(fullPath);
+    textures_.emplace(fullPath, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(const std::string& name) {
+    const std::string key = keyFor(name);
+    if (key.empty()) {
+        warnOnce(name, "not found");
+        return nullptr;
+    }
+    if (Texture2D* cached = getTextureForKey(key)) return cached;
+    std::string error;
+    std::optional<Image> image = readPicture(key, error);
+    if (!image) {
+        warnOnce(name, error);
+        return nullptr;
+    }
+    return insert(key, *image);
+}
+
+void TextureCache::addImageAsync(const std::string& name, Callback callback) {
+    TaskQueue& queue = Director::getInstance()->getTaskQueue();
+    const std::string key = keyFor(name);
+    if (key.empty()) {
+        warnOnce(name, "not found");
+        queue.post([callback] {
+            if (callback) callback(nullptr);
+        });
+        return;
+    }
+    if (Texture2D* cached = getTextureForKey(key)) {
+        RefPtr<Texture2D> texture = cached;
+        queue.post([texture, callback] {
+            if (callback) callback(texture.get());
+        });
+        return;
+    }
+    queue.beginWork();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back({key, std::move(callback)});
+        if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
+    }
+    wake_.notify_one();
+}
+
+void TextureCache::workerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        auto error = std::make_shared<std::string>();
+        auto image = std::make_shared<std::optional<Image>>(readPicture(job.fullPath, *error));
+        TaskQueue& queue = Director::getInstance()->getTaskQueue();
+        queue.post([path = job.fullPath, callback = std::move(job.callback), image, error] {
+            TextureCache* cache = peekInstance();
+            if (!cache) return;
+            Texture2D* texture = nullptr;
+            if (*image)
+                texture = cache->insert(path, **image);
+            else
+                cache->warnOnce(path, *error);
+            if (callback) callback(texture);
+        });
+        queue.endWork();
+    }
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
+    auto it = textures_.find(name);
+    if (it == textures_.end()) it = textures_.find(keyFor(name));
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+        if (it->second.get() == texture) {
+            textures_.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& name) {
+    if (textures_.erase(name) == 0) textures_.erase(keyFor(name));
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1)
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+}  // namespace eng

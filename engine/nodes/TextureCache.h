@@ -1,0 +1,62 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "engine/core/Ref.h"
+#include "engine/nodes/Texture2D.h"
+
+namespace eng {
+
+// Textures by file, each read once. Names resolve through FileUtils (search paths); the key is
+// the full path. A file that is missing or not a PNG gives null and one log line per name.
+class TextureCache {
+public:
+    using Callback = std::function<void(Texture2D*)>;
+
+    static TextureCache& getInstance();
+    // Null once destroyed (during static teardown).
+    static TextureCache* peekInstance();
+    ~TextureCache();
+
+    Texture2D* addImage(const std::string& name);
+    // Reads and decodes on the loader thread; the texture is made and `callback` runs on the main
+    // thread during a later frame (through the Director's task queue), with null on failure.
+    // Also when the texture is cached already, the callback waits for the next frame.
+    void addImageAsync(const std::string& name, Callback callback);
+    // The texture of a name or full path when it is loaded, else null.
+    Texture2D* getTextureForKey(const std::string& name) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& name);
+    // Drops the textures only the cache still holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t getTextureCount() const { return textures_.size(); }
+
+private:
+    TextureCache();
+    struct Job {
+        std::string fullPath;
+        Callback callback;
+    };
+    std::string keyFor(const std::string& name) const;
+    Texture2D* insert(const std::string& fullPath, const Image& image);
+    void warnOnce(const std::string& name, const std::string& why);
+    void workerLoop();
+
+    std::map<std::string, RefPtr<Texture2D>> textures_;
+    std::set<std::string> warned_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace eng

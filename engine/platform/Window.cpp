@@ -1,0 +1,213 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GLContext.h"
+
+namespace eng {
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+    std::string text = what + ": " + SDL_GetError();
+    LOG_ERROR("window: %s", text.c_str());
+    if (error) *error = text;
+    return false;
+}
+
+// The attributes the game asks for its view.
+void requestContextAttributes() {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const Config& config, std::string* error) {
+    std::unique_ptr<Window> window(new Window(config));
+    if (config.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        fail(error, "cannot start SDL video");
+        return nullptr;
+    }
+    window->videoStarted_ = true;
+    requestContextAttributes();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.offscreen) flags |= SDL_WINDOW_HIDDEN;
+    window->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       static_cast<int>(config.size.width), static_cast<int>(config.size.height), flags);
+    if (!window->window_) {
+        fail(error, "cannot open a window");
+        return nullptr;
+    }
+    if (!window->createContext(error)) return nullptr;
+    Director::getInstance()->setFrameSize(window->getFrameSize());
+    return window;
+}
+
+Window::~Window() {
+    input_->cancel();
+    destroyContext();
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::createContext(std::string* error) {
+    requestContextAttributes();
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) return fail(error, "cannot create a GLES 3.0 context");
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+        return fail(error, "cannot make the GL context current");
+    }
+    SDL_GL_SetSwapInterval(config_.vsync && !config_.offscreen ? 1 : 0);
+    GLContext::getInstance().attached();
+    return true;
+}
+
+void Window::destroyContext() {
+    if (!context_) return;
+    Director::getInstance()->getRenderer().flush();
+    GLContext::getInstance().detaching();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+}
+
+bool Window::recreateContext() {
+    destroyContext();
+    std::string error;
+    if (!createContext(&error)) return false;
+    Director::getInstance()->getEventDispatcher().dispatchCustomEvent(kEventRendererRecreated);
+    return true;
+}
+
+void Window::swapBuffers() {
+    if (context_) SDL_GL_SwapWindow(window_);
+}
+
+Size Window::getFrameSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 Window::toDesign(float windowX, float windowY) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Size frame = getFrameSize();
+    const float sx = ww > 0 ? frame.width / ww : 1, sy = wh > 0 ? frame.height / wh : 1;
+    return Director::getInstance()->convertToDesign({windowX * sx, windowY * sy});
+}
+
+void Window::pollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+void Window::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    input_->cancel();
+    if (callbacks_.didEnterBackground) callbacks_.didEnterBackground();
+}
+
+void Window::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (callbacks_.willEnterForeground) callbacks_.willEnterForeground();
+}
+
+void Window::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            enterBackground();
+            quit_ = true;
+            if (callbacks_.quitRequested) callbacks_.quitRequested();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Director::getInstance()->setFrameSize(getFrameSize());
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    enterBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    // Also sent when a maximised window returns to its size: only a restore from
+                    // the task bar brings the app back.
+                    if (minimized_) {
+                        minimized_ = false;
+                        enterForeground();
+                    }
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    mouseDown_ = false;
+                    finger_ = -1;
+                    input_->cancel();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        // Touches arrive as finger events; the mouse events SDL also makes from them are dropped.
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || finger_ >= 0) break;
+            mouseDown_ = true;
+            input_->down(toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            input_->move(toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            input_->up(toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const SDL_TouchFingerEvent& f = event.tfinger;
+            if (event.type == SDL_FINGERDOWN) {
+                if (finger_ >= 0 || mouseDown_) break;
+                finger_ = f.fingerId;
+            } else if (f.fingerId != finger_) {
+                break;
+            }
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            const Vec2 at = toDesign(f.x * ww, f.y * wh);  // finger positions are fractions of the window
+            if (event.type == SDL_FINGERDOWN) {
+                input_->down(at);
+            } else if (event.type == SDL_FINGERMOTION) {
+                input_->move(at);
+            } else {
+                finger_ = -1;
+                input_->up(at);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+#include "engine/render/gl/Framebuffer.h"
+
+#include <GLES3/gl3.h>
+
+#include "engine/platform/Log.h"
+
+namespace eng {
+
+Framebuffer::Framebuffer(Texture2D* texture) : texture_(texture) {
+    if (GLContext::getInstance().isCurrent()) restoreGL();
+}
+
+Framebuffer::~Framebuffer() {
+    if (GLContext::getInstance().isCurrent()) releaseGL();
+}
+
+void Framebuffer::restoreGL() {
+    if (!texture_->getName()) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenRenderbuffers(1, &depthStencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, getPixelsWide(), getPixelsHigh());
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        LOG_WARN("render target %dx%d is incomplete; drawing into it shows nothing", getPixelsWide(), getPixelsHigh());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void Framebuffer::releaseGL() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
+    fbo_ = depthStencil_ = 0;
+}
+
+Image Framebuffer::readPixels() const {
+    Image image(getPixelsWide(), getPixelsHigh());
+    if (!fbo_) return image;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // GL rows run from the bottom of what was drawn.
+    image.flipVertically();
+    return image;
+}
+
+}  // namespace eng
