@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -36,10 +37,16 @@ protected:
         window_.reset();
     }
 
-    // The running scene as drawn now (upright, one pixel per design point).
+    // The running scene as drawn now (upright, one pixel per design point). With DJ_RENDER_DUMP
+    // set to a folder, every capture is also saved there to be looked at.
     eng::Image capture() {
         std::optional<eng::Image> image = eng::captureScene();
         EXPECT_TRUE(image.has_value());
+        if (const char* dump = std::getenv("DJ_RENDER_DUMP"); dump && image) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            image->saveToFile(std::string(dump) + "/" + info->test_suite_name() + "." + info->name() + "_" +
+                              std::to_string(++captures_) + ".png");
+        }
         return image.value_or(eng::Image());
     }
 
@@ -60,6 +67,7 @@ protected:
 
 private:
     std::unique_ptr<eng::Window> window_;
+    int captures_ = 0;
 };
 
 // Channel-wise closeness, for pixels that went through blending or filtering.
@@ -72,3 +80,22 @@ inline ::testing::AssertionResult near(const eng::Color4B& actual, const eng::Co
                                          << "," << int(actual.a) << ") != (" << int(expected.r) << ","
                                          << int(expected.g) << "," << int(expected.b) << "," << int(expected.a) << ")";
 }
+
+// The pixel whose centre is the design point (x + 0.5, y + 0.5) in an upright capture.
+inline eng::Color4B at(const eng::Image& image, int x, int y) { return image.pixel(x, image.height() - 1 - y); }
+
+// A 40 x 20 picture in four colours: red top-left, green top-right, blue bottom-left, white
+// bottom-right, so that any flip or turn shows.
+inline eng::Image quadrants() {
+    eng::Image image(40, 20, false);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool top = y < 10, left = x < 20;
+            image.setPixel(x, y, top ? (left ? eng::Color4B{255, 0, 0, 255} : eng::Color4B{0, 255, 0, 255})
+                                     : (left ? eng::Color4B{0, 0, 255, 255} : eng::Color4B{255, 255, 255, 255}));
+        }
+    return image;
+}
+
+inline constexpr eng::Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};

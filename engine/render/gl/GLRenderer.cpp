@@ -48,6 +48,9 @@ void GLRenderer::restoreGL() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, r)));
     glBindVertexArray(0);
+    // Nothing here is 3D; the window's context starts with these off and nothing turns them on.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
 }
 
 void GLRenderer::releaseGL() {
@@ -79,9 +82,6 @@ void GLRenderer::beginFrame(const Size& designSize, const Color4F& clearColor) {
     override_ = nullptr;
     if (!vao_) return;
     bindTarget();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     clear(clearColor, true);
 }
 
@@ -131,6 +131,7 @@ void GLRenderer::flush() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
                  indices_.data(), GL_STREAM_DRAW);
     batchProgram_->apply();
+    glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, batchTexture_->getName());
     glBlendFunc(batchBlend_.src, batchBlend_.dst);
