@@ -1,0 +1,40 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+#include "Output.h"
+
+namespace ag {
+
+// A sprite sheet: named frames packed into one texture, written as "<folder>/<name>.png" plus a
+// format-2 plist "<folder>/<name>.plist". Frames with identical pixels share one rectangle.
+class Sheet {
+public:
+    explicit Sheet(std::string name, std::string folder = "res");
+
+    void add(const std::string& frame, Image img);
+    // Another name for a frame already added.
+    void alias(const std::string& frame, const std::string& existing);
+    // Packs and writes both files; a few frames go to the contact page named after the sheet.
+    void write(Output& out);
+    size_t frameCount() const { return names_.size(); }
+
+private:
+    struct Placed {
+        Image image;
+        int x = 0, y = 0;
+    };
+    std::string name_, folder_;
+    std::vector<Placed> unique_;
+    std::map<std::string, size_t> names_;  // frame name -> index in unique_
+    std::vector<std::string> order_;       // frame names in the order they were added
+};
+
+// Plist text helpers shared by every plist the generator writes.
+std::string plistHeader();
+std::string plistFooter();
+std::string xmlEscape(const std::string& s);
+
+}  // namespace ag
