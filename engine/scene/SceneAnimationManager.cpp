@@ -5,6 +5,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
@@ -21,7 +22,10 @@ SceneKeyValue currentValue(const Node& node, SceneTrackProperty property) {
         case SceneTrackProperty::Rotation: return node.getRotation();
         case SceneTrackProperty::Opacity: return static_cast<float>(node.getOpacity());
         case SceneTrackProperty::Visible: return node.isVisible();
-        case SceneTrackProperty::SpriteFrame: return std::string();
+        case SceneTrackProperty::SpriteFrame: {
+            auto* sprite = dynamic_cast<const Sprite*>(&node);
+            return RefPtr<SpriteFrame>(sprite ? sprite->getSpriteFrame() : nullptr);
+        }
     }
     return {};
 }
@@ -33,7 +37,12 @@ void applyValue(Node& node, SceneTrackProperty property, const SceneKeyValue& va
         case SceneTrackProperty::Rotation: node.setRotation(std::get<float>(value)); break;
         case SceneTrackProperty::Opacity: node.setOpacity(toOpacity(std::get<float>(value))); break;
         case SceneTrackProperty::Visible: node.setVisible(std::get<bool>(value)); break;
-        case SceneTrackProperty::SpriteFrame: break;
+        case SceneTrackProperty::SpriteFrame:
+            if (auto* sprite = dynamic_cast<Sprite*>(&node)) {
+                if (auto* name = std::get_if<std::string>(&value)) sprite->setSpriteFrame(*name);
+                else sprite->setSpriteFrame(std::get<RefPtr<SpriteFrame>>(value).get());
+            }
+            break;
     }
 }
 

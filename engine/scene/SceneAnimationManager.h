@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "engine/nodes/SpriteFrame.h"
 
 namespace eng {
 
@@ -16,8 +17,8 @@ class Node;
 enum class SceneTrackProperty { Position, Scale, Rotation, Opacity, Visible, SpriteFrame };
 
 // Position and scale take a Vec2, rotation and opacity a float, visible a bool, the sprite frame
-// its name.
-using SceneKeyValue = std::variant<Vec2, float, bool, std::string>;
+// its name in the SpriteFrameCache (or, for a sprite's own picture in the file, the frame itself).
+using SceneKeyValue = std::variant<Vec2, float, bool, std::string, RefPtr<SpriteFrame>>;
 
 // Easing of the motion from one keyframe to the next.
 enum class SceneEase {

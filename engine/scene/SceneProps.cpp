@@ -123,6 +123,22 @@ Size SceneProps::getSize(const char* key, const Size& fallback) {
     return {v.x, v.y};
 }
 
+Rect SceneProps::getRect(const char* key, const Rect& fallback) {
+    const rapidjson::Value* v = find(key);
+    if (!v) return fallback;
+    float n[4];
+    bool ok = v->IsArray() && v->Size() == 4;
+    for (rapidjson::SizeType i = 0; ok && i < 4; ++i) {
+        ok = (*v)[i].IsNumber() && (*v)[i].GetFloat() >= 0;
+        if (ok) n[i] = (*v)[i].GetFloat();
+    }
+    if (!ok) {
+        failShape(key, "[x, y, w, h] with no negative value");
+        return fallback;
+    }
+    return {n[0], n[1], n[2], n[3]};
+}
+
 Color3B SceneProps::getColor(const char* key, const Color3B& fallback) {
     const rapidjson::Value* v = find(key);
     Color3B out = fallback;

@@ -27,6 +27,8 @@ public:
     // Like getVec2, and each coordinate may also be a share of the parent's size: "50%".
     Vec2 getPosition(const char* key, const Vec2& fallback = {});
     Size getSize(const char* key, const Size& fallback = {});
+    // [x, y, w, h] with no negative value (cap insets).
+    Rect getRect(const char* key, const Rect& fallback = {});
     Color3B getColor(const char* key, const Color3B& fallback = Color3B::white());
     // 0..255
     uint8_t getOpacity(const char* key, uint8_t fallback = 255);

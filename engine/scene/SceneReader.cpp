@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/NodeKinds.h"
@@ -403,6 +404,7 @@ void SceneReader::readTracks(const rapidjson::Value& json, Node& node, File& fil
             SceneTrackProperty property = SceneTrackProperty::Position;
             std::vector<SceneKeyframe> keys;
             if (!lookup(kProperties, propertyName, property)) error = "unknown property";
+            else if (property == SceneTrackProperty::SpriteFrame && !dynamic_cast<Sprite*>(&node)) error = "only sprites change frames";
             else keys = parseKeyframes(property, track.value, error);
             if (error.empty()) file.manager->addTrack(&node, sequence, property, std::move(keys));
             else warn(file.name, "node %s: track \"%s\" of \"%s\" skipped: %s", label(json).c_str(),

@@ -4,6 +4,10 @@
 
 #include "engine/core/Director.h"
 #include "engine/events/EventListener.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/render/Image.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Control.h"
 #include "support/EngineTest.h"
 
@@ -123,6 +127,42 @@ TEST_F(ControlTest, AHandlerMayRemoveTheControl) {
     tap(kInside);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(scene()->getChildrenCount(), 0u);
+}
+
+TEST_F(ControlTest, AButtonShowsThePictureOfItsState) {
+    auto& cache = eng::SpriteFrameCache::getInstance();
+    for (const char* name : {"n.png", "p.png", "d.png"})
+        cache.addSpriteFrame(eng::SpriteFrame::createWithTexture(eng::Texture2D::createWithImage(eng::Image(30, 10)),
+                                                                 eng::Rect(0, 0, 30, 10)),
+                             name);
+    using State = eng::Button::State;
+    struct Case {
+        const char* what;
+        const char* disabledPicture;
+        bool enabled, highlighted;
+        State shown;
+    };
+    for (const Case& c : {Case{"idle", "#d.png", true, false, State::Normal},
+                          Case{"pressed", "#d.png", true, true, State::Pressed},
+                          Case{"disabled", "#d.png", false, false, State::Disabled},
+                          Case{"disabled, no picture for it", "", false, false, State::Normal}}) {
+        eng::Button* button = eng::Button::create("#n.png", "#p.png", c.disabledPicture);
+        button->setEnabled(c.enabled);
+        button->setHighlighted(c.highlighted);
+        EXPECT_EQ(button->getShownState(), c.shown) << c.what;
+        for (State s : {State::Normal, State::Pressed, State::Disabled}) {
+            if (eng::Scale9Sprite* picture = button->getBackground(s)) {
+                EXPECT_EQ(picture->isVisible(), s == c.shown) << c.what;
+            }
+        }
+        EXPECT_EQ(button->getContentSize(), eng::Size(30, 10)) << c.what;
+    }
+    // A size of its own stretches every picture, centred.
+    eng::Button* wide = eng::Button::create("#n.png", "#p.png");
+    wide->setContentSize({90, 40});
+    EXPECT_EQ(wide->getBackground(State::Pressed)->getContentSize(), eng::Size(90, 40));
+    EXPECT_EQ(wide->getBackground(State::Pressed)->getPosition(), Vec2(45, 20));
+    cache.removeSpriteFrames();
 }
 
 }  // namespace

@@ -10,12 +10,16 @@
 
 #include "Classes/LoadlytInstance.h"
 #include "engine/core/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/render/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/NodeLoaderLibrary.h"
 #include "engine/scene/SceneAnimationManager.h"
 #include "engine/scene/SceneBinding.h"
 #include "engine/scene/SceneReader.h"
+#include "engine/ui/Button.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -74,8 +78,15 @@ protected:
         library_ = eng::NodeLoaderLibrary::create();
         for (const char* kind : {"Hall", "Panel"}) library_->registerNodeLoader(kind, loaderOf(kind));
         owner_.events = &events_;
+        // Pictures know their size without a GL context, which is all these tests look at.
+        for (const auto& [name, side] : {std::pair{"btn_n.png", 40}, {"btn_p.png", 40}, {"dot_a.png", 10}, {"dot_b.png", 12}}) {
+            eng::Texture2D* texture = eng::Texture2D::createWithImage(eng::Image(side, side / 2 + side / 4));
+            eng::SpriteFrameCache::getInstance().addSpriteFrame(
+                eng::SpriteFrame::createWithTexture(texture, eng::Rect(0, 0, float(side), float(side / 2 + side / 4))), name);
+        }
     }
     void TearDown() override {
+        eng::SpriteFrameCache::getInstance().removeSpriteFrames();
         eng::Log::setFile("");
         EngineTest::TearDown();
     }
@@ -224,6 +235,62 @@ TEST_F(SceneTest, NestedFilesMayNotIncludeThemselvesOrLeaveTheSceneFolders) {
     EXPECT_NE(text.find("includes itself"), std::string::npos);
     EXPECT_NE(text.find("\"../scenes/inner\" is not allowed"), std::string::npos);
     EXPECT_NE(text.find("\"/etc/passwd\" is not allowed"), std::string::npos);
+}
+
+TEST_F(SceneTest, ButtonsCallTheSelectorsBoundToTheirEvents) {
+    Node* root = load("button");
+    ASSERT_NE(root, nullptr);
+    scene()->addChild(root);
+    auto* hall = dynamic_cast<Bound*>(root);
+    auto* press = dynamic_cast<eng::Button*>(root->getChildByName("press"));
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->getContentSize(), eng::Size(40, 30));  // the normal picture's size
+    EXPECT_EQ(press->getShownState(), eng::Button::State::Normal);
+
+    touchDown({200, 300});
+    EXPECT_EQ(press->getShownState(), eng::Button::State::Pressed);
+    touchUp({205, 305});
+    EXPECT_EQ(press->getShownState(), eng::Button::State::Normal);
+    using E = eng::Control::EventType;
+    std::vector<std::pair<eng::Ref*, E>> expected = {{press, E::TouchDown}, {press, E::TouchUpInside}};
+    EXPECT_EQ(hall->presses, expected);
+
+    // A disabled picture-less button is a dead area of its size.
+    auto* area = dynamic_cast<eng::Button*>(root->getChildByName("area"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->getContentSize(), eng::Size(80, 80));
+    EXPECT_EQ(area->getCapInsets().size, eng::Size(2, 2));
+    tap({400, 300});
+    EXPECT_EQ(hall->presses.size(), 2u);
+
+    std::string text = log();
+    EXPECT_NE(text.find("no selector \"nosuch\""), std::string::npos);
+    EXPECT_NE(text.find("node \"notControl\": \"selectors\" need a control"), std::string::npos);
+}
+
+TEST_F(SceneTest, SpritesShowTheirPictureAndTimelinesChangeTheirFrame) {
+    Node* root = load("button");
+    ASSERT_NE(root, nullptr);
+    scene()->addChild(root);
+    auto* dot = dynamic_cast<eng::Sprite*>(root->getChildByName("dot"));
+    ASSERT_NE(dot, nullptr);
+    auto& cache = eng::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(dot->isFrameDisplayed(cache.getSpriteFrameByName("dot_a.png")));
+    EXPECT_TRUE(dot->isFlippedX());
+    EXPECT_NE(log().find("node \"plain\": track \"spriteFrame\" of \"blink\" skipped: only sprites"),
+              std::string::npos);
+
+    auto* manager = eng::SceneAnimationManager::of(root);
+    manager->runAnimationsForSequenceNamed("blink");
+    EXPECT_TRUE(dot->isFrameDisplayed(cache.getSpriteFrameByName("dot_b.png")));
+    frames(11);
+    EXPECT_TRUE(dot->isFrameDisplayed(cache.getSpriteFrameByName("dot_b.png")));
+    frames(1);
+    EXPECT_TRUE(dot->isFrameDisplayed(cache.getSpriteFrameByName("dot_a.png")));
+    // A timeline that does not key the frame puts back the file's picture.
+    manager->runAnimationsForSequenceNamed("blink");
+    manager->runAnimationsForSequenceNamed("still");
+    EXPECT_TRUE(dot->isFrameDisplayed(cache.getSpriteFrameByName("dot_a.png")));
 }
 
 class TimelineTest : public SceneTest {
