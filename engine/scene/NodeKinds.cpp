@@ -13,8 +13,10 @@ void applySprite(Sprite& sprite, SceneProps& props) {
     std::string image = props.getString("image");
     std::string frame = props.getString("frame");
     if (!image.empty() && image[0] == '#') frame = image.substr(1);
-    if (!frame.empty()) sprite.setSpriteFrame(frame);
-    else if (!image.empty()) sprite.setTexture(image);
+    if (!frame.empty())
+        sprite.setSpriteFrame(frame);
+    else if (!image.empty())
+        sprite.setTexture(image);
     if (props.has("flipX")) sprite.setFlippedX(props.getBool("flipX"));
     if (props.has("flipY")) sprite.setFlippedY(props.getBool("flipY"));
     if (props.has("blend")) {
@@ -26,8 +28,9 @@ void applySprite(Sprite& sprite, SceneProps& props) {
 
 void applyButton(Button& button, SceneProps& props) {
     if (props.has("capInsets")) button.setCapInsets(props.getRect("capInsets"));
-    const std::pair<const char*, Button::State> pictures[] = {
-        {"normal", Button::State::Normal}, {"pressed", Button::State::Pressed}, {"disabled", Button::State::Disabled}};
+    const std::pair<const char*, Button::State> pictures[] = {{"normal", Button::State::Normal},
+                                                              {"pressed", Button::State::Pressed},
+                                                              {"disabled", Button::State::Disabled}};
     for (const auto& [key, state] : pictures)
         if (props.has(key)) button.setBackground(state, props.getString(key));
     if (props.has("enabled")) button.setEnabled(props.getBool("enabled", true));

@@ -13,8 +13,8 @@ class Node;
 // the kind's own properties (images, text, ...) to a node of it, which may also be a custom class
 // made by a node loader. The reader applies the common properties (name, position, ...) itself.
 struct NodeKind {
-    std::function<Node*()> make;                       // autoreleased, null on failure
-    std::function<void(Node&, SceneProps&)> apply;     // records errors in the props
+    std::function<Node*()> make;                    // autoreleased, null on failure
+    std::function<void(Node&, SceneProps&)> apply;  // records errors in the props
 };
 
 // A kind whose nodes are T (made with T::create()); `apply` gets the node as a T, and a node of

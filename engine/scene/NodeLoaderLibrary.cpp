@@ -2,7 +2,9 @@
 
 namespace eng {
 
-NodeLoaderLibrary* NodeLoaderLibrary::create() { return createAutoreleased<NodeLoaderLibrary>(); }
+NodeLoaderLibrary* NodeLoaderLibrary::create() {
+    return createAutoreleased<NodeLoaderLibrary>();
+}
 
 NodeLoaderLibrary* NodeLoaderLibrary::getShared() {
     static RefPtr<NodeLoaderLibrary> shared(create());
@@ -13,7 +15,9 @@ void NodeLoaderLibrary::registerNodeLoader(const std::string& typeName, NodeLoad
     if (loader) loaders_[typeName] = std::move(loader);
 }
 
-void NodeLoaderLibrary::unregisterNodeLoader(const std::string& typeName) { loaders_.erase(typeName); }
+void NodeLoaderLibrary::unregisterNodeLoader(const std::string& typeName) {
+    loaders_.erase(typeName);
+}
 
 const NodeLoader* NodeLoaderLibrary::getNodeLoader(const std::string& typeName) const {
     auto it = loaders_.find(typeName);

@@ -13,15 +13,22 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-uint8_t toOpacity(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
+uint8_t toOpacity(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+}
 
 SceneKeyValue currentValue(const Node& node, SceneTrackProperty property) {
     switch (property) {
-        case SceneTrackProperty::Position: return node.getPosition();
-        case SceneTrackProperty::Scale: return Vec2(node.getScaleX(), node.getScaleY());
-        case SceneTrackProperty::Rotation: return node.getRotation();
-        case SceneTrackProperty::Opacity: return static_cast<float>(node.getOpacity());
-        case SceneTrackProperty::Visible: return node.isVisible();
+        case SceneTrackProperty::Position:
+            return node.getPosition();
+        case SceneTrackProperty::Scale:
+            return Vec2(node.getScaleX(), node.getScaleY());
+        case SceneTrackProperty::Rotation:
+            return node.getRotation();
+        case SceneTrackProperty::Opacity:
+            return static_cast<float>(node.getOpacity());
+        case SceneTrackProperty::Visible:
+            return node.isVisible();
         case SceneTrackProperty::SpriteFrame: {
             auto* sprite = dynamic_cast<const Sprite*>(&node);
             return RefPtr<SpriteFrame>(sprite ? sprite->getSpriteFrame() : nullptr);
@@ -32,15 +39,27 @@ SceneKeyValue currentValue(const Node& node, SceneTrackProperty property) {
 
 void applyValue(Node& node, SceneTrackProperty property, const SceneKeyValue& value) {
     switch (property) {
-        case SceneTrackProperty::Position: node.setPosition(std::get<Vec2>(value)); break;
-        case SceneTrackProperty::Scale: node.setScale(std::get<Vec2>(value).x, std::get<Vec2>(value).y); break;
-        case SceneTrackProperty::Rotation: node.setRotation(std::get<float>(value)); break;
-        case SceneTrackProperty::Opacity: node.setOpacity(toOpacity(std::get<float>(value))); break;
-        case SceneTrackProperty::Visible: node.setVisible(std::get<bool>(value)); break;
+        case SceneTrackProperty::Position:
+            node.setPosition(std::get<Vec2>(value));
+            break;
+        case SceneTrackProperty::Scale:
+            node.setScale(std::get<Vec2>(value).x, std::get<Vec2>(value).y);
+            break;
+        case SceneTrackProperty::Rotation:
+            node.setRotation(std::get<float>(value));
+            break;
+        case SceneTrackProperty::Opacity:
+            node.setOpacity(toOpacity(std::get<float>(value)));
+            break;
+        case SceneTrackProperty::Visible:
+            node.setVisible(std::get<bool>(value));
+            break;
         case SceneTrackProperty::SpriteFrame:
             if (auto* sprite = dynamic_cast<Sprite*>(&node)) {
-                if (auto* name = std::get_if<std::string>(&value)) sprite->setSpriteFrame(*name);
-                else sprite->setSpriteFrame(std::get<RefPtr<SpriteFrame>>(value).get());
+                if (auto* name = std::get_if<std::string>(&value))
+                    sprite->setSpriteFrame(*name);
+                else
+                    sprite->setSpriteFrame(std::get<RefPtr<SpriteFrame>>(value).get());
             }
             break;
     }
@@ -48,20 +67,34 @@ void applyValue(Node& node, SceneTrackProperty property, const SceneKeyValue& va
 
 ActionInterval* eased(ActionInterval* tween, SceneEase ease, float rate) {
     switch (ease) {
-        case SceneEase::Linear: return tween;
-        case SceneEase::In: return EaseIn::create(tween, rate);
-        case SceneEase::Out: return EaseOut::create(tween, rate);
-        case SceneEase::InOut: return EaseInOut::create(tween, rate);
-        case SceneEase::SineIn: return EaseSineIn::create(tween);
-        case SceneEase::SineOut: return EaseSineOut::create(tween);
-        case SceneEase::SineInOut: return EaseSineInOut::create(tween);
-        case SceneEase::ExponentialIn: return EaseExponentialIn::create(tween);
-        case SceneEase::ExponentialOut: return EaseExponentialOut::create(tween);
-        case SceneEase::ExponentialInOut: return EaseExponentialInOut::create(tween);
-        case SceneEase::BackIn: return EaseBackIn::create(tween);
-        case SceneEase::BackOut: return EaseBackOut::create(tween);
-        case SceneEase::ElasticOut: return EaseElasticOut::create(tween);
-        case SceneEase::BounceOut: return EaseBounceOut::create(tween);
+        case SceneEase::Linear:
+            return tween;
+        case SceneEase::In:
+            return EaseIn::create(tween, rate);
+        case SceneEase::Out:
+            return EaseOut::create(tween, rate);
+        case SceneEase::InOut:
+            return EaseInOut::create(tween, rate);
+        case SceneEase::SineIn:
+            return EaseSineIn::create(tween);
+        case SceneEase::SineOut:
+            return EaseSineOut::create(tween);
+        case SceneEase::SineInOut:
+            return EaseSineInOut::create(tween);
+        case SceneEase::ExponentialIn:
+            return EaseExponentialIn::create(tween);
+        case SceneEase::ExponentialOut:
+            return EaseExponentialOut::create(tween);
+        case SceneEase::ExponentialInOut:
+            return EaseExponentialInOut::create(tween);
+        case SceneEase::BackIn:
+            return EaseBackIn::create(tween);
+        case SceneEase::BackOut:
+            return EaseBackOut::create(tween);
+        case SceneEase::ElasticOut:
+            return EaseElasticOut::create(tween);
+        case SceneEase::BounceOut:
+            return EaseBounceOut::create(tween);
     }
     return tween;
 }
@@ -73,18 +106,25 @@ FiniteTimeAction* segment(Node* node, SceneTrackProperty property, const SceneKe
     float d = to.time - from.time;
     ActionInterval* tween = nullptr;
     switch (property) {
-        case SceneTrackProperty::Position: tween = MoveTo::create(d, std::get<Vec2>(to.value)); break;
+        case SceneTrackProperty::Position:
+            tween = MoveTo::create(d, std::get<Vec2>(to.value));
+            break;
         case SceneTrackProperty::Scale:
             tween = ScaleTo::create(d, std::get<Vec2>(to.value).x, std::get<Vec2>(to.value).y);
             break;
-        case SceneTrackProperty::Rotation: tween = RotateTo::create(d, std::get<float>(to.value)); break;
-        case SceneTrackProperty::Opacity: tween = FadeTo::create(d, toOpacity(std::get<float>(to.value))); break;
+        case SceneTrackProperty::Rotation:
+            tween = RotateTo::create(d, std::get<float>(to.value));
+            break;
+        case SceneTrackProperty::Opacity:
+            tween = FadeTo::create(d, toOpacity(std::get<float>(to.value)));
+            break;
         case SceneTrackProperty::Visible:
         case SceneTrackProperty::SpriteFrame: {
             // The callback runs as an action of `node`, so the node is alive when it does.
             SceneKeyValue value = to.value;
-            return Sequence::create(DelayTime::create(d),
-                                    CallFunc::create([node, property, value] { applyValue(*node, property, value); }));
+            return Sequence::create(DelayTime::create(d), CallFunc::create([node, property, value] {
+                                        applyValue(*node, property, value);
+                                    }));
         }
     }
     return eased(tween, from.ease, from.easeRate);
@@ -92,7 +132,9 @@ FiniteTimeAction* segment(Node* node, SceneTrackProperty property, const SceneKe
 
 }  // namespace
 
-SceneAnimationManager* SceneAnimationManager::create() { return createAutoreleased<SceneAnimationManager>(); }
+SceneAnimationManager* SceneAnimationManager::create() {
+    return createAutoreleased<SceneAnimationManager>();
+}
 
 SceneAnimationManager* SceneAnimationManager::of(const Node* root) {
     return root ? dynamic_cast<SceneAnimationManager*>(root->getUserObject()) : nullptr;
@@ -173,7 +215,8 @@ void SceneAnimationManager::runAnimationsForSequenceNamed(const std::string& nam
         if (keys.size() < 2) continue;
         std::vector<FiniteTimeAction*> parts;
         if (keys.front().time > 0) parts.push_back(DelayTime::create(keys.front().time));
-        for (size_t i = 1; i < keys.size(); ++i) parts.push_back(segment(track.node, track.property, keys[i - 1], keys[i]));
+        for (size_t i = 1; i < keys.size(); ++i)
+            parts.push_back(segment(track.node, track.property, keys[i - 1], keys[i]));
         start(track.node, Sequence::create(parts));
     }
     if (root_) {
@@ -189,7 +232,8 @@ void SceneAnimationManager::complete(size_t timeline) {
     // this frame ran in, so the callback sees the final state.
     for (Track& track : tracks_) {
         const std::vector<SceneKeyframe>& keys = track.keys[timeline];
-        if (!keys.empty() && keys.back().time <= t.length) applyValue(*track.node, track.property, keys.back().value);
+        if (!keys.empty() && keys.back().time <= t.length)
+            applyValue(*track.node, track.property, keys.back().value);
     }
     running_.clear();
     lastCompleted_ = t.name;

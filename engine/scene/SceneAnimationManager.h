@@ -22,8 +22,20 @@ using SceneKeyValue = std::variant<Vec2, float, bool, std::string, RefPtr<Sprite
 
 // Easing of the motion from one keyframe to the next.
 enum class SceneEase {
-    Linear, In, Out, InOut, SineIn, SineOut, SineInOut, ExponentialIn, ExponentialOut,
-    ExponentialInOut, BackIn, BackOut, ElasticOut, BounceOut,
+    Linear,
+    In,
+    Out,
+    InOut,
+    SineIn,
+    SineOut,
+    SineInOut,
+    ExponentialIn,
+    ExponentialOut,
+    ExponentialInOut,
+    BackIn,
+    BackOut,
+    ElasticOut,
+    BounceOut,
 };
 
 struct SceneKeyframe {

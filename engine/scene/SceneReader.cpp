@@ -67,7 +67,9 @@ bool lookup(const std::pair<const char*, T> (&table)[N], const std::string& name
     return false;
 }
 
-std::string text(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
+std::string text(const rapidjson::Value& v) {
+    return std::string(v.GetString(), v.GetStringLength());
+}
 
 const rapidjson::Value* member(const rapidjson::Value& object, const char* key) {
     if (!object.IsObject()) return nullptr;
@@ -122,8 +124,10 @@ bool parseValue(SceneTrackProperty property, const rapidjson::Value& v, SceneKey
             out = pair;
             return true;
         case SceneTrackProperty::Scale:
-            if (v.IsNumber()) pair = {v.GetFloat(), v.GetFloat()};
-            else if (!SceneProps::toVec2(v, pair)) return false;
+            if (v.IsNumber())
+                pair = {v.GetFloat(), v.GetFloat()};
+            else if (!SceneProps::toVec2(v, pair))
+                return false;
             out = pair;
             return true;
         case SceneTrackProperty::Rotation:
@@ -158,9 +162,12 @@ std::vector<SceneKeyframe> parseKeyframes(SceneTrackProperty property, const rap
         SceneKeyframe key;
         const rapidjson::Value* t = member(k, "t");
         const rapidjson::Value* value = member(k, "value");
-        if (!t || !t->IsNumber() || t->GetFloat() < 0) error = "a keyframe needs a time \"t\" of at least 0";
-        else if (!keys.empty() && t->GetFloat() < keys.back().time) error = "keyframes must be in time order";
-        else if (!value || !parseValue(property, *value, key.value)) error = "a keyframe has a bad \"value\"";
+        if (!t || !t->IsNumber() || t->GetFloat() < 0)
+            error = "a keyframe needs a time \"t\" of at least 0";
+        else if (!keys.empty() && t->GetFloat() < keys.back().time)
+            error = "keyframes must be in time order";
+        else if (!value || !parseValue(property, *value, key.value))
+            error = "a keyframe has a bad \"value\"";
         if (!error.empty()) return {};
         key.time = t->GetFloat();
         if (const rapidjson::Value* ease = member(k, "ease")) {
@@ -240,7 +247,8 @@ Node* SceneReader::readDocument(const std::string& text, const std::string& name
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError()) {
-        warn(name, "not valid JSON at offset %zu: %s", doc.GetErrorOffset(), rapidjson::GetParseError_En(doc.GetParseError()));
+        warn(name, "not valid JSON at offset %zu: %s", doc.GetErrorOffset(),
+             rapidjson::GetParseError_En(doc.GetParseError()));
         return nullptr;
     }
     const rapidjson::Value* rootJson = member(doc, "root");
@@ -267,8 +275,10 @@ Node* SceneReader::readDocument(const std::string& text, const std::string& name
     }
     if (member(doc, "autoplay")) {
         std::string autoplay = stringMember(doc, "autoplay");
-        if (file.manager->hasSequence(autoplay)) file.manager->setAutoPlaySequenceName(autoplay);
-        else warn(name, "\"autoplay\" names no timeline; ignored");
+        if (file.manager->hasSequence(autoplay))
+            file.manager->setAutoPlaySequenceName(autoplay);
+        else
+            warn(name, "\"autoplay\" names no timeline; ignored");
     }
 
     openFiles_.push_back(name);
@@ -330,22 +340,28 @@ Node* SceneReader::makeNode(const rapidjson::Value& json, File& file, const Size
     Node* node = nullptr;
     if (kindName == "file") {
         std::string fileName = props.getString("file");
-        if (!className.empty()) warn(file.name, "node %s: a file node takes its class from its file; \"class\" ignored", label(json).c_str());
+        if (!className.empty())
+            warn(file.name, "node %s: a file node takes its class from its file; \"class\" ignored",
+                 label(json).c_str());
         node = fileName.empty() ? nullptr : readFile(fileName);
-        if (!node) error = fileName.empty() ? "a file node needs \"file\"" : "its file \"" + fileName + "\" did not load";
+        if (!node)
+            error = fileName.empty() ? "a file node needs \"file\""
+                                     : "its file \"" + fileName + "\" did not load";
     } else {
         const NodeKind* kind = NodeKindRegistry::getInstance().find(kindName);
         if (!kind) {
             error = "unknown kind \"" + kindName + "\"";
             return nullptr;
         }
-        const NodeLoader* loader = className.empty() || !library_ ? nullptr : library_->getNodeLoader(className);
+        const NodeLoader* loader =
+            className.empty() || !library_ ? nullptr : library_->getNodeLoader(className);
         if (loader) {
             node = (*loader)();
             if (!node) error = "class \"" + className + "\" failed to initialise";
         } else {
             if (!className.empty())
-                warn(file.name, "node %s: unknown class \"%s\"; made a plain one instead", label(json).c_str(), className.c_str());
+                warn(file.name, "node %s: unknown class \"%s\"; made a plain one instead",
+                     label(json).c_str(), className.c_str());
             // Any file can be viewed alone: an unknown container class stands as a plain layer.
             bool container = kindName == "node" || kindName == "layer";
             node = !className.empty() && container ? Layer::create() : kind->make();
@@ -371,7 +387,8 @@ void SceneReader::applyCommon(Node& node, SceneProps& props) {
     if (props.has("size")) node.setContentSize(props.getSize("size"));
     if (props.has("position")) node.setPosition(props.getPosition("position"));
     if (const rapidjson::Value* scale = props.find("scale")) {
-        if (scale->IsNumber()) node.setScale(scale->GetFloat());
+        if (scale->IsNumber())
+            node.setScale(scale->GetFloat());
         else {
             Vec2 s = props.getVec2("scale", {1, 1});
             node.setScale(s.x, s.y);
@@ -403,12 +420,17 @@ void SceneReader::readTracks(const rapidjson::Value& json, Node& node, File& fil
             std::string propertyName = text(track.name), error;
             SceneTrackProperty property = SceneTrackProperty::Position;
             std::vector<SceneKeyframe> keys;
-            if (!lookup(kProperties, propertyName, property)) error = "unknown property";
-            else if (property == SceneTrackProperty::SpriteFrame && !dynamic_cast<Sprite*>(&node)) error = "only sprites change frames";
-            else keys = parseKeyframes(property, track.value, error);
-            if (error.empty()) file.manager->addTrack(&node, sequence, property, std::move(keys));
-            else warn(file.name, "node %s: track \"%s\" of \"%s\" skipped: %s", label(json).c_str(),
-                      propertyName.c_str(), sequence.c_str(), error.c_str());
+            if (!lookup(kProperties, propertyName, property))
+                error = "unknown property";
+            else if (property == SceneTrackProperty::SpriteFrame && !dynamic_cast<Sprite*>(&node))
+                error = "only sprites change frames";
+            else
+                keys = parseKeyframes(property, track.value, error);
+            if (error.empty())
+                file.manager->addTrack(&node, sequence, property, std::move(keys));
+            else
+                warn(file.name, "node %s: track \"%s\" of \"%s\" skipped: %s", label(json).c_str(),
+                     propertyName.c_str(), sequence.c_str(), error.c_str());
         }
     }
 }
@@ -418,7 +440,8 @@ Ref* SceneReader::bindingTarget(const rapidjson::Value& binding, const File& fil
     std::string target = member(binding, "target") ? stringMember(binding, "target") : "root";
     if (target == "root") return file.root;
     if (target == "owner") {
-        if (!owner_) warn(file.name, "%s \"%s\" is bound to the owner, but there is none", what, name.c_str());
+        if (!owner_)
+            warn(file.name, "%s \"%s\" is bound to the owner, but there is none", what, name.c_str());
         return owner_;
     }
     warn(file.name, "%s \"%s\": \"target\" must be \"root\" or \"owner\"", what, name.c_str());
@@ -437,14 +460,17 @@ void SceneReader::bindSelectors(const rapidjson::Value& json, Node& node, File& 
         std::string name = stringMember(s, "name");
         Control::EventType event = Control::EventType::TouchUpInside;
         if (name.empty() || !lookup(kEvents, stringMember(s, "event"), event)) {
-            warn(file.name, "node %s: a selector needs a \"name\" and a known \"event\"; skipped", label(json).c_str());
+            warn(file.name, "node %s: a selector needs a \"name\" and a known \"event\"; skipped",
+                 label(json).c_str());
             continue;
         }
         Ref* target = bindingTarget(s, file, "selector", name);
         auto* resolver = dynamic_cast<SceneSelectorResolver*>(target);
         Control::Handler handler = resolver ? resolver->resolveSelector(target, name) : nullptr;
-        if (handler) control->addHandler(event, std::move(handler));
-        else if (target) warn(file.name, "no selector \"%s\" on its target", name.c_str());
+        if (handler)
+            control->addHandler(event, std::move(handler));
+        else if (target)
+            warn(file.name, "no selector \"%s\" on its target", name.c_str());
     }
 }
 

@@ -54,13 +54,14 @@ private:
     void bindSelectors(const rapidjson::Value& json, Node& node, File& file);
     void bindMember(const rapidjson::Value& json, Node& node, File& file);
     // The object a binding goes to, or null (logged).
-    Ref* bindingTarget(const rapidjson::Value& binding, const File& file, const char* what, const std::string& name);
+    Ref* bindingTarget(const rapidjson::Value& binding, const File& file, const char* what,
+                       const std::string& name);
 
     RefPtr<NodeLoaderLibrary> library_;
     Ref* owner_ = nullptr;
-    std::vector<std::string> openFiles_;        // nesting chain, to refuse a file inside itself
+    std::vector<std::string> openFiles_;                   // nesting chain, to refuse a file inside itself
     std::vector<RefPtr<SceneAnimationManager>> managers_;  // every file read, nested first
-    std::vector<RefPtr<Node>> loaded_;           // to be told, in order
+    std::vector<RefPtr<Node>> loaded_;                     // to be told, in order
     RefPtr<SceneAnimationManager> manager_;
 };
 

@@ -4,13 +4,17 @@
 
 namespace eng {
 
-Button* Button::create() { return createAutoreleased<Button>(); }
+Button* Button::create() {
+    return createAutoreleased<Button>();
+}
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {
     return createAutoreleased<Button>(normal, pressed, disabled);
 }
 
-bool Button::init() { return Control::init(); }
+bool Button::init() {
+    return Control::init();
+}
 
 bool Button::init(const std::string& normal, const std::string& pressed, const std::string& disabled) {
     if (!init()) return false;
@@ -26,8 +30,10 @@ void Button::setBackground(State state, const std::string& picture) {
     slot = picture.empty() ? nullptr : Scale9Sprite::create(picture, capInsets_);
     if (slot) addChild(slot, -1);  // below anything the game puts on the button
     // The normal picture gives the size; layoutBackgrounds() runs through onContentChanged().
-    if (slot && state == State::Normal) setContentSize(slot->getOriginalSize());
-    else layoutBackgrounds();
+    if (slot && state == State::Normal)
+        setContentSize(slot->getOriginalSize());
+    else
+        layoutBackgrounds();
     onStateChanged();
 }
 
@@ -50,7 +56,9 @@ void Button::onStateChanged() {
         if (backgrounds_[i]) backgrounds_[i]->setVisible(i == index(shown));
 }
 
-void Button::onContentChanged() { layoutBackgrounds(); }
+void Button::onContentChanged() {
+    layoutBackgrounds();
+}
 
 void Button::layoutBackgrounds() {
     for (Scale9Sprite* background : backgrounds_) {

@@ -8,7 +8,9 @@
 
 namespace eng {
 
-Control* Control::create() { return createAutoreleased<Control>(); }
+Control* Control::create() {
+    return createAutoreleased<Control>();
+}
 
 bool Control::init() {
     setAnchorPoint({0.5f, 0.5f});
@@ -34,7 +36,8 @@ void Control::removeHandlers(EventType event) {
 }
 
 bool Control::hasHandlers(EventType event) const {
-    return std::any_of(handlers_.begin(), handlers_.end(), [event](const Binding& b) { return b.event == event; });
+    return std::any_of(handlers_.begin(), handlers_.end(),
+                       [event](const Binding& b) { return b.event == event; });
 }
 
 void Control::sendEvent(EventType event) {

@@ -26,8 +26,8 @@ protected:
         control_->setContentSize({100, 50});
         control_->setPosition(200, 300);
         scene()->addChild(control_);
-        for (Event e : {Event::TouchDown, Event::DragInside, Event::DragOutside, Event::DragEnter, Event::DragExit,
-                        Event::TouchUpInside, Event::TouchUpOutside, Event::TouchCancel})
+        for (Event e : {Event::TouchDown, Event::DragInside, Event::DragOutside, Event::DragEnter,
+                        Event::DragExit, Event::TouchUpInside, Event::TouchUpOutside, Event::TouchCancel})
             control_->addHandler(e, [this](eng::Ref* sender, Event event) {
                 EXPECT_EQ(sender, control_);
                 events_.push_back(event);
@@ -92,8 +92,9 @@ TEST_F(ControlTest, TakesTouchesOnlyWhenEnabledAndShownWithAllItsAncestors) {
         const char* what;
         bool enabled, visible, parentVisible, taken;
     };
-    for (const Case& c : {Case{"all on", true, true, true, true}, Case{"disabled", false, true, true, false},
-                          Case{"hidden", true, false, true, false}, Case{"parent hidden", true, true, false, false}}) {
+    for (const Case& c :
+         {Case{"all on", true, true, true, true}, Case{"disabled", false, true, true, false},
+          Case{"hidden", true, false, true, false}, Case{"parent hidden", true, true, false, false}}) {
         control_->setEnabled(c.enabled);
         control_->setVisible(c.visible);
         parent->setVisible(c.parentVisible);
@@ -112,7 +113,8 @@ TEST_F(ControlTest, SwallowsTheTouchItTakes) {
     };
     eng::Node* under = eng::Node::create();
     scene()->addChild(under, -1);
-    eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, under);
+    eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                              under);
 
     tap(kInside);
     EXPECT_EQ(below, 0);
@@ -132,9 +134,10 @@ TEST_F(ControlTest, AHandlerMayRemoveTheControl) {
 TEST_F(ControlTest, AButtonShowsThePictureOfItsState) {
     auto& cache = eng::SpriteFrameCache::getInstance();
     for (const char* name : {"n.png", "p.png", "d.png"})
-        cache.addSpriteFrame(eng::SpriteFrame::createWithTexture(eng::Texture2D::createWithImage(eng::Image(30, 10)),
-                                                                 eng::Rect(0, 0, 30, 10)),
-                             name);
+        cache.addSpriteFrame(
+            eng::SpriteFrame::createWithTexture(eng::Texture2D::createWithImage(eng::Image(30, 10)),
+                                                eng::Rect(0, 0, 30, 10)),
+            name);
     using State = eng::Button::State;
     struct Case {
         const char* what;

@@ -12,9 +12,9 @@
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
-#include "engine/render/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Image.h"
 #include "engine/scene/NodeLoaderLibrary.h"
 #include "engine/scene/SceneAnimationManager.h"
 #include "engine/scene/SceneBinding.h"
@@ -43,7 +43,8 @@ public:
         events->push_back(kind + " loaded");
     }
     bool assignMember(eng::Ref* target, const std::string& name, Node* node) override {
-        static const std::set<std::string> known = {"box", "inner", "panel", "last", "marker", "setup", "after"};
+        static const std::set<std::string> known = {"box",    "inner", "panel", "last",
+                                                    "marker", "setup", "after"};
         if (target != this || !known.count(name)) return false;
         members[name] = node;
         events->push_back(kind + " member " + name);
@@ -79,10 +80,13 @@ protected:
         for (const char* kind : {"Hall", "Panel"}) library_->registerNodeLoader(kind, loaderOf(kind));
         owner_.events = &events_;
         // Pictures know their size without a GL context, which is all these tests look at.
-        for (const auto& [name, side] : {std::pair{"btn_n.png", 40}, {"btn_p.png", 40}, {"dot_a.png", 10}, {"dot_b.png", 12}}) {
+        for (const auto& [name, side] :
+             {std::pair{"btn_n.png", 40}, {"btn_p.png", 40}, {"dot_a.png", 10}, {"dot_b.png", 12}}) {
             eng::Texture2D* texture = eng::Texture2D::createWithImage(eng::Image(side, side / 2 + side / 4));
             eng::SpriteFrameCache::getInstance().addSpriteFrame(
-                eng::SpriteFrame::createWithTexture(texture, eng::Rect(0, 0, float(side), float(side / 2 + side / 4))), name);
+                eng::SpriteFrame::createWithTexture(texture,
+                                                    eng::Rect(0, 0, float(side), float(side / 2 + side / 4))),
+                name);
         }
     }
     void TearDown() override {
@@ -126,9 +130,9 @@ TEST_F(SceneTest, BindingsGoToTheirTargetsChildrenFirstAndTheLoadedNoticesComeLa
     ASSERT_NE(hall, nullptr);
     EXPECT_EQ(hall->kind, "Hall");
 
-    std::vector<std::string> expected = {"Hall init",         "Hall member inner", "Hall member box",
-                                         "Panel init",        "Hall member panel", "owner thing",
-                                         "Hall member last",  "Panel loaded",      "Hall loaded"};
+    std::vector<std::string> expected = {"Hall init",        "Hall member inner", "Hall member box",
+                                         "Panel init",       "Hall member panel", "owner thing",
+                                         "Hall member last", "Panel loaded",      "Hall loaded"};
     EXPECT_EQ(events_, expected);
 
     Node* box = root->getChildByName("box");
@@ -157,9 +161,9 @@ TEST_F(SceneTest, NestedFilesBindIntoTheirOwnRootAndTakeTheFileNodesProperties) 
     ASSERT_NE(hall, nullptr);
     ASSERT_NE(panel, nullptr);
 
-    std::vector<std::string> expected = {"Hall init",         "Panel init",       "Panel member marker",
-                                         "owner thing",       "Hall member setup", "Hall member after",
-                                         "Panel loaded",      "Hall loaded"};
+    std::vector<std::string> expected = {"Hall init",    "Panel init",        "Panel member marker",
+                                         "owner thing",  "Hall member setup", "Hall member after",
+                                         "Panel loaded", "Hall loaded"};
     EXPECT_EQ(events_, expected);
     EXPECT_EQ(panel->members["marker"], panel->getChildByName("marker"));
     EXPECT_EQ(hall->members.count("marker"), 0u);
@@ -304,7 +308,8 @@ protected:
         blinker_ = root_->getChildByName("blinker");
         manager_ = eng::SceneAnimationManager::of(root_);
         ASSERT_NE(manager_, nullptr);
-        manager_->setAnimationCompletedCallback([this](const std::string& name) { completed_.push_back(name); });
+        manager_->setAnimationCompletedCallback(
+            [this](const std::string& name) { completed_.push_back(name); });
     }
 
     Node* root_ = nullptr;
