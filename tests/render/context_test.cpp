@@ -1,0 +1,74 @@
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/GLProgram.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
+#include "render/GLTestFixture.h"
+
+using namespace eng;
+
+namespace {
+constexpr const char* kTint = R"(#version 300 es
+precision mediump float;
+in vec2 v_texCoord;
+in vec4 v_color;
+uniform sampler2D u_texture;
+uniform vec2 u_rg;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(u_rg, 0.0, 1.0) * texture(u_texture, v_texCoord).a;
+}
+)";
+}  // namespace
+
+class ContextRender : public GLTest {};
+
+// After the context is rebuilt, file textures, render-target pictures, programs with their
+// uniforms and clipping draw as before, and the renderer-recreated event has been sent once.
+TEST_F(ContextRender, EverythingDrawsTheSameAfterTheContextIsRebuilt) {
+    const std::string picture = writePicture("quadrants.png", quadrants());
+    Sprite* fromFile = Sprite::create(picture);
+    fromFile->setPosition(100, 100);
+    scene()->addChild(fromFile);
+
+    RenderTexture* rt = RenderTexture::create(40, 20);
+    Sprite* source = Sprite::create(picture);
+    source->setPosition(20, 10);
+    rt->beginWithClear({0, 0, 0, 0});
+    source->visit(Director::getInstance()->getRenderer(), AffineTransform::identity());
+    rt->end();
+    Sprite* copy = Sprite::createWithTexture(rt->getTexture());
+    copy->setFlippedY(true);
+    copy->setPosition(200, 100);
+    scene()->addChild(copy);
+
+    ASSERT_TRUE(FileUtils::getInstance().writeStringToFile(kTint, "tint.fsh"));
+    Sprite* tinted = Sprite::create(picture);
+    tinted->setProgram(GLProgram::createWithFragmentFile(dataDir() + "tint.fsh"));
+    tinted->setUniformVec2("u_rg", {1, 1});
+    tinted->setPosition(300, 100);
+    scene()->addChild(tinted);
+
+    ClippingNode* clip = ClippingNode::create(Sprite::create(writePicture("half.png", solid(20, 20, kWhite))));
+    clip->setAlphaThreshold(0.05f);
+    clip->setPosition(400, 100);
+    clip->addChild(Sprite::create(picture));
+    scene()->addChild(clip);
+
+    int recreated = 0;
+    Director::getInstance()->getEventDispatcher().addCustomEventListener(kEventRendererRecreated,
+                                                                         [&recreated](EventCustom*) { ++recreated; });
+    const Image before = capture();
+    EXPECT_TRUE(near(at(before, 305, 105), {255, 255, 0, 255}));
+    EXPECT_TRUE(near(at(before, 195, 95), kBlue));
+    ASSERT_TRUE(window().recreateContext());
+    EXPECT_EQ(recreated, 1);
+    const Image after = capture();
+    ASSERT_EQ(after.width(), before.width());
+    int differing = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) differing += !near(before.pixel(x, y), after.pixel(x, y), 0);
+    EXPECT_EQ(differing, 0);
+    frames(1);
+    EXPECT_GT(Director::getInstance()->getRenderer().lastFrameStats().drawCalls, 0u);
+}
