@@ -1,0 +1,153 @@
+#include "Classes/GameState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Classes/SettingsKeys.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/Log.h"
+
+namespace {
+bool hasCoin(const eng::Node* dice) {
+    return dice->getChildByName("hasCoin") != nullptr;
+}
+}  // namespace
+
+GameState* GameState::getInstance() {
+    static GameState* const instance = new GameState();
+    return instance;
+}
+
+void GameState::clearBoard() {
+    for (auto& dice : boardDice) dice->removeFromParent();
+    boardDice.clear();
+    // Marking every station empty joins here with the Station class of the board.
+    taskCollected1 = 0;
+    taskCollected2 = 0;
+}
+
+void GameState::resetTaskData() {
+    taskCollected1 = 0;
+    taskCollected2 = 0;
+    taskGoalValue1 = 0;
+    taskGoalValue2 = 0;
+    taskGoalCount = 0;
+}
+
+void GameState::restartGame(bool fromSettings) {
+    // The dice themselves were already blown off the board; only the list is left to empty.
+    boardDice.clear();
+    // Marking every station empty joins here with the Station class of the board.
+    inputLocked = false;
+    // Removing the popup blur joins here with the effects library.
+    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("reCreate",
+                                                                           fromSettings ? "restart" : "over");
+}
+
+void GameState::setCoinNum(int delta) {
+    coinNum = static_cast<int>(std::min<long long>(static_cast<long long>(coinNum) + delta, kMaxCoins));
+    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("refreshCoin");
+    writeSetting(SettingsKeys::coinNum, coinNum);
+}
+
+bool GameState::hasBoardNode(const char* timer) const {
+    if (boardNode) return true;
+    LOG_WARN("game state: no board node, the \"%s\" timer is not started", timer);
+    return false;
+}
+
+void GameState::startSchedule() {
+    if (!hasBoardNode("saveTime")) return;
+    boardNode->schedule([this](float) { ++gameTime; }, 1.0f, eng::Scheduler::kRepeatForever, 0, "saveTime");
+}
+
+void GameState::restartSchedule() {
+    if (boardNode) boardNode->unschedule("saveTime");
+    gameTime = 0;
+    usedItemList.clear();
+    startSchedule();
+}
+
+void GameState::restartTimerSchedule() {
+    if (!hasBoardNode("timer")) return;
+    boardNode->unschedule("timer");
+    boardNode->schedule(
+        [this](float) {
+            if (rewardCoinProgress < 100) rewardCoinProgress += 0.1f;
+        },
+        0.1f, eng::Scheduler::kRepeatForever, 0, "timer");
+}
+
+void GameState::additemList(const std::string& entry) {
+    if (!usedItemList.empty()) usedItemList += ",";
+    usedItemList += entry;
+}
+
+void GameState::saveInfoToFile() {
+    if (tutorialStep != -1 || gameModel == GAME_MODEL::Task) return;
+    saveOneObj();
+}
+
+void GameState::saveOneObj() {
+    SaveRecord record;
+    record.score = score;
+    record.top = SaveTopDice();
+    record.down = SaveDownDice();
+    record.duckPercent = duckPercent;
+    for (const auto& dice : boardDice)
+        record.dice.push_back(
+            {hasCoin(dice.get()), static_cast<int>(stolByme(dice->getName())), dice->getTag()});
+    writeSetting(SettingsKeys::DiceInfo, record.write());
+}
+
+eng::Node* GameState::offeredDice(const char* name) const {
+    eng::Node* piece = boardNode ? boardNode->getChildByName("choiceNodeExit") : nullptr;
+    return piece ? piece->getChildByName(name) : nullptr;
+}
+
+int GameState::SaveTopDice() const {
+    eng::Node* dice = offeredDice("nodeTop");
+    return dice ? dice->getTag() : 0;
+}
+
+int GameState::SaveDownDice() const {
+    eng::Node* dice = offeredDice("nodeDown");
+    return dice ? dice->getTag() : 0;
+}
+
+std::vector<SaveRecord::Dice> GameState::restoreSavedCounters() {
+    SaveRecord record = SaveRecord::read(readSetting(SettingsKeys::DiceInfo));
+    if (record.score) score = *record.score;
+    // A saved piece always has a top die, so "Down" counts only beside a non-zero "Top".
+    if (record.top && *record.top != 0) {
+        forcedTopValue = *record.top;
+        if (record.down) forcedDownValue = *record.down;
+    }
+    if (record.duckPercent && *record.duckPercent != 0) duckPercent = *record.duckPercent;
+    return std::move(record.dice);
+}
+
+void GameState::boardInfoToReplaySv() {
+    std::vector<BoardDiceInfo> board;
+    board.reserve(boardDice.size());
+    for (const auto& dice : boardDice)
+        board.push_back({hasCoin(dice.get()), dice->getName(), std::to_string(dice->getTag())});
+    UserReplayTool::getInstance()->uploadSnapshot(coinNum, readSetting(SettingsKeys::BestScore), itemCounts,
+                                                  board);
+}
+
+long GameState::stolByme(const std::string& s) {
+    return std::strtol(s.c_str(), nullptr, 10);
+}
+
+int GameState::getDistance(const eng::Vec2& a, const eng::Vec2& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+}
+
+float GameState::getAngleForPoints(const eng::Vec2& a, const eng::Vec2& b) {
+    return static_cast<float>(std::atan2(b.y - a.y, b.x - a.x) * 180 / 3.1415926);
+}

@@ -1,0 +1,119 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Classes/SaveRecord.h"
+#include "Classes/TaskDiceData.h"
+#include "engine/core/Node.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+#include "engine/scene/SceneAnimationManager.h"
+
+class Station;
+
+// Normal play or a task of the calendar.
+enum class GAME_MODEL { Normal = 0, Task = 1 };
+
+// The one state object every screen reads and writes: the running game's numbers, the board's
+// stations and dice, the hall's board node (where the game's timers run), the flags that keep
+// screens out of each other's way and the remote values. Main thread only.
+class GameState : public eng::Ref {
+  public:
+    static GameState* getInstance();
+
+    // Pending piece values from the saved game, consumed by the next offered piece; 0 = none.
+    int forcedTopValue = 0;
+    int forcedDownValue = 0;
+    int gameTime = 0;                  // whole seconds of the current game (the "saveTime" timer)
+    std::string usedItemList;          // comma-joined item uses of the current game
+    eng::RefPtr<eng::Node> boardNode;  // the hall's board: parent of stations, dice, piece and popups
+    eng::RefPtr<eng::SceneAnimationManager> popupAnimation;  // plays the open popup's "in"/"out"
+    eng::Vec2 pieceSlots[4];                                 // a piece's die places in its four turn states
+    eng::Vec2 boardOrigin;                                   // origin of the station grid
+    eng::Vec2 duckBarPos;                                    // world position of the duck meter bar
+    int score = 0;
+    bool isNewBest = false;
+    int tutorialStep = -1;      // first-run tutorial counter; -1 = no tutorial running
+    int forcedSingleValue = 0;  // value for the next single die; 0 = none
+    bool rotationEnabled = true;
+    int shopItemKind = 4;      // item kind (4, 5 or 6) the shop was opened for
+    eng::Vec2 itemIconPos[3];  // world positions of the three item buttons
+    int itemCounts[3] = {0, 0, 0};
+    bool inputLocked = false;                       // a popup is up: hall buttons and the piece refuse input
+    float duckPercent = 0;                          // duck meter, 0..100
+    std::vector<Station*> stations;                 // in load order; owned by boardNode
+    std::vector<eng::RefPtr<eng::Node>> boardDice;  // dice on the board, in order of arrival
+    bool sevenAllowed = false;                      // a 7 was made in this game
+    bool duckGuideShowing = false;
+    bool signLayerShowing = false;
+    bool rescueUsed = false;  // the continue offer was shown in this game
+    bool taskAutoOpenReady = false;
+    int coinNum = 0;
+    GAME_MODEL gameModel = GAME_MODEL::Normal;
+    int taskGoalCount = 0;
+    int taskCollected1 = 0;
+    int taskCollected2 = 0;
+    int taskGoalValue1 = 0;
+    int taskGoalValue2 = 0;  // 0 = the task has one goal
+    int taskIndex = 0;       // 0..2 within its day
+    int taskStartScore = 0;
+    std::vector<TaskDiceData> taskBoard;
+    int taskNumber = 0;              // 1..3
+    float rewardCoinProgress = 100;  // reward-coin offer, refilled by the "timer" timer
+    bool coinsEnabled = true;
+    // Remote values: "BuyItemNum", "CoinPercent", "RwdAddCoinNum", "ShowGradeScore".
+    int buyItemNum = 1;
+    int coinChance = 10;
+    int rewardAddCoinNum = 1000;
+    int gradeScoreThreshold = 1000;
+
+    static constexpr int kMaxCoins = 99999;
+
+    // Takes every die off the board and empties the list; zeroes the task counters.
+    void clearBoard();
+    void resetTaskData();
+    // Starts a new game: the hall answers "reCreate" ("restart" from the settings, else "over").
+    void restartGame(bool fromSettings);
+
+    int getCoinNum() const { return coinNum; }
+    // Adds delta (a change, not a total), capped at kMaxCoins; redraws and stores the count.
+    void setCoinNum(int delta);
+
+    // The game clock on boardNode: "saveTime", +1 s every second for ever.
+    void startSchedule();
+    // Stops the clock, zeroes it and the used-item list, and starts it again.
+    void restartSchedule();
+    int getGameTime() const { return gameTime; }
+    // The reward-coin timer on boardNode: "timer", every 0.1 s the offer fills by 0.1 up to 100.
+    void restartTimerSchedule();
+
+    void additemList(const std::string& entry);
+
+    // The saved game. saveInfoToFile() is the guarded save: nothing while the tutorial runs or a task
+    // is played. saveOneObj() writes "DiceInfo" at once.
+    void saveInfoToFile();
+    void saveOneObj();
+    // Values of the offered piece's dice ("choiceNodeExit" on boardNode), 0 when absent.
+    int SaveTopDice() const;
+    int SaveDownDice() const;
+    // The data half of restoring the saved game: reads "DiceInfo", applies its score, pending piece
+    // values and duck meter, and returns its dice, each for a free station. loadFromFile() puts those
+    // dice on the board as die sprites (with coin and the 7's look) and then calls
+    // boardInfoToReplaySv(); it comes with the hall, which owns the die sprites.
+    std::vector<SaveRecord::Dice> restoreSavedCounters();
+    // Hands the coins, best score, item counts and board to the replay record as one step.
+    void boardInfoToReplaySv();
+
+    // Utilities: the signed decimal at the start of s (after white space), 0 when there is none;
+    // the distance truncated to an int; the angle from a to b in degrees.
+    static long stolByme(const std::string& s);
+    static int getDistance(const eng::Vec2& a, const eng::Vec2& b);
+    static float getAngleForPoints(const eng::Vec2& a, const eng::Vec2& b);
+
+  private:
+    GameState() = default;
+    // The offered piece's die of that name, or null.
+    eng::Node* offeredDice(const char* name) const;
+    // Timers need the hall's board node; without it nothing is scheduled.
+    bool hasBoardNode(const char* timer) const;
+};
