@@ -60,8 +60,11 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 
 bool SpriteFrameCache::load(const std::string& plist, const std::string& textureFile) {
     if (isSpriteFramesWithFileLoaded(plist)) return true;
+    // Sheets are assets: one that failed is not read (nor logged) again.
+    if (failedSheets_.count(plist)) return false;
     auto failOnce = [this, &plist](const char* why) {
-        if (warned_.insert(plist).second) LOG_WARN("sprite sheet %s: %s", plist.c_str(), why);
+        failedSheets_.insert(plist);
+        LOG_WARN("sprite sheet %s: %s", plist.c_str(), why);
         return false;
     };
     std::optional<PlistValue> doc = Plist::load(plist);
@@ -115,6 +118,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 void SpriteFrameCache::removeSpriteFrames() {
     frames_.clear();
     sheets_.clear();
+    failedSheets_.clear();
 }
 
 }  // namespace eng

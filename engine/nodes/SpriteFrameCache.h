@@ -18,8 +18,8 @@ public:
     static SpriteFrameCache& getInstance();
 
     // Loads every frame of the sheet (once; later calls do nothing and return true). False, with
-    // one log line per sheet, when the plist or its picture cannot be read; a malformed frame is
-    // skipped with a log line.
+    // one log line, when the plist or its picture cannot be read (later calls then fail at once);
+    // a malformed frame is skipped with a log line.
     bool addSpriteFramesWithFile(const std::string& plist);
     // The same with the picture given.
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
@@ -37,7 +37,8 @@ private:
 
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> sheets_;  // plist → its frame names
-    std::set<std::string> warned_;
+    std::set<std::string> failedSheets_;
+    std::set<std::string> warned_;  // frame names reported missing
 };
 
 }  // namespace eng
