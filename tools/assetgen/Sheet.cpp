@@ -44,13 +44,13 @@ void Sheet::add(const std::string& frame, Image img) {
     if (names_.count(frame)) fatal("frame " + frame + " added twice to " + name_);
     uint64_t h = img.pixelHash();
     for (size_t i = 0; i < unique_.size(); ++i) {
-        if (unique_[i].image.pixelHash() == h && unique_[i].image.samePixels(img)) {
+        if (unique_[i].hash == h && unique_[i].image.samePixels(img)) {
             names_[frame] = i;
             order_.push_back(frame);
             return;
         }
     }
-    unique_.push_back({std::move(img)});
+    unique_.push_back({std::move(img), h});
     names_[frame] = unique_.size() - 1;
     order_.push_back(frame);
 }
@@ -62,48 +62,63 @@ void Sheet::alias(const std::string& frame, const std::string& existing) {
     order_.push_back(frame);
 }
 
-void Sheet::write(Output& out) {
-    // Shelf packing, tallest first, on a width close to the square root of the total area.
-    std::vector<size_t> idx(unique_.size());
+Packing packRects(const std::vector<std::pair<int, int>>& sizes, int pad) {
+    std::vector<size_t> idx(sizes.size());
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-        if (unique_[a].image.height() != unique_[b].image.height())
-            return unique_[a].image.height() > unique_[b].image.height();
-        return unique_[a].image.width() > unique_[b].image.width();
+        if (sizes[a].second != sizes[b].second) return sizes[a].second > sizes[b].second;
+        return sizes[a].first > sizes[b].first;
     });
     double area = 0;
     int widest = 0;
-    for (const auto& p : unique_) {
-        area += double(p.image.width() + kPad) * (p.image.height() + kPad);
-        widest = std::max(widest, p.image.width() + kPad);
+    for (auto [w, h] : sizes) {
+        area += double(w + pad) * (h + pad);
+        widest = std::max(widest, w + pad);
     }
-    int sheetW = std::max(widest + kPad, static_cast<int>(std::ceil(std::sqrt(area * 1.08))));
-    sheetW = (sheetW + 3) / 4 * 4;
-    int x = kPad, y = kPad, shelf = 0;
+    Packing p;
+    p.at.resize(sizes.size());
+    p.width = (std::max(widest + pad, static_cast<int>(std::ceil(std::sqrt(area * 1.08)))) + 3) / 4 * 4;
+    int x = pad, y = pad, shelf = 0;
     for (size_t i : idx) {
-        auto& p = unique_[i];
-        if (x + p.image.width() + kPad > sheetW) {
-            x = kPad;
-            y += shelf + kPad;
+        auto [w, h] = sizes[i];
+        if (x + w + pad > p.width) {
+            x = pad;
+            y += shelf + pad;
             shelf = 0;
         }
-        p.x = x;
-        p.y = y;
-        x += p.image.width() + kPad;
-        shelf = std::max(shelf, p.image.height());
+        p.at[i] = {x, y};
+        x += w + pad;
+        shelf = std::max(shelf, h);
     }
-    int sheetH = (y + shelf + kPad + 3) / 4 * 4;
+    p.height = (y + shelf + pad + 3) / 4 * 4;
+    return p;
+}
+
+Image compose(const std::vector<const Image*>& images, const Packing& packing) {
+    Image texture(packing.width, packing.height);
+    cairo_set_operator(texture.cr(), CAIRO_OPERATOR_SOURCE);
+    for (size_t i = 0; i < images.size(); ++i) {
+        auto [x, y] = packing.at[i];
+        cairo_set_source_surface(texture.cr(), images[i]->surface(), x, y);
+        cairo_rectangle(texture.cr(), x, y, images[i]->width(), images[i]->height());
+        cairo_fill(texture.cr());
+    }
+    return texture;
+}
+
+void Sheet::write(Output& out) {
+    std::vector<std::pair<int, int>> sizes;
+    std::vector<const Image*> images;
+    for (const auto& p : unique_) {
+        sizes.push_back({p.image.width(), p.image.height()});
+        images.push_back(&p.image);
+    }
+    Packing packing = packRects(sizes, kPad);
+    int sheetW = packing.width, sheetH = packing.height;
     if (sheetW > kMaxSide || sheetH > kMaxSide)
         fatal("sheet " + name_ + " is " + std::to_string(sheetW) + "x" + std::to_string(sheetH) + ", over " +
               std::to_string(kMaxSide));
-
-    Image texture(sheetW, sheetH);
-    cairo_set_operator(texture.cr(), CAIRO_OPERATOR_SOURCE);
-    for (const auto& p : unique_) {
-        cairo_set_source_surface(texture.cr(), p.image.surface(), p.x, p.y);
-        cairo_rectangle(texture.cr(), p.x, p.y, p.image.width(), p.image.height());
-        cairo_fill(texture.cr());
-    }
+    Image texture = compose(images, packing);
     out.write(folder_ + "/" + name_ + ".png", texture.png());
 
     std::string text = plistHeader();
@@ -111,6 +126,7 @@ void Sheet::write(Output& out) {
     for (const auto& [frame, i] : names_) {
         const auto& p = unique_[i];
         int w = p.image.width(), h = p.image.height();
+        auto [fx, fy] = packing.at[i];
         char buf[512];
         std::snprintf(buf, sizeof buf,
                       "        <key>%s</key>\n        <dict>\n"
@@ -120,7 +136,7 @@ void Sheet::write(Output& out) {
                       "            <key>sourceColorRect</key>\n            <string>{{0,0},{%d,%d}}</string>\n"
                       "            <key>sourceSize</key>\n            <string>{%d,%d}</string>\n"
                       "        </dict>\n",
-                      xmlEscape(frame).c_str(), p.x, p.y, w, h, w, h, w, h);
+                      xmlEscape(frame).c_str(), fx, fy, w, h, w, h, w, h);
         text += buf;
     }
     char meta[512];

@@ -24,13 +24,23 @@ public:
 private:
     struct Placed {
         Image image;
-        int x = 0, y = 0;
+        uint64_t hash = 0;
     };
     std::string name_, folder_;
     std::vector<Placed> unique_;
     std::map<std::string, size_t> names_;  // frame name -> index in unique_
     std::vector<std::string> order_;       // frame names in the order they were added
 };
+
+// Shelf packing of rectangles (tallest first) with `pad` empty pixels around each; returns the
+// top-left corner of each rectangle and the texture size (multiples of 4).
+struct Packing {
+    std::vector<std::pair<int, int>> at;
+    int width = 0, height = 0;
+};
+Packing packRects(const std::vector<std::pair<int, int>>& sizes, int pad);
+// Draws each image at its packed place into one texture.
+Image compose(const std::vector<const Image*>& images, const Packing& packing);
 
 // Plist text helpers shared by every plist the generator writes.
 std::string plistHeader();
