@@ -1,5 +1,6 @@
 #include "engine/scene/SceneAnimationManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/actions/Actions.h"
@@ -136,8 +137,33 @@ SceneAnimationManager* SceneAnimationManager::create() {
     return createAutoreleased<SceneAnimationManager>();
 }
 
+// The root's user object: owns the manager and tells it when the root goes, so a manager that
+// someone else still holds never reaches a destroyed root.
+class SceneAnimationManager::RootLink : public Ref {
+public:
+    explicit RootLink(SceneAnimationManager* manager) : manager(manager) {}
+    ~RootLink() override { manager->forgetRoot(); }
+    RefPtr<SceneAnimationManager> manager;
+};
+
 SceneAnimationManager* SceneAnimationManager::of(const Node* root) {
-    return root ? dynamic_cast<SceneAnimationManager*>(root->getUserObject()) : nullptr;
+    auto* link = root ? dynamic_cast<RootLink*>(root->getUserObject()) : nullptr;
+    return link ? link->manager.get() : nullptr;
+}
+
+void SceneAnimationManager::attachTo(Node* root) {
+    root_ = root;
+    auto* link = new RootLink(this);
+    root->setUserObject(link);
+    link->release();  // the root holds the only reference
+}
+
+void SceneAnimationManager::forgetRoot() {
+    stopAnimations();
+    tracks_.erase(
+        std::remove_if(tracks_.begin(), tracks_.end(), [this](const Track& t) { return t.node == root_; }),
+        tracks_.end());
+    root_ = nullptr;
 }
 
 std::vector<std::string> SceneAnimationManager::getSequenceNames() const {
@@ -187,16 +213,17 @@ void SceneAnimationManager::addTrack(Node* node, const std::string& sequence, Sc
 }
 
 void SceneAnimationManager::stopAnimations() {
-    ActionManager& actions = Director::getInstance()->getActionManager();
-    for (auto& action : started_) actions.removeAction(action.get());
+    // A root may go during teardown, after the Director.
+    if (Director* director = Director::peekInstance())
+        for (auto& action : started_) director->getActionManager().removeAction(action.get());
     started_.clear();
     running_.clear();
 }
 
 void SceneAnimationManager::runAnimationsForSequenceNamed(const std::string& name) {
     size_t index = timelineIndex(name);
-    if (index == kNone) {
-        LOG_WARN("scene animation: no timeline \"%s\"", name.c_str());
+    if (index == kNone || !root_) {
+        LOG_WARN("scene animation: no timeline \"%s\", or its scene is gone", name.c_str());
         return;
     }
     stopAnimations();
@@ -219,11 +246,9 @@ void SceneAnimationManager::runAnimationsForSequenceNamed(const std::string& nam
             parts.push_back(segment(track.node, track.property, keys[i - 1], keys[i]));
         start(track.node, Sequence::create(parts));
     }
-    if (root_) {
-        // Runs on the root, which owns this manager: the manager is alive whenever it fires.
-        start(root_, Sequence::create(DelayTime::create(timelines_[index].length),
-                                      CallFunc::create([this, index] { complete(index); })));
-    }
+    // Runs on the root, which owns this manager: the manager is alive whenever it fires.
+    start(root_, Sequence::create(DelayTime::create(timelines_[index].length),
+                                  CallFunc::create([this, index] { complete(index); })));
 }
 
 void SceneAnimationManager::complete(size_t timeline) {

@@ -45,13 +45,13 @@ struct SceneKeyframe {
     float easeRate = 2;                  // for In, Out and InOut
 };
 
-// The timelines of one loaded scene file, kept as the user object of the file's root. Playing a
-// timeline puts every keyed property at its first keyframe at once, then runs, per track, a
-// sequence of tweens (actions) through its keyframes; properties that other timelines animate but
-// this one does not return to their value in the file. After the timeline's length every track is
-// put at its last keyframe, the timeline becomes the last completed one and the completion
-// callback runs. Playing a timeline stops the one that was running. The manager lives with its
-// root (it does not keep the root alive); the other animated nodes are kept alive by it.
+// The timelines of one loaded scene file, reached from the file's root. Playing a timeline puts
+// every keyed property at its first keyframe at once, then runs, per track, a sequence of tweens
+// (actions) through its keyframes; properties that other timelines animate but this one does not
+// return to their value in the file. After the timeline's length every track is put at its last
+// keyframe, the timeline becomes the last completed one and the completion callback runs. Playing
+// a timeline stops the one that was running. The root owns its manager; a manager kept beyond its
+// root's life plays nothing more (the other animated nodes are kept alive by the manager).
 class SceneAnimationManager : public Ref {
 public:
     static SceneAnimationManager* create();
@@ -77,8 +77,9 @@ public:
         completed_ = std::move(callback);
     }
 
-    // Building, by the scene reader.
-    void setRootNode(Node* root) { root_ = root; }
+    // Building, by the scene reader. Attaching makes `root` own this manager (through its user
+    // object); attach before adding the root's own tracks.
+    void attachTo(Node* root);
     // False when a timeline of that name exists already.
     bool addSequence(const std::string& name, float length);
     void setAutoPlaySequenceName(const std::string& name) { autoplay_ = name; }
@@ -88,6 +89,10 @@ public:
                   std::vector<SceneKeyframe> keyframes);
 
 private:
+    class RootLink;
+    // The root is being destroyed.
+    void forgetRoot();
+
     struct Timeline {
         std::string name;
         float length;

@@ -288,7 +288,6 @@ Node* SceneReader::readDocument(const std::string& text, const std::string& name
         warn(name, "its root node is bad; nothing loaded");
         return nullptr;
     }
-    root->setUserObject(file.manager.get());
     managers_.push_back(file.manager);
     return root;
 }
@@ -307,7 +306,7 @@ Node* SceneReader::readNode(const rapidjson::Value& json, File& file, const Size
     bool nested = stringMember(json, "kind") == "file";
     if (!file.root) {
         file.root = node;
-        file.manager->setRootNode(node);  // before its own tracks: the manager must not hold its root
+        file.manager->attachTo(node);  // before its own tracks: the manager must not hold its root
     }
     readTracks(json, *node, file);
 

@@ -385,6 +385,21 @@ TEST_F(TimelineTest, AnUnknownTimelineIsLoggedAndChangesNothing) {
     EXPECT_NE(log().find("no timeline \"sideways\""), std::string::npos);
 }
 
+TEST_F(TimelineTest, AManagerKeptAfterItsSceneIsGoneStopsAndPlaysNothing) {
+    eng::RefPtr<eng::SceneAnimationManager> kept(manager_);
+    eng::RefPtr<Node> mover(mover_);
+    manager_->runAnimationsForSequenceNamed("in");
+    advance(0.1);
+    root_->removeFromParent();  // the scene was its only owner
+    EXPECT_EQ(kept->getRootNode(), nullptr);
+    Vec2 at = mover->getPosition();
+    advance(0.5);
+    kept->runAnimationsForSequenceNamed("out");
+    advance(0.5);
+    EXPECT_EQ(mover->getPosition(), at);
+    EXPECT_TRUE(completed_.empty());
+}
+
 TEST_F(SceneTest, TheAutoplayTimelineStartsWithTheLoad) {
     eng::RefPtr<Node> held(load("autoplay"));  // it waits outside the scene for a while
     Node* root = held.get();
