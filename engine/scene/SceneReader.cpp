@@ -467,7 +467,7 @@ void SceneReader::bindSelectors(const rapidjson::Value& json, Node& node, File& 
         auto* resolver = dynamic_cast<SceneSelectorResolver*>(target);
         Control::Handler handler = resolver ? resolver->resolveSelector(target, name) : nullptr;
         if (handler)
-            control->addHandler(event, std::move(handler));
+            control->addHandler(event, std::move(handler), name);
         else if (target)
             warn(file.name, "no selector \"%s\" on its target", name.c_str());
     }

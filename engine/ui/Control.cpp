@@ -25,8 +25,8 @@ bool Control::init() {
     return true;
 }
 
-void Control::addHandler(EventType event, Handler handler) {
-    if (handler) handlers_.push_back({event, std::move(handler)});
+void Control::addHandler(EventType event, Handler handler, const std::string& selector) {
+    if (handler) handlers_.push_back({event, std::move(handler), selector});
 }
 
 void Control::removeHandlers(EventType event) {
@@ -35,9 +35,9 @@ void Control::removeHandlers(EventType event) {
                     handlers_.end());
 }
 
-bool Control::hasHandlers(EventType event) const {
-    return std::any_of(handlers_.begin(), handlers_.end(),
-                       [event](const Binding& b) { return b.event == event; });
+bool Control::isBoundTo(const std::string& selector) const {
+    return !selector.empty() && std::any_of(handlers_.begin(), handlers_.end(),
+                                            [&selector](const Binding& b) { return b.selector == selector; });
 }
 
 void Control::sendEvent(EventType event) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -31,9 +32,11 @@ public:
     bool init() override;
 
     // Handlers of one event run in the order they were added.
-    void addHandler(EventType event, Handler handler);
+    // `selector` names the handler when it comes from a scene file's selector binding.
+    void addHandler(EventType event, Handler handler, const std::string& selector = "");
     void removeHandlers(EventType event);
-    bool hasHandlers(EventType event) const;
+    // A handler of that selector name is bound to some event (automation presses buttons by it).
+    bool isBoundTo(const std::string& selector) const;
     // Runs the handlers of `event` as if the finger had done it.
     void sendEvent(EventType event);
 
@@ -62,6 +65,7 @@ private:
     struct Binding {
         EventType event;
         Handler handler;
+        std::string selector;
     };
     std::vector<Binding> handlers_;
     bool enabled_ = true;

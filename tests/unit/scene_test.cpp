@@ -258,6 +258,8 @@ TEST_F(SceneTest, ButtonsCallTheSelectorsBoundToTheirEvents) {
     using E = eng::Control::EventType;
     std::vector<std::pair<eng::Ref*, E>> expected = {{press, E::TouchDown}, {press, E::TouchUpInside}};
     EXPECT_EQ(hall->presses, expected);
+    EXPECT_TRUE(press->isBoundTo("press"));
+    EXPECT_FALSE(press->isBoundTo("nosuch"));  // it resolved to nothing
 
     // A disabled picture-less button is a dead area of its size.
     auto* area = dynamic_cast<eng::Button*>(root->getChildByName("area"));
