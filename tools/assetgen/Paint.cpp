@@ -32,6 +32,7 @@ void circle(cairo_t* cr, double cx, double cy, double r) {
 }
 
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    if (rx < 1e-3 || ry < 1e-3) return;  // nothing to draw, and a zero scale would break the context
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx, ry);

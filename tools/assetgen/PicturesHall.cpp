@@ -275,7 +275,6 @@ std::vector<PictureDef> iconPictures() {
 
 std::vector<PictureDef> coinPictures() {
     return {
-        {"img_single/j_zhuan1.png", 56, 56, coinPicture},
         {"img_single/j_zhuan0.png", 96, 96, coinPicture},
         {"img_single/j_zouguang.png", 80, 200, shineBand},
         {"img_single/a_circle.png", 130, 130, ringPicture},

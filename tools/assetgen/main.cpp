@@ -41,7 +41,7 @@ std::vector<std::string> splitComma(const std::string& s) {
 
 std::vector<ag::Job> allJobs() {
     std::vector<ag::Job> jobs;
-    for (auto group : {ag::diceJobs, ag::diceSheetJobs, ag::hallJobs, ag::fontJobs}) {
+    for (auto group : {ag::diceJobs, ag::diceSheetJobs, ag::itemSheetJobs, ag::hallJobs, ag::fontJobs}) {
         auto g = group();
         jobs.insert(jobs.end(), g.begin(), g.end());
     }
