@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Jobs.h"
+#include "Mockup.h"
 #include "Output.h"
 
 namespace {
@@ -18,7 +19,8 @@ const char* kUsage =
     "  --out DIR      resources folder to write (created if missing)\n"
     "  --stamp FILE   file touched after a complete run\n"
     "  --only NAMES   run only the named jobs (see --list)\n"
-    "  --contact DIR  also write contact sheets (contact-<page>.png) of what was drawn\n"
+    "  --contact DIR  also write contact sheets (contact-<page>.png) of what was drawn and,\n"
+    "                 on a full run, mock-ups of the hall and an end screen (mockup-*.png)\n"
     "  --jobs N       worker threads (default: the machine's cores)\n"
     "  --list         print the job names and exit\n";
 
@@ -41,7 +43,7 @@ std::vector<std::string> splitComma(const std::string& s) {
 
 std::vector<ag::Job> allJobs() {
     std::vector<ag::Job> jobs;
-    for (auto group : {ag::diceJobs, ag::diceSheetJobs, ag::itemSheetJobs, ag::hallJobs, ag::fontJobs}) {
+    for (auto group : {ag::diceJobs, ag::diceSheetJobs, ag::itemSheetJobs, ag::hallJobs, ag::popupJobs, ag::effectJobs, ag::fontJobs}) {
         auto g = group();
         jobs.insert(jobs.end(), g.begin(), g.end());
     }
@@ -111,7 +113,10 @@ int main(int argc, char** argv) {
         for (const auto& c : clashes) std::fprintf(stderr, "assetgen: ambiguous bare name: %s\n", c.c_str());
         return 1;
     }
-    if (!contact.empty()) output.writeContactSheets(contact);
+    if (!contact.empty()) {
+        output.writeContactSheets(contact);
+        if (only.empty()) ag::writeMockups(out, contact);
+    }
     if (!stamp.empty()) {
         ag::makeParents(stamp);
         FILE* f = std::fopen(stamp.c_str(), "w");
