@@ -26,7 +26,8 @@ void TiledFadeOutBL::startWithTarget(Node* target) {
 
 float TiledFadeOutBL::tileScale(int column, int row, int columns, int rows, float t) {
     const int last = columns + rows - 2;  // the top-right tile's diagonal
-    const float start = last > 0 ? static_cast<float>(column + row) / static_cast<float>(last) * (1 - kTileShare) : 0;
+    const float start =
+        last > 0 ? static_cast<float>(column + row) / static_cast<float>(last) * (1 - kTileShare) : 0;
     return 1 - std::clamp((t - start) / kTileShare, 0.f, 1.f);
 }
 
@@ -38,6 +39,8 @@ void TiledFadeOutBL::update(float t) {
             grid->setTileScale(column, row, tileScale(column, row, columns_, rows_, t));
 }
 
-TiledFadeOutBL* TiledFadeOutBL::clone() const { return create(duration_, columns_, rows_); }
+TiledFadeOutBL* TiledFadeOutBL::clone() const {
+    return create(duration_, columns_, rows_);
+}
 
 }  // namespace eng

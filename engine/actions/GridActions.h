@@ -7,7 +7,7 @@ namespace eng {
 // to the top-right one, each tile shrinking to nothing about its centre, the last one at the end.
 // On a target that is not a NodeGrid it does nothing. The grid stays as the action left it.
 class TiledFadeOutBL : public ActionInterval {
-public:
+  public:
     static TiledFadeOutBL* create(float duration, int columns, int rows);
     bool init(float duration, int columns, int rows);
     void startWithTarget(Node* target) override;
@@ -17,7 +17,7 @@ public:
     // The scale of tile (column, row) at progress t of a columns × rows grid: 1 untouched, 0 gone.
     static float tileScale(int column, int row, int columns, int rows, float t);
 
-private:
+  private:
     int columns_ = 1, rows_ = 1;
 };
 

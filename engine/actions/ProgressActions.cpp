@@ -18,7 +18,9 @@ void ProgressFromTo::update(float t) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) timer->setPercentage(lerp(from_, to_, t));
 }
 
-ProgressFromTo* ProgressFromTo::clone() const { return create(duration_, from_, to_); }
+ProgressFromTo* ProgressFromTo::clone() const {
+    return create(duration_, from_, to_);
+}
 
 ProgressTo* ProgressTo::create(float duration, float percentage) {
     return createAutoreleased<ProgressTo>(duration, percentage);
@@ -29,6 +31,8 @@ void ProgressTo::startWithTarget(Node* target) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(target)) from_ = timer->getPercentage();
 }
 
-ProgressTo* ProgressTo::clone() const { return create(duration_, to_); }
+ProgressTo* ProgressTo::clone() const {
+    return create(duration_, to_);
+}
 
 }  // namespace eng

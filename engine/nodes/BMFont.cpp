@@ -238,7 +238,8 @@ TextLayout BMFont::layout(const std::string& utf8, TextHAlignment alignment) con
         }
         if (previous) pen += getKerning(previous, c);
         float top = static_cast<float>(lines.size() - 1) * lineHeight_ + g->yOffset;
-        out.glyphs.push_back({Rect(pen + g->xOffset, top, g->rect.size.width, g->rect.size.height), g->rect, g->page});
+        out.glyphs.push_back(
+            {Rect(pen + g->xOffset, top, g->rect.size.width, g->rect.size.height), g->rect, g->page});
         pen += g->xAdvance;
         previous = c;
     }
@@ -249,7 +250,9 @@ TextLayout BMFont::layout(const std::string& utf8, TextHAlignment alignment) con
     out.size = {widest, lineHeight_ * static_cast<float>(lines.size())};
 
     // Pass 2: align each line and flip to y up with the origin at the box's bottom-left.
-    const float share = alignment == TextHAlignment::Left ? 0.f : alignment == TextHAlignment::Center ? 0.5f : 1.f;
+    const float share = alignment == TextHAlignment::Left     ? 0.f
+                        : alignment == TextHAlignment::Center ? 0.5f
+                                                              : 1.f;
     for (size_t li = 0; li < lines.size(); ++li) {
         size_t end = li + 1 < lines.size() ? lines[li + 1].firstGlyph : out.glyphs.size();
         float shift = (widest - lines[li].width) * share;

@@ -38,7 +38,7 @@ struct TextLayout {
 // char, kernings, kerning). Page pictures are named relative to the font file and must stay inside
 // its folder.
 class BMFont {
-public:
+  public:
     // Parses the text of a font file found at `fullPath` (used to resolve its pages). nullopt, with
     // one log line naming the file and the fault, when the text is malformed.
     static std::optional<BMFont> parse(const std::string& text, const std::string& fullPath);
@@ -59,7 +59,7 @@ public:
     // the font lacks are skipped (and logged once per font and character).
     TextLayout layout(const std::string& utf8, TextHAlignment alignment) const;
 
-private:
+  private:
     float lineHeight_ = 0;
     float base_ = 0;
     Size pageSize_;

@@ -6,25 +6,36 @@
 namespace eng {
 namespace {
 
-uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+uint8_t channel(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
 
-Color4B toBytes(const Color4F& c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+Color4B toBytes(const Color4F& c) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
 
-uint8_t scale(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+uint8_t scale(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>((a * b + 127) / 255);
+}
 
 // Segments for a circle of this radius (in points) to look round at one point per pixel.
-unsigned segmentsFor(float radius) { return std::clamp(static_cast<unsigned>(radius * 0.8f), 12u, 128u); }
+unsigned segmentsFor(float radius) {
+    return std::clamp(static_cast<unsigned>(radius * 0.8f), 12u, 128u);
+}
 
 }  // namespace
 
-DrawNode* DrawNode::create() { return createAutoreleased<DrawNode>(); }
+DrawNode* DrawNode::create() {
+    return createAutoreleased<DrawNode>();
+}
 
 void DrawNode::addTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color) {
     Color4B bytes = toBytes(color);
     for (const Vec2& p : {a, b, c}) triangles_.push_back({p, {0, 0}, bytes});
 }
 
-void DrawNode::addBand(const Vec2& from, const Vec2& to, float halfWidth, float extend, const Color4F& color) {
+void DrawNode::addBand(const Vec2& from, const Vec2& to, float halfWidth, float extend,
+                       const Color4F& color) {
     Vec2 d = to - from;
     float len = d.length();
     if (len == 0 || halfWidth <= 0) return;
@@ -57,10 +68,10 @@ void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color
     float x0 = std::min(origin.x, destination.x), x1 = std::max(origin.x, destination.x);
     float y0 = std::min(origin.y, destination.y), y1 = std::max(origin.y, destination.y);
     float w = std::min(1.f, x1 - x0), h = std::min(1.f, y1 - y0);
-    drawSolidRect({x0, y0}, {x1, y0 + h}, color);             // bottom
-    drawSolidRect({x0, y1 - h}, {x1, y1}, color);             // top
-    drawSolidRect({x0, y0 + h}, {x0 + w, y1 - h}, color);     // left
-    drawSolidRect({x1 - w, y0 + h}, {x1, y1 - h}, color);     // right
+    drawSolidRect({x0, y0}, {x1, y0 + h}, color);          // bottom
+    drawSolidRect({x0, y1 - h}, {x1, y1}, color);          // top
+    drawSolidRect({x0, y0 + h}, {x0 + w, y1 - h}, color);  // left
+    drawSolidRect({x1 - w, y0 + h}, {x1, y1 - h}, color);  // right
 }
 
 void DrawNode::drawPolygon(const std::vector<Vec2>& points, const Color4F& fill, float borderWidth,
@@ -102,9 +113,13 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
     drawDot(to, radius, color);
 }
 
-void DrawNode::drawLine(const Vec2& from, const Vec2& to, const Color4F& color) { addBand(from, to, 0.5f, 0.5f, color); }
+void DrawNode::drawLine(const Vec2& from, const Vec2& to, const Color4F& color) {
+    addBand(from, to, 0.5f, 0.5f, color);
+}
 
-void DrawNode::clear() { triangles_.clear(); }
+void DrawNode::clear() {
+    triangles_.clear();
+}
 
 void DrawNode::draw(Renderer& renderer, const AffineTransform& transform) {
     if (triangles_.empty() || renderer.isNull()) return;

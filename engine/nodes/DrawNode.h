@@ -10,7 +10,7 @@ namespace eng {
 // node's displayed colour and opacity tint the shapes' own colours. Polygons are filled as fans,
 // so fills are meant for convex outlines.
 class DrawNode : public Node {
-public:
+  public:
     static DrawNode* create();
 
     void drawTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color);
@@ -18,10 +18,12 @@ public:
     // The outline, one point wide, inside the rectangle.
     void drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     // Filled, then (when borderWidth > 0) edged by bands borderWidth wide centred on the edges.
-    void drawPolygon(const std::vector<Vec2>& points, const Color4F& fill, float borderWidth, const Color4F& border);
+    void drawPolygon(const std::vector<Vec2>& points, const Color4F& fill, float borderWidth,
+                     const Color4F& border);
     void drawSolidPoly(const std::vector<Vec2>& points, const Color4F& color);
     void drawSolidCircle(const Vec2& center, float radius, unsigned segments, const Color4F& color);
-    void drawCircle(const Vec2& center, float radius, unsigned segments, float lineWidth, const Color4F& color);
+    void drawCircle(const Vec2& center, float radius, unsigned segments, float lineWidth,
+                    const Color4F& color);
     // A disc with as many segments as its size needs to look round.
     void drawDot(const Vec2& center, float radius, const Color4F& color);
     // A band from `from` to `to`, `radius` each side, with round ends.
@@ -37,7 +39,7 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
-private:
+  private:
     void addTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color);
     // A quad from `from` to `to`, `halfWidth` each side, each end pushed out by `extend`.
     void addBand(const Vec2& from, const Vec2& to, float halfWidth, float extend, const Color4F& color);

@@ -5,7 +5,8 @@
 
 namespace eng {
 
-Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment alignment) {
+Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text,
+                               TextHAlignment alignment) {
     return createAutoreleased<Label>(fntFile, text, alignment);
 }
 
@@ -22,7 +23,8 @@ bool Label::setBMFontFilePath(const std::string& fntFile) {
     fntFile_ = fntFile;
     font_ = std::move(font);
     pages_.clear();
-    for (const std::string& page : font_->getPages()) pages_.emplace_back(TextureCache::getInstance().addImage(page));
+    for (const std::string& page : font_->getPages())
+        pages_.emplace_back(TextureCache::getInstance().addImage(page));
     relayout();
     return true;
 }
@@ -50,10 +52,12 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
     for (size_t page = 0; page < pages_.size(); ++page) {
         Texture2D* texture = pages_[page].get();
         if (!texture) continue;
-        const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+        const float tw = static_cast<float>(texture->getPixelsWide()),
+                    th = static_cast<float>(texture->getPixelsHigh());
         vertices_.clear();
         for (const PlacedGlyph& g : layout_.glyphs) {
-            if (g.page != static_cast<int>(page) || g.quad.size.width <= 0 || g.quad.size.height <= 0) continue;
+            if (g.page != static_cast<int>(page) || g.quad.size.width <= 0 || g.quad.size.height <= 0)
+                continue;
             const float l = g.source.getMinX() / tw, r = g.source.getMaxX() / tw;
             const float t = g.source.getMinY() / th, b = g.source.getMaxY() / th;
             const Rect& q = g.quad;

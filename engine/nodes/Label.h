@@ -14,7 +14,7 @@ namespace eng {
 // lines times the font's line height); the anchor starts at the centre. The node's displayed
 // colour and opacity tint the glyphs.
 class Label : public Node {
-public:
+  public:
     // Null (with a log line) when the font cannot be loaded.
     static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
                                    TextHAlignment alignment = TextHAlignment::Left);
@@ -36,7 +36,7 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
-private:
+  private:
     void relayout();
 
     std::string fntFile_;

@@ -17,7 +17,8 @@ MotionStreak* MotionStreak::create(float fade, float minSegment, float stroke, c
     return createAutoreleased<MotionStreak>(fade, minSegment, stroke, color, texture);
 }
 
-bool MotionStreak::init(float fade, float minSegment, float stroke, const Color3B& color, Texture2D* texture) {
+bool MotionStreak::init(float fade, float minSegment, float stroke, const Color3B& color,
+                        Texture2D* texture) {
     if (!(fade > 0)) return false;
     fade_ = fade;
     minSegment_ = std::max(0.f, minSegment);
@@ -27,7 +28,9 @@ bool MotionStreak::init(float fade, float minSegment, float stroke, const Color3
     return true;
 }
 
-void MotionStreak::reset() { points_.clear(); }
+void MotionStreak::reset() {
+    points_.clear();
+}
 
 void MotionStreak::onEnter() {
     Node::onEnter();
@@ -36,7 +39,8 @@ void MotionStreak::onEnter() {
 
 void MotionStreak::update(float dt) {
     for (Point& p : points_) p.age += dt;
-    auto faded = std::find_if(points_.begin(), points_.end(), [this](const Point& p) { return p.age < fade_; });
+    auto faded =
+        std::find_if(points_.begin(), points_.end(), [this](const Point& p) { return p.age < fade_; });
     points_.erase(points_.begin(), faded);  // ages fall from oldest to newest
     if (points_.empty() || points_.back().position.distance(position_) >= minSegment_) {
         if (points_.size() >= kMaxPoints) points_.erase(points_.begin());
@@ -64,7 +68,8 @@ void MotionStreak::draw(Renderer& renderer, const AffineTransform& transform) {
         const Vec2 d = points_[std::min(i + 1, n - 1)].position - points_[i > 0 ? i - 1 : 0].position;
         const float len = d.length();
         const Vec2 normal = len > 0 ? Vec2(-d.y, d.x) * (half / len) : Vec2(0, half);
-        const auto alpha = static_cast<uint8_t>(std::lround(opacity * std::max(0.f, 1 - points_[i].age / fade_)));
+        const auto alpha =
+            static_cast<uint8_t>(std::lround(opacity * std::max(0.f, 1 - points_[i].age / fade_)));
         const Color4B c = vertexColor(color, alpha);
         const float v = static_cast<float>(i) / static_cast<float>(n - 1);
         vertices_.push_back({points_[i].position + normal, {0, v}, c});
@@ -73,7 +78,8 @@ void MotionStreak::draw(Renderer& renderer, const AffineTransform& transform) {
     indices_.clear();
     for (size_t i = 0; i + 1 < n; ++i) {
         const auto a = static_cast<uint16_t>(2 * i);
-        for (uint16_t k : {a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 2), uint16_t(a + 1), uint16_t(a + 3)})
+        for (uint16_t k :
+             {a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 2), uint16_t(a + 1), uint16_t(a + 3)})
             indices_.push_back(k);
     }
     TrianglesCommand command;

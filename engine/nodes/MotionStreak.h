@@ -15,10 +15,11 @@ namespace eng {
 // colour and opacity tint it; its own scale and rotation do not apply. Without a picture (a
 // missing file) the trail is kept but not drawn.
 class MotionStreak : public Node {
-public:
+  public:
     static MotionStreak* create(float fade, float minSegment, float stroke, const Color3B& color,
                                 const std::string& textureFile);
-    static MotionStreak* create(float fade, float minSegment, float stroke, const Color3B& color, Texture2D* texture);
+    static MotionStreak* create(float fade, float minSegment, float stroke, const Color3B& color,
+                                Texture2D* texture);
     using Node::init;
     bool init(float fade, float minSegment, float stroke, const Color3B& color, Texture2D* texture);
 
@@ -43,7 +44,7 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
-private:
+  private:
     float fade_ = 0, minSegment_ = 0, stroke_ = 0;
     RefPtr<Texture2D> texture_;
     BlendFunc blend_ = BlendFunc::alphaPremultiplied();

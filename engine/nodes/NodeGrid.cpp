@@ -7,7 +7,9 @@
 
 namespace eng {
 
-NodeGrid* NodeGrid::create() { return createAutoreleased<NodeGrid>(); }
+NodeGrid* NodeGrid::create() {
+    return createAutoreleased<NodeGrid>();
+}
 
 NodeGrid::~NodeGrid() = default;
 
@@ -41,7 +43,8 @@ void NodeGrid::visit(Renderer& renderer, const AffineTransform& parentTransform)
         Node::visit(renderer, parentTransform);
         return;
     }
-    const int w = static_cast<int>(std::ceil(area.size.width)), h = static_cast<int>(std::ceil(area.size.height));
+    const int w = static_cast<int>(std::ceil(area.size.width)),
+              h = static_cast<int>(std::ceil(area.size.height));
     if (!target_ || target_->getPixelsWide() != w || target_->getPixelsHigh() != h) {
         Texture2D* texture = Texture2D::createEmpty(w, h);
         if (!texture) return;
@@ -66,8 +69,10 @@ void NodeGrid::visit(Renderer& renderer, const AffineTransform& parentTransform)
             if (s <= 0) continue;
             const Vec2 centre(area.origin.x + (static_cast<float>(column) + 0.5f) * tileW,
                               area.origin.y + (static_cast<float>(row) + 0.5f) * tileH);
-            const float u0 = static_cast<float>(column) / static_cast<float>(columns_), u1 = u0 + 1.f / static_cast<float>(columns_);
-            const float t0 = static_cast<float>(row) / static_cast<float>(rows_), t1 = t0 + 1.f / static_cast<float>(rows_);
+            const float u0 = static_cast<float>(column) / static_cast<float>(columns_),
+                        u1 = u0 + 1.f / static_cast<float>(columns_);
+            const float t0 = static_cast<float>(row) / static_cast<float>(rows_),
+                        t1 = t0 + 1.f / static_cast<float>(rows_);
             const float hx = tileW * s / 2, hy = tileH * s / 2;
             quads_.push_back({{centre.x - hx, centre.y - hy}, {u0, t0}, white});
             quads_.push_back({{centre.x + hx, centre.y - hy}, {u1, t0}, white});

@@ -13,7 +13,7 @@ namespace eng {
 // columns × rows tiles, each scaled about its own centre (scale 0: the tile is gone). The area is
 // in world design points, the whole window unless set. Grid actions (GridActions.h) drive it.
 class NodeGrid : public Node {
-public:
+  public:
     static NodeGrid* create();
     ~NodeGrid() override;
 
@@ -32,7 +32,7 @@ public:
 
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
-private:
+  private:
     int columns_ = 0, rows_ = 0;
     bool active_ = false;
     Rect gridRect_;

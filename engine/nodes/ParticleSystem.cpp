@@ -20,7 +20,9 @@ constexpr float kDegToRad = std::numbers::pi_v<float> / 180;
 constexpr int kMaxParticles = 100000;
 constexpr size_t kMaxInflated = 16u << 20;  // an embedded picture is small; refuse anything bigger
 
-float random11() { return static_cast<float>(Random::uniformReal(-1, 1)); }
+float random11() {
+    return static_cast<float>(Random::uniformReal(-1, 1));
+}
 
 std::optional<std::vector<unsigned char>> decodeBase64(const std::string& text) {
     std::vector<unsigned char> out;
@@ -28,13 +30,20 @@ std::optional<std::vector<unsigned char>> decodeBase64(const std::string& text) 
     int bits = 0;
     for (char ch : text) {
         int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-        else if (ch == '+') v = 62;
-        else if (ch == '/') v = 63;
-        else if (ch == '=' || ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t') continue;
-        else return std::nullopt;
+        if (ch >= 'A' && ch <= 'Z')
+            v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z')
+            v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9')
+            v = ch - '0' + 52;
+        else if (ch == '+')
+            v = 62;
+        else if (ch == '/')
+            v = 63;
+        else if (ch == '=' || ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t')
+            continue;
+        else
+            return std::nullopt;
         buffer = (buffer << 6) | static_cast<unsigned>(v);
         bits += 6;
         if (bits >= 8) {
@@ -100,7 +109,8 @@ std::map<std::string, std::shared_ptr<const ParticleConfig>>& configCache() {
 }
 
 Color4F clampColor(const Color4F& c) {
-    return {std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f), std::clamp(c.a, 0.f, 1.f)};
+    return {std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+            std::clamp(c.a, 0.f, 1.f)};
 }
 
 Color4F randomColor(const Color4F& base, const Color4F& var) {
@@ -110,7 +120,8 @@ Color4F randomColor(const Color4F& base, const Color4F& var) {
 
 }  // namespace
 
-std::optional<ParticleConfig> ParticleConfig::fromDictionary(const PlistValue& dict, const std::string& folder,
+std::optional<ParticleConfig> ParticleConfig::fromDictionary(const PlistValue& dict,
+                                                             const std::string& folder,
                                                              const std::string& what) {
     auto refuse = [&what](const char* why) -> std::optional<ParticleConfig> {
         LOG_WARN("particles: %s refused: %s", what.c_str(), why);
@@ -122,8 +133,8 @@ std::optional<ParticleConfig> ParticleConfig::fromDictionary(const PlistValue& d
         return v.isNull() ? fallback : static_cast<float>(v.asDouble());
     };
     auto color = [&num](const std::string& prefix) {
-        return Color4F(num((prefix + "Red").c_str()), num((prefix + "Green").c_str()), num((prefix + "Blue").c_str()),
-                       num((prefix + "Alpha").c_str()));
+        return Color4F(num((prefix + "Red").c_str()), num((prefix + "Green").c_str()),
+                       num((prefix + "Blue").c_str()), num((prefix + "Alpha").c_str()));
     };
 
     ParticleConfig c;
@@ -138,7 +149,8 @@ std::optional<ParticleConfig> ParticleConfig::fromDictionary(const PlistValue& d
     c.lifeVar = num("particleLifespanVariance");
     if (!(c.life >= 0) || !std::isfinite(c.duration)) return refuse("bad lifespan or duration");
     c.emissionRate = num("emissionRate");
-    if (!(c.emissionRate > 0)) c.emissionRate = c.life > 0 ? static_cast<float>(c.totalParticles) / c.life : 0;
+    if (!(c.emissionRate > 0))
+        c.emissionRate = c.life > 0 ? static_cast<float>(c.totalParticles) / c.life : 0;
     c.angle = num("angle");
     c.angleVar = num("angleVariance");
     c.sourcePositionVar = {num("sourcePositionVariancex"), num("sourcePositionVariancey")};
@@ -180,7 +192,8 @@ std::optional<ParticleConfig> ParticleConfig::fromDictionary(const PlistValue& d
     }
     const std::string embedded = dict["textureImageData"].asString();
     if (!c.texture && !embedded.empty()) c.texture = embeddedTexture(embedded, what);
-    if (!c.texture) LOG_WARN("particles: %s has no usable picture; its particles are not drawn", what.c_str());
+    if (!c.texture)
+        LOG_WARN("particles: %s has no usable picture; its particles are not drawn", what.c_str());
     return c;
 }
 
@@ -201,7 +214,9 @@ std::shared_ptr<const ParticleConfig> ParticleConfig::load(const std::string& na
     return shared;
 }
 
-void ParticleConfig::purgeCache() { configCache().clear(); }
+void ParticleConfig::purgeCache() {
+    configCache().clear();
+}
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     std::shared_ptr<const ParticleConfig> config = ParticleConfig::load(plistFile);
@@ -221,7 +236,8 @@ bool ParticleSystem::init(const ParticleConfig& config) {
 
 void ParticleSystem::setTotalParticles(int total) {
     config_.totalParticles = std::clamp(total, 0, kMaxParticles);
-    if (particles_.size() > static_cast<size_t>(config_.totalParticles)) particles_.resize(config_.totalParticles);
+    if (particles_.size() > static_cast<size_t>(config_.totalParticles))
+        particles_.resize(config_.totalParticles);
 }
 
 void ParticleSystem::resetSystem() {
@@ -330,14 +346,19 @@ void ParticleSystem::update(float dt) {
 
 AffineTransform ParticleSystem::originToNode() const {
     switch (positionType_) {
-        case PositionType::Free: return getWorldToNodeTransform();
-        case PositionType::Relative: return getNodeToParentTransform().inverse();
-        case PositionType::Grouped: break;
+        case PositionType::Free:
+            return getWorldToNodeTransform();
+        case PositionType::Relative:
+            return getNodeToParentTransform().inverse();
+        case PositionType::Grouped:
+            break;
     }
     return AffineTransform::identity();  // Grouped particles have their origin at zero
 }
 
-Vec2 ParticleSystem::drawnPosition(const Particle& p) const { return p.pos + originToNode().apply(p.origin); }
+Vec2 ParticleSystem::drawnPosition(const Particle& p) const {
+    return p.pos + originToNode().apply(p.origin);
+}
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform) {
     if (particles_.empty() || !config_.texture || renderer.isNull()) return;
@@ -348,8 +369,9 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform) 
     for (const Particle& p : particles_) {
         const Vec2 centre = p.pos + toNode.apply(p.origin);
         auto byte = [](float v, uint8_t t) { return static_cast<uint8_t>(std::lround(v * t)); };
-        const Color4B color = vertexColor(Color3B(byte(p.color.r, tint.r), byte(p.color.g, tint.g), byte(p.color.b, tint.b)),
-                                          static_cast<uint8_t>(std::lround(p.color.a * opacity * 255)));
+        const Color4B color =
+            vertexColor(Color3B(byte(p.color.r, tint.r), byte(p.color.g, tint.g), byte(p.color.b, tint.b)),
+                        static_cast<uint8_t>(std::lround(p.color.a * opacity * 255)));
         const float half = p.size / 2;
         const float a = -p.rotation * kDegToRad;  // clockwise degrees
         const Vec2 ax = Vec2(std::cos(a), std::sin(a)) * half, ay = Vec2(-std::sin(a), std::cos(a)) * half;

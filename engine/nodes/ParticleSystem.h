@@ -58,7 +58,7 @@ struct ParticleConfig {
 // Position types: Free particles stay where they were born in the world; Relative ones follow the
 // node's parent but not the node's own moves; Grouped ones move with the node.
 class ParticleSystem : public Node {
-public:
+  public:
     enum class PositionType { Free, Relative, Grouped };
 
     // Null (and one log line) when the file cannot be read or is unusable.
@@ -88,13 +88,13 @@ public:
     bool isAutoRemoveOnFinish() const { return autoRemoveOnFinish_; }
 
     struct Particle {
-        Vec2 pos;       // from the birth point, in the node's axes
-        Vec2 origin;    // where the birth point was: world (Free), parent space (Relative)
+        Vec2 pos;     // from the birth point, in the node's axes
+        Vec2 origin;  // where the birth point was: world (Free), parent space (Relative)
         Color4F color, deltaColor;
         float size = 0, deltaSize = 0;
         float rotation = 0, deltaRotation = 0;
         float timeToLive = 0;
-        Vec2 dir;                          // gravity mode: velocity
+        Vec2 dir;  // gravity mode: velocity
         float radialAccel = 0, tangentialAccel = 0;
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;  // radius mode
     };
@@ -106,7 +106,7 @@ public:
     void update(float dt) override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
-private:
+  private:
     void emit();
     // Takes particle origins into the node's space.
     AffineTransform originToNode() const;

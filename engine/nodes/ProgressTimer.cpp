@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
 
-Vec2 clamp01(const Vec2& v) { return {std::clamp(v.x, 0.f, 1.f), std::clamp(v.y, 0.f, 1.f)}; }
+Vec2 clamp01(const Vec2& v) {
+    return {std::clamp(v.x, 0.f, 1.f), std::clamp(v.y, 0.f, 1.f)};
+}
 
 // Clockwise angle of `p` around `centre`, from straight up, in [0, 2π).
 float clockwiseAngle(const Vec2& centre, const Vec2& p) {
@@ -30,7 +32,9 @@ Vec2 exitPoint(const Vec2& from, float angle) {
 
 }  // namespace
 
-ProgressTimer* ProgressTimer::create(Sprite* sprite) { return createAutoreleased<ProgressTimer>(sprite); }
+ProgressTimer* ProgressTimer::create(Sprite* sprite) {
+    return createAutoreleased<ProgressTimer>(sprite);
+}
 
 bool ProgressTimer::init(Sprite* sprite) {
     setAnchorPoint({0.5f, 0.5f});
@@ -115,7 +119,8 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& transform) {
     // Positions and texels interpolate across the sprite's quad, which may be trimmed or turned.
     auto at = [&quad, &color](const Vec2& p) {
         auto mix = [&p](const Vec2& bl, const Vec2& br, const Vec2& tl, const Vec2& tr) {
-            return bl * ((1 - p.x) * (1 - p.y)) + br * (p.x * (1 - p.y)) + tl * ((1 - p.x) * p.y) + tr * (p.x * p.y);
+            return bl * ((1 - p.x) * (1 - p.y)) + br * (p.x * (1 - p.y)) + tl * ((1 - p.x) * p.y) +
+                   tr * (p.x * p.y);
         };
         return Vertex{mix(quad[0].position, quad[1].position, quad[2].position, quad[3].position),
                       mix(quad[0].texCoord, quad[1].texCoord, quad[2].texCoord, quad[3].texCoord), color};

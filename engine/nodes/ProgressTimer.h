@@ -15,7 +15,7 @@ namespace eng {
 // Reversed, the bar grows from the mirrored midpoint and the sector turns counter-clockwise.
 // The content size is the sprite's; the node's displayed colour and opacity tint it.
 class ProgressTimer : public Node {
-public:
+  public:
     enum class Type { Bar, Radial };
 
     static ProgressTimer* create(Sprite* sprite);
@@ -41,7 +41,7 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
-private:
+  private:
     void rebuild();
     void buildBar();
     void buildRadial();

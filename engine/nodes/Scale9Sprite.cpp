@@ -23,14 +23,17 @@ Cuts cutAxis(float original, float low, float high, float size) {
 
 }  // namespace
 
-Scale9Sprite* Scale9Sprite::create() { return createAutoreleased<Scale9Sprite>(); }
+Scale9Sprite* Scale9Sprite::create() {
+    return createAutoreleased<Scale9Sprite>();
+}
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
     if (!file.empty() && file[0] == '#') return createWithSpriteFrameName(file.substr(1), capInsets);
     Texture2D* texture = TextureCache::getInstance().addImage(file);
-    SpriteFrame* frame = texture ? SpriteFrame::createWithTexture(texture, Rect(0, 0, texture->getContentSize().width,
-                                                                                    texture->getContentSize().height))
-                                 : nullptr;
+    SpriteFrame* frame =
+        texture ? SpriteFrame::createWithTexture(
+                      texture, Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height))
+                : nullptr;
     return createAutoreleased<Scale9Sprite>(frame, capInsets);
 }
 
@@ -39,10 +42,13 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    return createAutoreleased<Scale9Sprite>(SpriteFrameCache::getInstance().getSpriteFrameByName(name), capInsets);
+    return createAutoreleased<Scale9Sprite>(SpriteFrameCache::getInstance().getSpriteFrameByName(name),
+                                            capInsets);
 }
 
-bool Scale9Sprite::init() { return init(nullptr, Rect()); }
+bool Scale9Sprite::init() {
+    return init(nullptr, Rect());
+}
 
 bool Scale9Sprite::init(SpriteFrame* frame, const Rect& capInsets) {
     setAnchorPoint({0.5f, 0.5f});
@@ -62,7 +68,9 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     rebuild();
 }
 
-Size Scale9Sprite::getOriginalSize() const { return frame_ ? frame_->getOriginalSize() : Size(); }
+Size Scale9Sprite::getOriginalSize() const {
+    return frame_ ? frame_->getOriginalSize() : Size();
+}
 
 void Scale9Sprite::setContentSize(const Size& size) {
     sizeSet_ = true;
@@ -73,9 +81,11 @@ void Scale9Sprite::setContentSize(const Size& size) {
 Vec2 Scale9Sprite::texCoordAt(float s, float t) const {
     const Rect& r = frame_->getRect();
     const Texture2D* texture = frame_->getTexture();
-    const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+    const float tw = static_cast<float>(texture->getPixelsWide()),
+                th = static_cast<float>(texture->getPixelsHigh());
     // A rotated frame lies turned clockwise: the picture's left edge runs along the region's top.
-    if (frame_->isRotated()) return {(r.origin.x + t * r.size.height) / tw, (r.origin.y + s * r.size.width) / th};
+    if (frame_->isRotated())
+        return {(r.origin.x + t * r.size.height) / tw, (r.origin.y + s * r.size.width) / th};
     return {(r.origin.x + s * r.size.width) / tw, (r.origin.y + (1 - t) * r.size.height) / th};
 }
 
@@ -90,7 +100,8 @@ void Scale9Sprite::rebuild() {
     if (centre.size.width <= 0 || centre.size.height <= 0)
         centre = Rect(original.width / 3, original.height / 3, original.width / 3, original.height / 3);
     const float top = centre.origin.y, bottom = original.height - centre.getMaxY();
-    const Cuts xs = cutAxis(original.width, centre.origin.x, original.width - centre.getMaxX(), contentSize_.width);
+    const Cuts xs =
+        cutAxis(original.width, centre.origin.x, original.width - centre.getMaxX(), contentSize_.width);
     const Cuts ys = cutAxis(original.height, bottom, top, contentSize_.height);  // y up
 
     // The trimmed part's place in the untrimmed picture (y up).
@@ -106,7 +117,11 @@ void Scale9Sprite::rebuild() {
         const float a = std::max(s0, trim0), b = std::min(s1, trim0 + trimSize);
         if (s1 <= s0 || b <= a || c.dest[i + 1] <= c.dest[i]) return false;
         const float k = (c.dest[i + 1] - c.dest[i]) / (s1 - s0);
-        out = {c.dest[i] + (a - s0) * k, c.dest[i] + (b - s0) * k, (a - trim0) / trimSize, (b - trim0) / trimSize};
+        // A stretched middle samples from half a texel inside its cuts, so filtering does not
+        // pull in the caps' texels along the whole stretch.
+        const float inset = i == 1 && k > 1 && b - a > 1 ? 0.5f : 0.f;
+        out = {c.dest[i] + (a - s0) * k, c.dest[i] + (b - s0) * k, (a + inset - trim0) / trimSize,
+               (b - inset - trim0) / trimSize};
         return true;
     };
     for (int j = 0; j < 3; ++j) {

@@ -16,7 +16,7 @@ namespace eng {
 // picture's size; the anchor at the centre. A picture that cannot be found gives an empty node
 // that draws nothing (the caches log it).
 class Scale9Sprite : public Node {
-public:
+  public:
     static Scale9Sprite* create();
     // A picture file, or "#name" for a frame of the SpriteFrameCache.
     static Scale9Sprite* create(const std::string& file, const Rect& capInsets = Rect());
@@ -42,7 +42,7 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
-private:
+  private:
     void rebuild();
     Vec2 texCoordAt(float s, float t) const;  // s, t in 0..1 over the frame's trimmed part, t up
 

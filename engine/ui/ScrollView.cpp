@@ -11,19 +11,23 @@
 namespace eng {
 namespace {
 
-constexpr double kFlickWindow = 0.1;    // seconds of finger moves that make a flick's speed
-constexpr float kFriction = 3;          // inertia slows by e^-kFriction a second
-constexpr float kEdgeFriction = 25;     // ... and much faster past an edge
-constexpr float kStopSpeed = 10;        // points a second below which inertia ends
-constexpr float kSpringTime = 0.3f;     // seconds to spring back into bounds
-constexpr float kOverDragFactor = 0.5f; // a drag past an edge moves the container this much
+constexpr double kFlickWindow = 0.1;     // seconds of finger moves that make a flick's speed
+constexpr float kFriction = 3;           // inertia slows by e^-kFriction a second
+constexpr float kEdgeFriction = 25;      // ... and much faster past an edge
+constexpr float kStopSpeed = 10;         // points a second below which inertia ends
+constexpr float kSpringTime = 0.3f;      // seconds to spring back into bounds
+constexpr float kOverDragFactor = 0.5f;  // a drag past an edge moves the container this much
 constexpr float kBarWidth = 4;
 
-float outside(float v, float lo, float hi) { return v < lo ? v - lo : v > hi ? v - hi : 0; }
+float outside(float v, float lo, float hi) {
+    return v < lo ? v - lo : v > hi ? v - hi : 0;
+}
 
 }  // namespace
 
-ScrollView* ScrollView::create() { return createAutoreleased<ScrollView>(); }
+ScrollView* ScrollView::create() {
+    return createAutoreleased<ScrollView>();
+}
 
 bool ScrollView::init() {
     container_ = Node::create();
@@ -41,15 +45,20 @@ bool ScrollView::init() {
 
 void ScrollView::setInnerContainerSize(const Size& size) {
     const float top = container_->getPositionY() + container_->getContentSize().height;
-    container_->setContentSize({std::max(size.width, contentSize_.width), std::max(size.height, contentSize_.height)});
+    container_->setContentSize(
+        {std::max(size.width, contentSize_.width), std::max(size.height, contentSize_.height)});
     // The top edge stays where it was.
     container_->setPosition(container_->getPositionX(), top - container_->getContentSize().height);
     refreshScrollBar();
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return container_->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return container_->getContentSize();
+}
 
-Vec2 ScrollView::getInnerContainerPosition() const { return container_->getPosition(); }
+Vec2 ScrollView::getInnerContainerPosition() const {
+    return container_->getPosition();
+}
 
 void ScrollView::setInnerContainerPosition(const Vec2& position) {
     moving_ = springing_ = false;
@@ -69,9 +78,15 @@ void ScrollView::setScrollBarEnabled(bool on) {
     }
 }
 
-void ScrollView::addChild(Node* child) { container_->addChild(child); }
-void ScrollView::addChild(Node* child, int localZOrder) { container_->addChild(child, localZOrder); }
-void ScrollView::addChild(Node* child, int localZOrder, int tag) { container_->addChild(child, localZOrder, tag); }
+void ScrollView::addChild(Node* child) {
+    container_->addChild(child);
+}
+void ScrollView::addChild(Node* child, int localZOrder) {
+    container_->addChild(child, localZOrder);
+}
+void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+    container_->addChild(child, localZOrder, tag);
+}
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
     container_->addChild(child, localZOrder, name);
 }
@@ -83,10 +98,18 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
         Node::removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildren(bool cleanup) { container_->removeAllChildren(cleanup); }
-Node* ScrollView::getChildByTag(int tag) const { return container_->getChildByTag(tag); }
-Node* ScrollView::getChildByName(const std::string& name) const { return container_->getChildByName(name); }
-const std::vector<Node*>& ScrollView::getChildren() const { return container_->getChildren(); }
+void ScrollView::removeAllChildren(bool cleanup) {
+    container_->removeAllChildren(cleanup);
+}
+Node* ScrollView::getChildByTag(int tag) const {
+    return container_->getChildByTag(tag);
+}
+Node* ScrollView::getChildByName(const std::string& name) const {
+    return container_->getChildByName(name);
+}
+const std::vector<Node*>& ScrollView::getChildren() const {
+    return container_->getChildren();
+}
 
 void ScrollView::setContentSize(const Size& size) {
     Node::setContentSize(size);
@@ -100,7 +123,7 @@ void ScrollView::setContentSize(const Size& size) {
 Rect ScrollView::bounds() const {
     const Size inner = container_->getContentSize();
     // The container is never smaller than the view: both lows are at most zero.
-    const float xLow = contentSize_.width - inner.width;   // right edges together
+    const float xLow = contentSize_.width - inner.width;    // right edges together
     const float yLow = contentSize_.height - inner.height;  // top edges together
     return Rect(xLow, yLow, -xLow, -yLow);
 }
@@ -112,9 +135,12 @@ Vec2 ScrollView::clampToBounds(const Vec2& p) const {
 
 Vec2 ScrollView::allowed(const Vec2& delta) const {
     switch (direction_) {
-        case Direction::Horizontal: return {delta.x, 0};
-        case Direction::Vertical: return {0, delta.y};
-        case Direction::Both: break;
+        case Direction::Horizontal:
+            return {delta.x, 0};
+        case Direction::Vertical:
+            return {0, delta.y};
+        case Direction::Both:
+            break;
     }
     return delta;
 }
@@ -138,7 +164,8 @@ bool ScrollView::onTouchBegan(Touch* touch) {
 
 void ScrollView::onTouchMoved(Touch* touch) {
     if (!dragging_) return;
-    Vec2 delta = allowed(convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation()));
+    Vec2 delta =
+        allowed(convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation()));
     const double now = Director::getInstance()->getTotalTime();
     samples_.push_back({now, delta});
     while (samples_.size() > 1 && samples_.front().time < now - kFlickWindow) samples_.pop_front();
@@ -190,7 +217,8 @@ void ScrollView::update(float dt) {
     if (moving_) {
         const Vec2 p = container_->getPosition();
         const Rect b = bounds();
-        const bool past = outside(p.x, b.getMinX(), b.getMaxX()) != 0 || outside(p.y, b.getMinY(), b.getMaxY()) != 0;
+        const bool past =
+            outside(p.x, b.getMinX(), b.getMaxX()) != 0 || outside(p.y, b.getMinY(), b.getMaxY()) != 0;
         velocity_ = velocity_ * std::exp(-(past ? kEdgeFriction : kFriction) * dt);
         moveBy(velocity_ * dt);
         if (!bounce_) {
@@ -224,9 +252,11 @@ void ScrollView::refreshScrollBar() {
     }
     if (direction_ != Direction::Horizontal && inner.height > view.height) {
         const float length = view.height * view.height / inner.height;
-        const float fromTop = ((view.height - inner.height - p.y) / (view.height - inner.height)) * (view.height - length);
+        const float fromTop =
+            ((view.height - inner.height - p.y) / (view.height - inner.height)) * (view.height - length);
         const float x = view.width - r;
-        scrollBar_->drawSegment({x, view.height - fromTop - r}, {x, view.height - fromTop - length + r}, r, color);
+        scrollBar_->drawSegment({x, view.height - fromTop - r}, {x, view.height - fromTop - length + r}, r,
+                                color);
     }
 }
 
@@ -234,7 +264,8 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentTransfor
     if (!visible_) return;
     // Cut to the view: the world box of the content rectangle.
     const AffineTransform t = parentTransform * getNodeToParentTransform();
-    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}), t.apply({0, contentSize_.height}),
+    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}),
+                             t.apply({0, contentSize_.height}),
                              t.apply({contentSize_.width, contentSize_.height})};
     float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const Vec2& c : corners) {

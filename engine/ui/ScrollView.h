@@ -18,7 +18,7 @@ class Touch;
 // slowing down. The scroll bar, when enabled, is a thin bar along the bottom (horizontal) or the
 // right edge (vertical) showing which part is in view.
 class ScrollView : public Node {
-public:
+  public:
     enum class Direction { Horizontal, Vertical, Both };
 
     static ScrollView* create();
@@ -58,7 +58,7 @@ public:
     void update(float dt) override;
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
-private:
+  private:
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded();
@@ -70,7 +70,7 @@ private:
     void startSpring();
     void refreshScrollBar();
 
-    Node* container_ = nullptr;    // child
+    Node* container_ = nullptr;      // child
     DrawNode* scrollBar_ = nullptr;  // child, when enabled
     Direction direction_ = Direction::Vertical;
     bool bounce_ = false, inertia_ = true;
@@ -83,7 +83,7 @@ private:
     std::deque<Sample> samples_;  // recent finger moves, to measure a flick
     bool moving_ = false;         // by inertia
     Vec2 velocity_;
-    bool springing_ = false;      // back into bounds
+    bool springing_ = false;  // back into bounds
     Vec2 springFrom_, springTo_;
     float springTime_ = 0;
 };

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "support/EngineTest.h"
 #include "engine/nodes/BMFont.h"
 #include "engine/platform/FileUtils.h"
+#include "support/EngineTest.h"
 
 using namespace eng;
 
 namespace {
 
 // Two glyphs 10 wide, line height 20, a kerning pair "AB" of -2 and a second page.
-const char* kFont = R"(info face="Test" size=16 bold=0 italic=0 charset="" unicode=1 padding=0,0,0,0 spacing=1,1
+const char* kFont =
+    R"(info face="Test" size=16 bold=0 italic=0 charset="" unicode=1 padding=0,0,0,0 spacing=1,1
 common lineHeight=20 base=16 scaleW=64 scaleH=32 pages=2 packed=0
 page id=0 file="test_0.png"
 page id=1 file="sub/test_1.png"
@@ -67,10 +68,14 @@ TEST(BMFontParse, RefusesMalformedFiles) {
         {"page climbs out", common + "page id=0 file=\"../../etc/a.png\"\n" + glyph},
         {"page absolute", common + "page id=0 file=\"/etc/a.png\"\n" + glyph},
         {"no glyphs", common + page},
-        {"char without xadvance", common + page + "char id=65 x=0 y=0 width=10 height=12 xoffset=0 yoffset=0\n"},
-        {"non-numeric field", common + page + "char id=65 x=zero y=0 width=10 height=12 xoffset=0 yoffset=0 xadvance=1\n"},
-        {"glyph outside page", common + page + "char id=65 x=60 y=0 width=10 height=12 xoffset=0 yoffset=0 xadvance=1\n"},
-        {"glyph on missing page", common + page + "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=3\n"},
+        {"char without xadvance",
+         common + page + "char id=65 x=0 y=0 width=10 height=12 xoffset=0 yoffset=0\n"},
+        {"non-numeric field",
+         common + page + "char id=65 x=zero y=0 width=10 height=12 xoffset=0 yoffset=0 xadvance=1\n"},
+        {"glyph outside page",
+         common + page + "char id=65 x=60 y=0 width=10 height=12 xoffset=0 yoffset=0 xadvance=1\n"},
+        {"glyph on missing page",
+         common + page + "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=3\n"},
         {"bad kerning", common + page + glyph + "kerning first=65 second=x amount=1\n"},
     };
     for (const Case& c : cases) EXPECT_FALSE(BMFont::parse(c.text, "/fonts/bad.fnt")) << c.why;
@@ -99,7 +104,8 @@ TEST(BMFontLayout, AlignsLinesWithinTheWidestAndStacksThemDownwards) {
         float shortLineShift;
     };
     // "AAA" is 36 wide, "A" 12: the second line moves by 0, 12 or 24.
-    for (Case c : {Case{TextHAlignment::Left, 0}, Case{TextHAlignment::Center, 12}, Case{TextHAlignment::Right, 24}}) {
+    for (Case c :
+         {Case{TextHAlignment::Left, 0}, Case{TextHAlignment::Center, 12}, Case{TextHAlignment::Right, 24}}) {
         TextLayout t = font.layout("AAA\nA", c.alignment);
         EXPECT_EQ(t.size, Size(36, 40));
         ASSERT_EQ(t.glyphs.size(), 4u);
@@ -110,7 +116,10 @@ TEST(BMFontLayout, AlignsLinesWithinTheWidestAndStacksThemDownwards) {
 
 TEST(BMFontLayout, SkipsMissingGlyphsAndEmptyText) {
     BMFont font = parsed();
-    TextLayout t = font.layout("A\xE2\x82\xAC" "A", TextHAlignment::Left);  // a euro sign between
+    TextLayout t = font.layout(
+        "A\xE2\x82\xAC"
+        "A",
+        TextHAlignment::Left);  // a euro sign between
     ASSERT_EQ(t.glyphs.size(), 2u);
     EXPECT_EQ(t.size.width, 24);
     EXPECT_EQ(font.layout("", TextHAlignment::Left).size, Size(0, 0));
@@ -118,7 +127,8 @@ TEST(BMFontLayout, SkipsMissingGlyphsAndEmptyText) {
 }
 
 TEST(Utf8, DecodesAndReplacesBadBytes) {
-    EXPECT_EQ(utf8ToUtf32("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB2"), std::u32string(U"a\u00E9\u20AC\U0001F3B2"));
+    EXPECT_EQ(utf8ToUtf32("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB2"),
+              std::u32string(U"a\u00E9\u20AC\U0001F3B2"));
     EXPECT_EQ(utf8ToUtf32("\xC3"), std::u32string(U"\uFFFD"));
     EXPECT_EQ(utf8ToUtf32("\xE2\x28\xA1z"), std::u32string(U"\uFFFD(\uFFFDz"));
     EXPECT_EQ(utf8ToUtf32("\xFF"), std::u32string(U"\uFFFD"));

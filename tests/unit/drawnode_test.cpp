@@ -29,17 +29,46 @@ TEST(DrawNode, ShapesCoverTheirArea) {
         double tolerance;
     };
     const Case cases[] = {
-        {"solid rect", [](DrawNode& n) { n.drawSolidRect({10, 10}, {30, 20}, kRed); }, 200, 1e-3},
-        {"rect outline", [](DrawNode& n) { n.drawRect({0, 0}, {10, 10}, kRed); }, 10 * 10 - 8 * 8, 1e-3},
-        {"triangle", [](DrawNode& n) { n.drawTriangle({0, 0}, {4, 0}, {0, 3}, kRed); }, 6, 1e-3},
+        {"solid rect",
+         [](DrawNode& n) {
+             n.drawSolidRect({10, 10}, {30, 20}, kRed);
+         },
+         200, 1e-3},
+        {"rect outline",
+         [](DrawNode& n) {
+             n.drawRect({0, 0}, {10, 10}, kRed);
+         },
+         10 * 10 - 8 * 8, 1e-3},
+        {"triangle",
+         [](DrawNode& n) {
+             n.drawTriangle({0, 0}, {4, 0}, {0, 3}, kRed);
+         },
+         6, 1e-3},
         {"polygon with border",
-         [](DrawNode& n) { n.drawPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, kRed, 2, kRed); },
+         [](DrawNode& n) {
+             n.drawPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, kRed, 2, kRed);
+         },
          100 + 4 * 12 * 2, 1e-3},  // fill, plus four bands 2 wide and 10 + 2 long
-        {"disc", [](DrawNode& n) { n.drawDot({0, 0}, 50, kRed); }, kPi * 2500, kPi * 2500 * 0.01},
-        {"ring", [](DrawNode& n) { n.drawCircle({0, 0}, 20, 64, 4, kRed); }, kPi * (22 * 22 - 18 * 18), 6},
-        {"segment", [](DrawNode& n) { n.drawSegment({0, 0}, {100, 0}, 5, kRed); },
+        {"disc",
+         [](DrawNode& n) {
+             n.drawDot({0, 0}, 50, kRed);
+         },
+         kPi * 2500, kPi * 2500 * 0.01},
+        {"ring",
+         [](DrawNode& n) {
+             n.drawCircle({0, 0}, 20, 64, 4, kRed);
+         },
+         kPi * (22 * 22 - 18 * 18), 6},
+        {"segment",
+         [](DrawNode& n) {
+             n.drawSegment({0, 0}, {100, 0}, 5, kRed);
+         },
          100 * 10 + 2 * kPi * 25, 2 * kPi * 25 * 0.1},  // band plus two (overlapping) end discs
-        {"line", [](DrawNode& n) { n.drawLine({0, 0}, {0, 10}, kRed); }, 11, 1e-3},
+        {"line",
+         [](DrawNode& n) {
+             n.drawLine({0, 0}, {0, 10}, kRed);
+         },
+         11, 1e-3},
     };
     for (const Case& c : cases) {
         Drawn d;

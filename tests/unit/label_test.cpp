@@ -18,7 +18,7 @@ char id=66 x=16 y=8 width=8  height=16 xoffset=0 yoffset=0 xadvance=10
 )";
 
 class LabelTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(FileUtils::getInstance().writeStringToFile(kFont, "test.fnt"));
@@ -60,7 +60,8 @@ TEST_F(LabelTest, DrawsOneQuadPerGlyphWithItsTexelsAndTint) {
     const auto& draw = renderer.draws[0];
     ASSERT_NE(draw.texture, nullptr);
     ASSERT_EQ(draw.vertices.size(), 12u);  // two quads as indexed triangles
-    // B: 8 x 16 at pen 12, hanging from the line top (y 220) -> x 112..120, y 204..220; texels 16..24 x 8..24.
+    // B: 8 x 16 at pen 12, hanging from the line top (y 220) -> x 112..120, y 204..220; texels 16..24
+    // x 8..24.
     const Vertex& bottomLeft = draw.vertices[6];
     EXPECT_EQ(bottomLeft.position, Vec2(112, 204));
     EXPECT_FLOAT_EQ(bottomLeft.texCoord.x, 16.f / 64);

@@ -19,7 +19,8 @@ std::string base64(const std::vector<unsigned char>& data) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < data.size(); i += 3) {
-        unsigned v = data[i] << 16 | (i + 1 < data.size() ? data[i + 1] << 8 : 0) | (i + 2 < data.size() ? data[i + 2] : 0);
+        unsigned v = data[i] << 16 | (i + 1 < data.size() ? data[i + 1] << 8 : 0) |
+                     (i + 2 < data.size() ? data[i + 2] : 0);
         for (int k = 0; k < 4; ++k)
             out += i * 8 + k * 6 < data.size() * 8 ? table[(v >> (18 - 6 * k)) & 63] : '=';
     }
@@ -42,7 +43,8 @@ std::vector<unsigned char> gzip(const std::vector<unsigned char>& data) {
 
 // A plist dict of particle-designer keys; `extra` is more <key>/<value> XML.
 std::string particleFile(const std::string& extra) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + extra + "</dict></plist>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + extra +
+           "</dict></plist>";
 }
 std::string real(const char* key, double v) {
     return std::string("<key>") + key + "</key><real>" + std::to_string(v) + "</real>";
@@ -52,7 +54,7 @@ std::string text(const char* key, const std::string& v) {
 }
 
 class ParticleTest : public EngineTest {
-protected:
+  protected:
     void TearDown() override {
         ParticleConfig::purgeCache();
         TextureCache::getInstance().removeAllTextures();
@@ -83,12 +85,13 @@ protected:
 }  // namespace
 
 TEST_F(ParticleTest, ReadsTheDesignerKeys) {
-    write("fire.plist", particleFile(real("emitterType", 0) + real("maxParticles", 50) + real("duration", 2) +
-                                     real("particleLifespan", 0.5) + real("angle", 90) + real("angleVariance", 10) +
-                                     real("speed", 120) + real("gravityx", 3) + real("gravityy", -40) +
-                                     real("startColorRed", 1) + real("startColorAlpha", 0.5) +
-                                     real("finishParticleSize", -1) + real("blendFuncSource", 770) +
-                                     real("blendFuncDestination", 1) + real("sourcePositionVariancex", 7)));
+    write("fire.plist",
+          particleFile(real("emitterType", 0) + real("maxParticles", 50) + real("duration", 2) +
+                       real("particleLifespan", 0.5) + real("angle", 90) + real("angleVariance", 10) +
+                       real("speed", 120) + real("gravityx", 3) + real("gravityy", -40) +
+                       real("startColorRed", 1) + real("startColorAlpha", 0.5) +
+                       real("finishParticleSize", -1) + real("blendFuncSource", 770) +
+                       real("blendFuncDestination", 1) + real("sourcePositionVariancex", 7)));
     auto c = ParticleConfig::load("fire.plist");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->mode, ParticleConfig::Mode::Gravity);
@@ -103,7 +106,7 @@ TEST_F(ParticleTest, ReadsTheDesignerKeys) {
     EXPECT_EQ(c->endSize, ParticleConfig::kSizeOfStart);
     EXPECT_EQ(c->sourcePositionVar, Vec2(7, 0));
     EXPECT_EQ(c->blend, BlendFunc::additive());  // source alpha is "one" with premultiplied colours
-    EXPECT_EQ(c->texture.get(), nullptr);          // no picture: simulated, not drawn
+    EXPECT_EQ(c->texture.get(), nullptr);        // no picture: simulated, not drawn
     EXPECT_EQ(ParticleConfig::load("fire.plist"), c);
 }
 
@@ -127,7 +130,8 @@ TEST_F(ParticleTest, RefusesUnusableFiles) {
 TEST_F(ParticleTest, FindsItsPictureBesideTheFileOrEmbedded) {
     ASSERT_TRUE(FileUtils::getInstance().createDirectory("particle"));
     ASSERT_TRUE(Image(8, 4).saveToFile(dataDir() + "particle/spark.png"));
-    write("particle/beside.plist", particleFile(real("maxParticles", 5) + text("textureFileName", "spark.png")));
+    write("particle/beside.plist",
+          particleFile(real("maxParticles", 5) + text("textureFileName", "spark.png")));
     auto beside = ParticleConfig::load("particle/beside.plist");
     ASSERT_NE(beside, nullptr);
     ASSERT_NE(beside->texture.get(), nullptr);

@@ -10,7 +10,7 @@ using namespace eng;
 namespace {
 
 class ProgressTest : public EngineTest {
-protected:
+  protected:
     ProgressTimer* timer() {
         RefPtr<Texture2D> texture = Texture2D::createEmpty(40, 20);
         ProgressTimer* t = ProgressTimer::create(Sprite::createWithTexture(texture.get()));
@@ -63,8 +63,12 @@ TEST_F(ProgressTest, BarGrowsFromItsMidpointByItsChangeRate) {
         t->setReverseDirection(c.reverse);
         t->setPercentage(c.percent);
         const Rect& r = c.shown;
-        expectPoints(t->getShape(), {{r.getMinX(), r.getMinY()}, {r.getMaxX(), r.getMinY()},
-                                     {r.getMaxX(), r.getMaxY()}, {r.getMinX(), r.getMaxY()}}, c.what);
+        expectPoints(t->getShape(),
+                     {{r.getMinX(), r.getMinY()},
+                      {r.getMaxX(), r.getMinY()},
+                      {r.getMaxX(), r.getMaxY()},
+                      {r.getMinX(), r.getMaxY()}},
+                     c.what);
     }
     t->setMidpoint({0, 0});
     t->setBarChangeRate({1, 0});

@@ -7,7 +7,7 @@
 // A renderer that keeps copies of the triangles handed to it, in world design points, so node
 // geometry can be checked without a GPU.
 class RecordingRenderer : public eng::Renderer {
-public:
+  public:
     struct Draw {
         eng::Texture2D* texture;
         eng::GLProgramState* program;

@@ -10,7 +10,7 @@ using namespace eng;
 namespace {
 
 class Scale9Test : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         texture = Texture2D::createEmpty(60, 40);
@@ -21,8 +21,8 @@ protected:
     }
     // A 30 x 30 frame at (20, 10) of the 60 x 40 texture.
     SpriteFrame* frame(bool rotated = false, const Vec2& offset = {}, const Size& trimmed = {30, 30}) {
-        return SpriteFrame::createWithTexture(texture.get(), Rect(20, 10, trimmed.width, trimmed.height), rotated,
-                                              offset, Size(30, 30));
+        return SpriteFrame::createWithTexture(texture.get(), Rect(20, 10, trimmed.width, trimmed.height),
+                                              rotated, offset, Size(30, 30));
     }
     static std::vector<float> columnEdges(const Scale9Sprite& s) {
         std::vector<float> xs;
@@ -83,7 +83,8 @@ TEST_F(Scale9Test, EmptyInsetsTakeTheMiddleThird) {
 
 TEST_F(Scale9Test, TrimmedFramesLeaveTheirEmptyBorderEmpty) {
     // 20 x 20 of the 30 x 30 picture, placed at its right and bottom (offset +5, -5).
-    Scale9Sprite* s = Scale9Sprite::createWithSpriteFrame(frame(false, {5, -5}, {20, 20}), Rect(10, 10, 10, 10));
+    Scale9Sprite* s =
+        Scale9Sprite::createWithSpriteFrame(frame(false, {5, -5}, {20, 20}), Rect(10, 10, 10, 10));
     s->setContentSize({60, 60});
     EXPECT_EQ(s->getQuads().size(), 4u * 4);
     EXPECT_EQ(columnEdges(*s), (std::vector<float>{10, 50, 60}));

@@ -10,7 +10,7 @@ namespace {
 
 // The house-ad strip: 595 x 119 visible, anchored at its centre at (320, 300), five entries wide.
 class ScrollTest : public EngineTest {
-protected:
+  protected:
     ScrollView* strip(bool bounce = true, bool inertia = true) {
         ScrollView* s = ScrollView::create();
         s->setDirection(ScrollView::Direction::Horizontal);

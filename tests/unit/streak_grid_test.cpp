@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionComposite.h"
+#include "engine/actions/ActionInstant.h"
 #include "engine/actions/GridActions.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/MotionStreak.h"
@@ -13,10 +13,11 @@ using namespace eng;
 
 namespace {
 class StreakTest : public EngineTest {
-protected:
+  protected:
     MotionStreak* streak(float fade, float minSegment, float stroke) {
         RefPtr<Texture2D> texture = Texture2D::createEmpty(4, 4);
-        MotionStreak* s = MotionStreak::create(fade, minSegment, stroke, Color3B(247, 245, 209), texture.get());
+        MotionStreak* s =
+            MotionStreak::create(fade, minSegment, stroke, Color3B(247, 245, 209), texture.get());
         scene()->addChild(s);
         return s;
     }
