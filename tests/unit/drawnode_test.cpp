@@ -4,6 +4,7 @@
 
 #include "engine/nodes/DrawNode.h"
 #include "recording_renderer.h"
+#include "support/EngineTest.h"
 
 using namespace eng;
 
@@ -19,9 +20,12 @@ struct Drawn {
         return renderer.area();
     }
 };
+// The engine fixture empties the autorelease pool the nodes start in.
+class DrawNodeTest : public EngineTest {};
+
 }  // namespace
 
-TEST(DrawNode, ShapesCoverTheirArea) {
+TEST_F(DrawNodeTest, ShapesCoverTheirArea) {
     struct Case {
         const char* shape;
         std::function<void(DrawNode&)> draw;
@@ -77,7 +81,7 @@ TEST(DrawNode, ShapesCoverTheirArea) {
     }
 }
 
-TEST(DrawNode, ColoursArePremultipliedAndTintedByTheNode) {
+TEST_F(DrawNodeTest, ColoursArePremultipliedAndTintedByTheNode) {
     Drawn d;
     d.node->drawSolidRect({0, 0}, {1, 1}, Color4F(1, 0.5f, 0, 0.5f));
     d.node->setPosition(100, 50);
@@ -94,7 +98,7 @@ TEST(DrawNode, ColoursArePremultipliedAndTintedByTheNode) {
     EXPECT_EQ(d.renderer.draws[0].vertices[0].color, Color4B(0, 32, 0, 64));
 }
 
-TEST(DrawNode, ClearDropsEverythingAndLargeDrawingsSplit) {
+TEST_F(DrawNodeTest, ClearDropsEverythingAndLargeDrawingsSplit) {
     Drawn d;
     for (int i = 0; i < 30000; ++i) d.node->drawTriangle({0, 0}, {1, 0}, {0, 1}, kRed);
     d.renderer.record(*d.node);
