@@ -1,7 +1,11 @@
 #include "app/App.h"
 
+#include "app/SceneViewer.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <iostream>
 #include <memory>
 
@@ -11,7 +15,10 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/Window.h"
 #include "engine/platform/audio/AudioEngine.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/gl/GLRenderer.h"
 
 namespace dj {
 namespace {
@@ -24,19 +31,15 @@ int fail(const std::string& message) {
     return kExitUsage;
 }
 
-// Where the desktop window loop plugs in once the platform has a window; until then a window run
-// explains itself and stops.
-int runInWindow() {
+bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland))
-        return fail(
-            "no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
-            "run with --headless --script FILE to play without one");
-    return fail(
-        "the game window is not available in this build yet; "
-        "run with --headless (or --no-render) --script FILE");
+    return (x11 && *x11) || (wayland && *wayland);
 }
+
+// Whole frames of 1/60 s are played for the real time that passed, so a window keeps the same
+// game time steps as a headless run; a stall is not caught up beyond this many frames.
+constexpr int kMaxCatchUpFrames = 4;
 
 }  // namespace
 
@@ -64,16 +67,33 @@ bool App::setUp() {
     files.setWritablePath(config.dataDir);
     eng::Settings::getInstance().open(files.getWritablePath());
 
-    eng::AudioEngine::init(config.mute);
+    // Virtual time runs faster than the sound card: headless runs are silent.
+    eng::AudioEngine::init(config.mute || config.isVirtualTime());
     if (options_.seed) eng::Random::seed(*options_.seed);
     if (options_.now) eng::WallClock::set(std::make_unique<eng::FixedClock>(*options_.now));
 
     eng::Director* director = eng::Director::getInstance();
     director->setRenderer(nullptr);
-    if (config.renderMode == eng::RunConfig::RenderMode::Headless)
-        LOG_WARN("offscreen drawing is not available in this build yet; --headless runs without drawing");
     director->setFrameSize(config.frameSize);
+    if (config.renderMode != eng::RunConfig::RenderMode::NoRender && !setUpDrawing()) return false;
     set_ = true;
+    return true;
+}
+
+bool App::setUpDrawing() {
+    eng::Window::Config window;
+    window.size = options_.config.frameSize;
+    window.offscreen = options_.config.renderMode == eng::RunConfig::RenderMode::Headless;
+    std::string error;
+    window_ = eng::Window::create(window, &error);
+    if (!window_) {
+        std::cerr << "dicejar: cannot draw: " << error
+                  << (window.offscreen ? "" : " (without a display, run with --headless --script FILE)") << "\n";
+        return false;
+    }
+    window_->setTouchInput(&driver_.touches());
+    window_->setCallbacks({[this] { enterBackground(); }, [this] { enterForeground(); }, nullptr});
+    eng::Director::getInstance()->setRenderer(std::make_unique<eng::GLRenderer>());
     return true;
 }
 
@@ -81,8 +101,10 @@ void App::tearDown() {
     if (!set_) return;
     set_ = false;
     driver_.touches().cancel();
-    // Destroy the scene while every engine service is still alive.
+    // Destroy the scene while every engine service, and the GL context, is still alive.
     eng::Director::getInstance()->reset();
+    eng::Director::getInstance()->setRenderer(nullptr);
+    window_.reset();
     eng::AudioEngine::end();
     eng::WallClock::set(nullptr);
 }
@@ -108,6 +130,44 @@ int App::run(const std::vector<ScriptLine>& script, const CommandTable& table) {
     return 0;
 }
 
+int App::runWindowed() {
+    if (!hasDisplay()) {
+        fail("no display found (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless --script FILE to play without one");
+        return kExitUsage;
+    }
+    if (!setUp()) return kExitNoStart;
+    if (!delegate_.didFinishLaunching()) {
+        LOG_ERROR("the application did not start");
+        tearDown();
+        return kExitNoStart;
+    }
+    foreground_ = true;
+    using Clock = std::chrono::steady_clock;
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+    auto due = Clock::now();
+    while (!window_->isQuitRequested()) {
+        window_->pollEvents();
+        auto now = Clock::now();
+        if (now < due) {
+            // Without vsync the loop would spin; wait for the next frame instead.
+            std::this_thread::sleep_for(std::min<Clock::duration>(due - now, std::chrono::milliseconds(2)));
+            continue;
+        }
+        int played = 0;
+        while (due <= now && played < kMaxCatchUpFrames) {
+            driver_.frames(1);
+            due += frame;
+            ++played;
+        }
+        if (due <= now) due = now + frame;
+        window_->swapBuffers();
+    }
+    // Closing the window has already sent the app to the background.
+    enterBackground();
+    tearDown();
+    return 0;
+}
+
 void App::enterBackground() {
     if (!foreground_) return;
     foreground_ = false;
@@ -123,7 +183,25 @@ void App::enterForeground() {
 }
 
 CommandTable makeCommandTable() {
-    return CommandTable::withBuiltins();
+    CommandTable table = CommandTable::withBuiltins();
+
+    ScriptCommand screenshot;
+    screenshot.usage = "screenshot FILE.png";
+    screenshot.args = {ScriptCommand::Arg::Word};
+    screenshot.required = 1;
+    screenshot.check = [](const ScriptCommand::Args& a, const eng::RunConfig& config) {
+        if (config.renderMode == eng::RunConfig::RenderMode::NoRender) return std::string("nothing is drawn with --no-render");
+        return std::string();
+    };
+    screenshot.run = [](const ScriptCommand::Args& a, ScriptContext&) {
+        // A relative name is the user's, relative to where they started the game.
+        std::error_code error;
+        std::string path = std::filesystem::absolute(a[0], error).string();
+        if (error || !eng::saveScreenshot(path)) return "cannot write " + a[0];
+        return std::string();
+    };
+    table.add("screenshot", std::move(screenshot));
+    return table;
 }
 
 int runMain(int argc, char** argv, eng::AppDelegate& delegate) {
@@ -144,8 +222,12 @@ int runMain(int argc, char** argv, eng::AppDelegate& delegate) {
     }
     const Options& options = parsed.options;
     eng::Log::setLevel(options.logLevel);
-    if (!options.config.scene.empty()) return fail("--scene is not available in this build yet");
-    if (!options.config.isVirtualTime()) return runInWindow();
+    SceneViewer viewer(options.config.scene);
+    eng::AppDelegate& application = options.config.scene.empty() ? delegate : viewer;
+    if (!options.config.isVirtualTime()) {
+        App app(application, options);
+        return app.runWindowed();
+    }
 
     std::optional<std::string> text = readScriptText(options.script);
     if (!text) return fail("cannot read the script " + options.script);
@@ -155,7 +237,7 @@ int runMain(int argc, char** argv, eng::AppDelegate& delegate) {
         std::cerr << script.error->text() << "\n";
         return kExitUsage;
     }
-    App app(delegate, options);
+    App app(application, options);
     return app.run(script.lines, table);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "app/Driver.h"
@@ -6,10 +7,15 @@
 #include "app/ScriptRunner.h"
 #include "engine/platform/Application.h"
 
+namespace eng {
+class Window;
+}
+
 namespace dj {
 
-// One launch of the application in virtual time: applies the command line, starts the delegate,
-// plays the script, and sends the app to the background at the end (as when the system closes it).
+// One launch of the application: applies the command line, starts the delegate, then either plays
+// the script in virtual time or runs the window in real time, and sends the app to the background
+// at the end (as when the system closes it).
 class App : public ScriptContext {
   public:
     App(eng::AppDelegate& delegate, const Options& options);
@@ -18,6 +24,9 @@ class App : public ScriptContext {
     // The process exit status: 0 when the script ran to its end or quit, 2 on a failing command or
     // an unusable data folder, 1 when the application refused to start.
     int run(const std::vector<ScriptLine>& script, const CommandTable& table);
+    // A desktop window in real time, played by hand, until it is closed: 0, or 1 when no window
+    // could be made or the application refused to start.
+    int runWindowed();
 
     Driver& driver() override { return driver_; }
     const eng::RunConfig& config() const override { return options_.config; }
@@ -27,11 +36,14 @@ class App : public ScriptContext {
 
   private:
     bool setUp();
+    // Headless: an offscreen window; window mode: the desktop window. Both bring the GL renderer.
+    bool setUpDrawing();
     void tearDown();
 
     eng::AppDelegate& delegate_;
     Options options_;
     Driver driver_;
+    std::unique_ptr<eng::Window> window_;
     bool foreground_ = false;
     bool set_ = false;
 };

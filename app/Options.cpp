@@ -14,6 +14,8 @@ namespace {
 
 using Config = eng::RunConfig;
 
+// A window of the design's shape that fits a 1080-line desktop with its title bar.
+constexpr eng::Size kWindowFrame{440, 954};
 constexpr eng::Size kHeadlessFrame{640, 1388};
 constexpr long kMaxFrameSide = 16384;
 
@@ -161,6 +163,9 @@ std::string finish(Options& o, bool sizeGiven, const OptionEnvironment& env) {
             return "--headless and --no-render are driven by a script: give --script FILE (or - for stdin)";
         if (!o.config.ads) o.config.ads = Config::Ads::Reward;  // a script must never stall on an ad card
         if (!sizeGiven) o.config.frameSize = kHeadlessFrame;
+    } else {
+        if (!o.script.empty()) return "--script drives --headless and --no-render runs; a window is played by hand";
+        if (!sizeGiven) o.config.frameSize = kWindowFrame;
     }
     return "";
 }
