@@ -10,8 +10,17 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
     return createAutoreleased<Label>(fntFile, text, alignment);
 }
 
-bool Label::init(const std::string& fntFile, const std::string& text, TextHAlignment alignment) {
+Label* Label::create() {
+    return createAutoreleased<Label>();
+}
+
+bool Label::init() {
     setAnchorPoint({0.5f, 0.5f});
+    return true;
+}
+
+bool Label::init(const std::string& fntFile, const std::string& text, TextHAlignment alignment) {
+    init();
     text_ = text;
     alignment_ = alignment;
     return setBMFontFilePath(fntFile);
@@ -42,6 +51,7 @@ void Label::setAlignment(TextHAlignment alignment) {
 }
 
 void Label::relayout() {
+    if (!font_) return;
     layout_ = font_->layout(text_, alignment_);
     setContentSize(layout_.size);
 }

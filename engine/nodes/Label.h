@@ -15,10 +15,12 @@ namespace eng {
 // colour and opacity tint the glyphs.
 class Label : public Node {
   public:
+    // A label without a font yet (it shows nothing until setBMFontFilePath).
+    static Label* create();
     // Null (with a log line) when the font cannot be loaded.
     static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
                                    TextHAlignment alignment = TextHAlignment::Left);
-    using Node::init;
+    bool init() override;
     bool init(const std::string& fntFile, const std::string& text, TextHAlignment alignment);
 
     void setString(const std::string& text);

@@ -184,13 +184,18 @@ std::optional<ParticleConfig> ParticleConfig::fromDictionary(const PlistValue& d
     c.blend.dst = static_cast<uint32_t>(num("blendFuncDestination", BlendFunc::kOneMinusSrcAlpha));
     if (c.blend.src == BlendFunc::kSrcAlpha) c.blend.src = BlendFunc::kOne;
 
+    // The named picture beside the file, else through the search paths; the embedded one when the
+    // name leads nowhere (then the missing name is not worth a log line).
     const std::string file = dict["textureFileName"].asString();
-    if (!file.empty()) {
-        std::string beside = folder.empty() ? std::string() : FileUtils::confinedPath(folder, file);
-        const bool found = !beside.empty() && FileUtils::getInstance().isFileExist(beside);
-        c.texture = TextureCache::getInstance().addImage(found ? beside : file);
-    }
     const std::string embedded = dict["textureImageData"].asString();
+    if (!file.empty()) {
+        FileUtils& files = FileUtils::getInstance();
+        const std::string beside = folder.empty() ? std::string() : FileUtils::confinedPath(folder, file);
+        if (!beside.empty() && files.isFileExist(beside))
+            c.texture = TextureCache::getInstance().addImage(beside);
+        else if (embedded.empty() || files.isFileExist(file))
+            c.texture = TextureCache::getInstance().addImage(file);
+    }
     if (!c.texture && !embedded.empty()) c.texture = embeddedTexture(embedded, what);
     if (!c.texture)
         LOG_WARN("particles: %s has no usable picture; its particles are not drawn", what.c_str());
@@ -216,6 +221,10 @@ std::shared_ptr<const ParticleConfig> ParticleConfig::load(const std::string& na
 
 void ParticleConfig::purgeCache() {
     configCache().clear();
+}
+
+ParticleSystem* ParticleSystem::create() {
+    return createWithConfig(ParticleConfig());
 }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {

@@ -61,6 +61,8 @@ class ParticleSystem : public Node {
   public:
     enum class PositionType { Free, Relative, Grouped };
 
+    // An emitter with no particles; give it settings through getConfig().
+    static ParticleSystem* create();
     // Null (and one log line) when the file cannot be read or is unusable.
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithConfig(const ParticleConfig& config);

@@ -44,6 +44,11 @@ TEST_F(LabelTest, SizesToItsTextAndFollowsSetString) {
     label->setString("");
     EXPECT_EQ(label->getContentSize(), Size(0, 0));
     EXPECT_EQ(Label::createWithBMFont("missing.fnt", "AB"), nullptr);
+    Label* later = Label::create();  // a font given afterwards
+    later->setString("A");
+    EXPECT_EQ(later->getContentSize(), Size(0, 0));
+    ASSERT_TRUE(later->setBMFontFilePath("test.fnt"));
+    EXPECT_EQ(later->getContentSize(), Size(12, 20));
     EXPECT_FALSE(label->setBMFontFilePath("missing.fnt"));
     EXPECT_EQ(label->getBMFontFilePath(), "test.fnt");
 }
