@@ -26,8 +26,6 @@ bool SpriteBlur::init(Sprite* source, float radius, float samples) {
     if (!source || !source->getTexture()) return false;
     RefPtr<SpriteFrame> frame = source->getSpriteFrame();
     if (!frame || !Sprite::init(frame.get())) return false;
-    setFlippedX(source->isFlippedX());
-    setFlippedY(source->isFlippedY());
     blurRadius = radius;
     sampleNum = samples;
     initProgram();

@@ -8,7 +8,7 @@
 // been recreated.
 class SpriteBlur : public eng::Sprite {
   public:
-    // Null when the source shows no picture.
+    // Shows the source's current frame (not its flips); null when the source shows no picture.
     static SpriteBlur* create(eng::Sprite* source, float radius, float samples);
     ~SpriteBlur() override;
     using eng::Sprite::init;
