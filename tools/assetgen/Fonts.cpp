@@ -67,27 +67,41 @@ void makeFont(Output& out, const FontSpec& f) {
     int lineHeight = f.lineHeight ? f.lineHeight : static_cast<int>(std::ceil(fe.ascent + fe.descent + f.outlineWidth));
     // Baseline: the ascent plus the outline, or for a fixed line height the digits' top kept
     // inside the line with room for the shadow below.
-    int base = f.lineHeight ? static_cast<int>(std::round(lineHeight - fe.descent * 0.55 - f.shadowDy - halo))
-                            : static_cast<int>(std::round(fe.ascent + halo));
-    int pad = static_cast<int>(std::ceil(halo + std::fabs(f.shadowDy) + 1));
-
-    std::vector<Glyph> glyphs;
-    for (int id = 32; id <= 126; ++id) {
+    // Room around each glyph for the outline, the shadow and antialiasing.
+    int pad = static_cast<int>(std::ceil(halo + std::fabs(f.shadowDy) + 0.5));
+    auto extents = [&](int id) {
         std::string s(1, static_cast<char>(id));
         cairo_text_extents_t te;
         cairo_text_extents(probe.cr(), s.c_str(), &te);
+        return te;
+    };
+    // With a fixed line height (the rolling digits' window) the digits' boxes fill the line
+    // exactly: the baseline sits a pad (and the lowest digit's overshoot) above its bottom.
+    int base = static_cast<int>(std::round(fe.ascent + halo));
+    if (f.lineHeight) {
+        int overshoot = 0;
+        for (int id = '0'; id <= '9'; ++id) {
+            auto te = extents(id);
+            overshoot = std::max(overshoot, static_cast<int>(std::ceil(te.y_bearing + te.height)));
+        }
+        base = lineHeight - pad - overshoot;
+    }
+
+    std::vector<Glyph> glyphs;
+    for (int id = 32; id <= 126; ++id) {
+        auto te = extents(id);
         int advance = static_cast<int>(std::lround(te.x_advance + halo * 0.6));
         if (id == 32 || te.width <= 0) {
             glyphs.push_back({id, Image(1, 1), 0, 0, advance});
             continue;
         }
-        int w = static_cast<int>(std::ceil(te.width)) + 2 * pad, h = static_cast<int>(std::ceil(te.height)) + 2 * pad;
-        Image img(w, h);
-        // drawText centres the ink box; placing that centre in the middle keeps pad all round.
-        drawText(img.cr(), s, w / 2.0, h / 2.0 - f.shadowDy / 2, style);
-        int xoff = static_cast<int>(std::floor(te.x_bearing)) - pad;
-        int yoff = base + static_cast<int>(std::floor(te.y_bearing)) - pad + static_cast<int>(std::round(f.shadowDy / 2));
-        glyphs.push_back({id, std::move(img), xoff, yoff, advance});
+        // The ink box on whole pixels, with `pad` all round.
+        int x0 = static_cast<int>(std::floor(te.x_bearing)), y0 = static_cast<int>(std::floor(te.y_bearing));
+        int x1 = static_cast<int>(std::ceil(te.x_bearing + te.width)), y1 = static_cast<int>(std::ceil(te.y_bearing + te.height));
+        Image img(x1 - x0 + 2 * pad, y1 - y0 + 2 * pad);
+        drawText(img.cr(), std::string(1, static_cast<char>(id)), pad + (te.x_bearing - x0) + te.width / 2,
+                 pad + (te.y_bearing - y0) + te.height / 2, style);
+        glyphs.push_back({id, std::move(img), x0 - pad, base + y0 - pad, advance});
     }
 
     std::vector<std::pair<int, int>> sizes;
