@@ -72,8 +72,8 @@ void MotionStreak::draw(Renderer& renderer, const AffineTransform& transform) {
             static_cast<uint8_t>(std::lround(opacity * std::max(0.f, 1 - points_[i].age / fade_)));
         const Color4B c = vertexColor(color, alpha);
         const float v = static_cast<float>(i) / static_cast<float>(n - 1);
-        vertices_.push_back({points_[i].position + normal, {0, v}, c});
-        vertices_.push_back({points_[i].position - normal, {1, v}, c});
+        vertices_.push_back({points_[i].position + normal, {v, 0}, c});
+        vertices_.push_back({points_[i].position - normal, {v, 1}, c});
     }
     indices_.clear();
     for (size_t i = 0; i + 1 < n; ++i) {

@@ -11,9 +11,9 @@ namespace eng {
 // A fading trail behind a moving node. The node's position is the trail's head; every frame the
 // head is recorded (in the parent's space) once it is at least the minimum segment away from the
 // last recorded point, and each point fades out over the fade time. The trail is a band `stroke`
-// wide; the picture's width runs across the band and its height along it. The node's displayed
-// colour and opacity tint it; its own scale and rotation do not apply. Without a picture (a
-// missing file) the trail is kept but not drawn.
+// wide; the picture's height runs across the band (a horizontal stroke picture) and its width
+// along it. The node's displayed colour and opacity tint it; its own scale and rotation do not
+// apply. Without a picture (a missing file) the trail is kept but not drawn.
 class MotionStreak : public Node {
   public:
     static MotionStreak* create(float fade, float minSegment, float stroke, const Color3B& color,
