@@ -100,6 +100,33 @@ public:
         }
         cairo_restore(cr);
     }
+    // A frame of one of the generated sheets, placed as the engine places a trimmed frame: the
+    // untrimmed picture's centre at (x, y) and the trimmed part moved by the frame's offset.
+    void frame(const std::string& sheet, const std::string& name, double x, double y) {
+        std::ifstream in(root_ + "/res/" + sheet + ".plist");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string plist = text.str();
+        size_t at = plist.find("<key>" + name + "</key>");
+        if (at == std::string::npos) fatal("mock-up: no frame " + name + " in " + sheet);
+        auto value = [&](const char* key) {
+            size_t k = plist.find(std::string("<key>") + key + "</key>", at);
+            size_t open = plist.find("<string>", k) + 8;
+            return plist.substr(open, plist.find("</string>", open) - open);
+        };
+        int fx, fy, fw, fh, ox, oy;
+        std::sscanf(value("frame").c_str(), "{{%d,%d},{%d,%d}}", &fx, &fy, &fw, &fh);
+        std::sscanf(value("offset").c_str(), "{%d,%d}", &ox, &oy);
+        cairo_surface_t* s = load("res/" + sheet + ".png");
+        cairo_t* cr = img_.cr();
+        cairo_save(cr);
+        double left = x + ox - fw / 2.0, top = 1388 - (y + oy) - fh / 2.0;
+        cairo_rectangle(cr, left, top, fw, fh);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, s, left - fx, top - fy);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
     void dim(double alpha) {
         cairo_rectangle(img_.cr(), 0, 0, 640, 1388);
         setColor(img_.cr(), withAlpha(hex(0x000000), alpha));
@@ -145,7 +172,7 @@ void hallMockup(const std::string& root, const std::string& dir) {
     s.put("img_single/duck_icon1.png", 44, 1236, 0.7, 0.7);
     s.put("img_single/duck_icon2.png", 44, 1238, 0.62, 0.62);
     s.put("img_single/man3.png", 320, 1120);
-    s.put("img_single/d_pig_play1.png", 470, 1100);
+    s.frame("pigPlay", "d_pig_play26.png", 470, 1100);
     s.put("img_single/itembar_bg.png", 586, 990);
     for (int i = 0; i < 3; ++i) {
         double y = 1080 - i * 96;
@@ -160,6 +187,9 @@ void hallMockup(const std::string& root, const std::string& dir) {
         for (int c = 0; c < 5; ++c)
             if (board[r][c]) boardDie(s, board[r][c], c, r, r == 1 && c == 3);
     s.put("img_single/tishi.png", layout::stationX(2), layout::stationY(1) - 3);
+    s.frame("shaizi", "zhuand1_20.png", layout::stationX(4), layout::stationY(4));
+    s.frame("ItemArm", "shizi_zuoyou1_9.png", layout::stationX(0), layout::stationY(4));
+    s.frame("ItemArmLay", "shizi_dizuo1_20.png", layout::stationX(0), layout::stationY(4));
     s.put("img_single/lianxiao_cool.png", 320, 700);
     s.put("ui1/dice_projection.png", 271, 225);
     s.put("ui1/dice_projection.png", 369, 225);

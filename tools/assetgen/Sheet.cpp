@@ -40,19 +40,69 @@ std::string xmlEscape(const std::string& s) {
 
 Sheet::Sheet(std::string name, std::string folder) : name_(std::move(name)), folder_(std::move(folder)) {}
 
+namespace {
+
+// The smallest box holding every pixel with some alpha, grown by a pixel where it can so that
+// its centre stays on whole or half pixels like the full picture's (offsets stay whole).
+void visibleBox(const Image& img, int& x0, int& y0, int& x1, int& y1) {
+    cairo_surface_flush(img.surface());
+    const unsigned char* data = cairo_image_surface_get_data(img.surface());
+    int stride = cairo_image_surface_get_stride(img.surface());
+    x0 = img.width();
+    y0 = img.height();
+    x1 = y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < img.width(); ++x)
+            if (row[x] >> 24) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    if (x1 < 0) {  // nothing visible: keep one transparent pixel in the middle
+        x0 = x1 = img.width() / 2;
+        y0 = y1 = img.height() / 2;
+    }
+    auto parity = [](int& lo, int& hi, int full) {
+        if (((hi - lo + 1) - full) % 2 == 0) return;
+        if (hi + 1 < full)
+            ++hi;
+        else if (lo > 0)
+            --lo;
+    };
+    parity(x0, x1, img.width());
+    parity(y0, y1, img.height());
+}
+
+}  // namespace
+
 void Sheet::add(const std::string& frame, Image img) {
     if (names_.count(frame)) fatal("frame " + frame + " added twice to " + name_);
-    uint64_t h = img.pixelHash();
+    int x0, y0, x1, y1;
+    visibleBox(img, x0, y0, x1, y1);
+    Image trimmed(x1 - x0 + 1, y1 - y0 + 1);
+    cairo_set_operator(trimmed.cr(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(trimmed.cr(), img.surface(), -x0, -y0);
+    cairo_paint(trimmed.cr());
+    cairo_set_operator(trimmed.cr(), CAIRO_OPERATOR_OVER);
+    uint64_t h = trimmed.pixelHash() ^ (static_cast<uint64_t>(x0) << 48) ^ (static_cast<uint64_t>(y0) << 32) ^
+                 (static_cast<uint64_t>(img.width()) << 16) ^ static_cast<uint64_t>(img.height());
     for (size_t i = 0; i < unique_.size(); ++i) {
-        if (unique_[i].hash == h && unique_[i].image.samePixels(img)) {
+        const Placed& p = unique_[i];
+        if (p.hash == h && p.trimX == x0 && p.trimY == y0 && p.fullW == img.width() && p.fullH == img.height() &&
+            p.image.samePixels(trimmed)) {
             names_[frame] = i;
             order_.push_back(frame);
+            full_.emplace(frame, std::move(img));
             return;
         }
     }
-    unique_.push_back({std::move(img), h});
+    unique_.push_back({std::move(trimmed), x0, y0, img.width(), img.height(), h});
     names_[frame] = unique_.size() - 1;
     order_.push_back(frame);
+    full_.emplace(frame, std::move(img));
 }
 
 void Sheet::alias(const std::string& frame, const std::string& existing) {
@@ -127,16 +177,18 @@ void Sheet::write(Output& out) {
         const auto& p = unique_[i];
         int w = p.image.width(), h = p.image.height();
         auto [fx, fy] = packing.at[i];
+        // From the full picture's centre to the trimmed part's centre, y up.
+        int ox = p.trimX + w / 2 - p.fullW / 2, oy = p.fullH / 2 - (p.trimY + h / 2);
         char buf[512];
         std::snprintf(buf, sizeof buf,
                       "        <key>%s</key>\n        <dict>\n"
                       "            <key>frame</key>\n            <string>{{%d,%d},{%d,%d}}</string>\n"
-                      "            <key>offset</key>\n            <string>{0,0}</string>\n"
+                      "            <key>offset</key>\n            <string>{%d,%d}</string>\n"
                       "            <key>rotated</key>\n            <false/>\n"
-                      "            <key>sourceColorRect</key>\n            <string>{{0,0},{%d,%d}}</string>\n"
+                      "            <key>sourceColorRect</key>\n            <string>{{%d,%d},{%d,%d}}</string>\n"
                       "            <key>sourceSize</key>\n            <string>{%d,%d}</string>\n"
                       "        </dict>\n",
-                      xmlEscape(frame).c_str(), fx, fy, w, h, w, h, w, h);
+                      xmlEscape(frame).c_str(), fx, fy, w, h, ox, oy, p.trimX, p.trimY, w, h, p.fullW, p.fullH);
         text += buf;
     }
     char meta[512];
@@ -154,7 +206,10 @@ void Sheet::write(Output& out) {
 
     // Up to 40 frames, in play order, on the sheet's own contact page.
     size_t step = std::max<size_t>(1, order_.size() / 40);
-    for (size_t i = 0; i < order_.size(); i += step) out.contactOnly(name_, order_[i], unique_[names_[order_[i]]].image);
+    for (size_t i = 0; i < order_.size(); i += step) {
+        auto it = full_.find(order_[i]);  // aliases have no picture of their own
+        if (it != full_.end()) out.contactOnly(name_, order_[i], it->second);
+    }
 }
 
 }  // namespace ag

@@ -9,7 +9,9 @@
 namespace ag {
 
 // A sprite sheet: named frames packed into one texture, written as "<folder>/<name>.png" plus a
-// format-2 plist "<folder>/<name>.plist". Frames with identical pixels share one rectangle.
+// format-2 plist "<folder>/<name>.plist". Each frame is trimmed to its visible pixels (the plist's
+// offset and sourceSize keep its place in the full picture), and frames with identical pixels
+// share one rectangle.
 class Sheet {
 public:
     explicit Sheet(std::string name, std::string folder = "res");
@@ -23,13 +25,16 @@ public:
 
 private:
     struct Placed {
-        Image image;
+        Image image;  // the trimmed part
+        int trimX = 0, trimY = 0;  // its top-left inside the full picture
+        int fullW = 0, fullH = 0;
         uint64_t hash = 0;
     };
     std::string name_, folder_;
     std::vector<Placed> unique_;
     std::map<std::string, size_t> names_;  // frame name -> index in unique_
     std::vector<std::string> order_;       // frame names in the order they were added
+    std::map<std::string, Image> full_;    // untrimmed frames, for the contact page
 };
 
 // Shelf packing of rectangles (tallest first) with `pad` empty pixels around each; returns the
