@@ -36,6 +36,9 @@ void drawShard(cairo_t* cr, double cx, double cy, double size, int value, int k,
 // Item objects drawn without a die body (icons, board pieces, effect frames), centred on
 // (cx, cy), about `size` across.
 void drawArm(cairo_t* cr, double cx, double cy, double size, double punch = 0);
+// The arm's size on its icon, as a share of the icon's side, so that its idle animation (the arms
+// punching out) stays inside the picture.
+constexpr double kArmIcon = 0.78;
 void drawBomb(cairo_t* cr, double cx, double cy, double size, double spark);
 void drawMissile(cairo_t* cr, double cx, double cy, double size, double flame, double rotation = 0);
 void drawRocket(cairo_t* cr, double cx, double cy, double length, double rotation, double flame);

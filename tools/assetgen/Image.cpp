@@ -97,15 +97,6 @@ void Image::blur(double radius) {
     cairo_surface_mark_dirty(surface_);
 }
 
-Image Image::clone() const {
-    Image copy(w_, h_);
-    cairo_set_source_surface(copy.cr(), surface_, 0, 0);
-    cairo_set_operator(copy.cr(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(copy.cr());
-    cairo_set_operator(copy.cr(), CAIRO_OPERATOR_OVER);
-    return copy;
-}
-
 namespace {
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length) {

@@ -36,8 +36,6 @@ public:
 
     // Gaussian-like blur (three box passes) of every channel; radius in pixels.
     void blur(double radius);
-    // Copy of this image.
-    Image clone() const;
     // PNG bytes: straight-alpha RGBA, no time or text chunks, so the same pixels give the same bytes.
     std::vector<unsigned char> png() const;
     // Hash of the pixels, for telling identical frames apart.

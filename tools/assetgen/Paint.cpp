@@ -180,7 +180,6 @@ private:
 struct GlyphRun {
     std::vector<cairo_glyph_t> glyphs;
     cairo_text_extents_t ink{};
-    double advance = 0;
 };
 
 cairo_scaled_font_t* scaledFont(Weight w, double size) {
@@ -205,9 +204,7 @@ GlyphRun layout(const std::string& text, const TextStyle& style) {
                                      nullptr, nullptr);
     run.glyphs.assign(glyphs, glyphs + count);
     cairo_glyph_free(glyphs);
-    for (int i = 0; i < count; ++i) run.glyphs[i].x += style.tracking * i;
     cairo_scaled_font_glyph_extents(sf, run.glyphs.data(), count, &run.ink);
-    run.advance = run.ink.x_advance + style.tracking * std::max(0, count - 1);
     cairo_scaled_font_destroy(sf);
     return run;
 }
@@ -224,12 +221,6 @@ void setFont(cairo_t* cr, Weight w, double size) {
     cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(cr, opt);
     cairo_font_options_destroy(opt);
-}
-
-TextBox measureText(const std::string& text, const TextStyle& style) {
-    GlyphRun run = layout(text, style);
-    return {run.ink.width + style.outlineWidth, -run.ink.y_bearing + style.outlineWidth / 2,
-            run.ink.height + run.ink.y_bearing + style.outlineWidth / 2};
 }
 
 void drawText(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style) {

@@ -45,13 +45,8 @@ struct TextStyle {
     Rgba shadow = {0, 0, 0, 0};
     double shadowDx = 0, shadowDy = 0;
     Weight weight = Weight::Bold;
-    double tracking = 0;  // extra space between letters, in pixels
 };
 
-struct TextBox {
-    double width = 0, ascent = 0, descent = 0;
-};
-TextBox measureText(const std::string& text, const TextStyle& style);
 // Draws `text` centred on (cx, cy) (the middle of its ascent + descent box).
 void drawText(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style);
 // The font faces, made once from the DejaVu files through FreeType.

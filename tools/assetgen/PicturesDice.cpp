@@ -94,12 +94,13 @@ const int kTaskGoals[12][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {
 Image taskIcon(int type) {
     Image img(104, 72);
     auto [a, b] = kTaskGoals[type];
-    double s = 0.6;
     if (b == 0) {
+        double s = 0.6;
         drawDie(img.cr(), 52 - kDieW * s / 2, 36 - kDieH * s / 2, s, a);
     } else {
-        drawDie(img.cr(), 6, 36 - kDieH * s / 2, s, a);
-        drawDie(img.cr(), 98 - kDieW * s, 36 - kDieH * s / 2, s, b);
+        double s = 0.52;  // two dice side by side with a gap
+        drawDie(img.cr(), 3, 36 - kDieH * s / 2, s, a);
+        drawDie(img.cr(), 101 - kDieW * s, 36 - kDieH * s / 2, s, b);
     }
     return img;
 }

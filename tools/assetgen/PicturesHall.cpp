@@ -258,7 +258,10 @@ std::vector<PictureDef> jarPictures() {
 std::vector<PictureDef> iconPictures() {
     return {
         {"img_single/r_daoju8.png", kIcon, kIcon,
-         [](cairo_t* cr, int w, int h) { iconShadow(cr, w, h); drawArm(cr, w / 2.0, h / 2.0 - 4, w * 0.86); }},
+         [](cairo_t* cr, int w, int h) {
+             iconShadow(cr, w, h);
+             drawArm(cr, w / 2.0, h / 2.0 - 4, w * kArmIcon, 0.5);
+         }},
         {"img_single/r_daoju9.png", kIcon, kIcon,
          [](cairo_t* cr, int w, int h) { iconShadow(cr, w, h); drawBomb(cr, w / 2.0, h / 2.0 + 6, w * 0.86, 0.8); }},
         {"img_single/r_daoju10.png", kIcon, kIcon,

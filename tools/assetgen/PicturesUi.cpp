@@ -439,6 +439,11 @@ std::vector<PictureDef> kitPictures() {
         {"img_single/sign_day7.png", 290, 160, signTile(true)},
         {"img_single/sign_cover.png", 116, 116, signCover(false)},
         {"img_single/sign_cover7.png", 256, 116, signCover(true)},
+        // The settings panel's sound-off marker, laid over btn_sound at the same place.
+        {"img_single/sound_off_mark.png", 120, 120, [](cairo_t* cr, int w, int h) {
+             drawBadge(cr, w * 0.76, h * 0.7, w * 0.18, pal::kRed);
+             drawIcon(cr, Icon::Close, w * 0.76, h * 0.7, w * 0.2);
+         }},
     };
     for (const auto& b : kButtons) addButtonPictures(defs, b);
     return defs;

@@ -207,8 +207,8 @@ void makeGoldenLight(Output& out) {
             cairo_rotate(cr, t * 2 * M_PI / 8);
             for (int k = 0; k < 8; ++k) {
                 cairo_rotate(cr, 2 * M_PI / 8);
-                polygon(cr, {{-7, 0}, {7, 0}, {16, -70}, {-16, -70}});
-                fillVertical(cr, 0, -70, withAlpha(hex(0xfff59d), 0.75), withAlpha(hex(0xffca28), 0));
+                polygon(cr, {{-9, 0}, {9, 0}, {22, -70}, {-22, -70}});
+                fillVertical(cr, -40, -70, withAlpha(hex(0xffe082), 0.95), withAlpha(hex(0xffca28), 0));
                 cairo_new_path(cr);
             }
             cairo_restore(cr);

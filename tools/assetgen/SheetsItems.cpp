@@ -121,7 +121,7 @@ void makeArmBase(Output& out) {
                       cairo_save(cr);
                       cairo_translate(cr, w / 2.0, h / 2.0 - 4);
                       cairo_rotate(cr, 0.12 * wave(t));
-                      drawArm(cr, 0, 0, w * 0.86, 0.5 + 0.5 * wave(2 * t));
+                      drawArm(cr, 0, 0, w * kArmIcon, 0.5 + 0.5 * wave(2 * t));
                       cairo_restore(cr);
                       sparkles(cr, w / 2.0, h / 2.0, w * 0.4, t * 2, 3, 41);
                   }));

@@ -108,18 +108,15 @@ void iconPath(cairo_t* cr, Icon icon) {
             cairo_restore(cr);
             break;
         case Icon::Sound:
-        case Icon::SoundOff:
             polygon(cr, {{-34, -12}, {-16, -12}, {4, -32}, {4, 32}, {-16, 12}, {-34, 12}});
-            if (icon == Icon::Sound) {
-                cairo_new_sub_path(cr);
-                cairo_arc(cr, 6, 0, 22, -0.8, 0.8);
-                cairo_arc_negative(cr, 6, 0, 14, 0.8, -0.8);
-                cairo_close_path(cr);
-                cairo_new_sub_path(cr);
-                cairo_arc(cr, 6, 0, 36, -0.8, 0.8);
-                cairo_arc_negative(cr, 6, 0, 28, 0.8, -0.8);
-                cairo_close_path(cr);
-            }
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 6, 0, 22, -0.8, 0.8);
+            cairo_arc_negative(cr, 6, 0, 14, 0.8, -0.8);
+            cairo_close_path(cr);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 6, 0, 36, -0.8, 0.8);
+            cairo_arc_negative(cr, 6, 0, 28, 0.8, -0.8);
+            cairo_close_path(cr);
             break;
         case Icon::Calendar:
             roundedRect(cr, -34, -26, 68, 60, 9);
@@ -180,15 +177,6 @@ void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const R
                 fillColor(cr, withAlpha(pal::kInk, 0.6));
                 cairo_new_path(cr);
             }
-    }
-    if (icon == Icon::SoundOff) {
-        cairo_move_to(cr, 14, -20);
-        cairo_line_to(cr, 40, 20);
-        cairo_move_to(cr, 40, -20);
-        cairo_line_to(cr, 14, 20);
-        strokeColor(cr, withAlpha(pal::kInk, 0.85), 16);
-        strokeColor(cr, hex(0xff5252), 8);
-        cairo_new_path(cr);
     }
     cairo_restore(cr);
 }

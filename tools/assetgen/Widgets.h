@@ -51,7 +51,7 @@ void drawRibbon(cairo_t* cr, double x, double y, double w, double h, const Rgba&
 // A round badge.
 void drawBadge(cairo_t* cr, double cx, double cy, double r, const Rgba& colour);
 
-enum class Icon { Pause, Plus, Close, Sound, SoundOff, Calendar, Refresh, Arrow, Video, Check, Back, Star, Home };
+enum class Icon { Pause, Plus, Close, Sound, Calendar, Refresh, Arrow, Video, Check, Back, Star, Home };
 // A white icon glyph with a dark outline, centred on (cx, cy), about `size` across.
 void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const Rgba& colour = hex(0xffffff));
 
