@@ -439,6 +439,32 @@ std::vector<PictureDef> kitPictures() {
         {"img_single/sign_day7.png", 290, 160, signTile(true)},
         {"img_single/sign_cover.png", 116, 116, signCover(false)},
         {"img_single/sign_cover7.png", 256, 116, signCover(true)},
+        {"img_single/jar_halo.png", 240, 240, [](cairo_t* cr, int w, int h) {
+             glow(cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.34); }, w * 0.08,
+                  withAlpha(hex(0xfff8d0), 0.7));
+         }},
+        {"img_single/bar_track.png", 396, 40, pill(withAlpha(hex(0x1f2a5a), 0.7), hex(0xffffff))},
+        {"img_single/itembar_tab.png", 60, 100, [](cairo_t* cr, int w, int h) {
+             roundedRect(cr, 4, 6, w + 30, h - 12, 22);
+             fillVertical(cr, 6, h - 6, hex(0xffc46b), hex(0xff9f1c));
+             strokeColor(cr, hex(0xb86b00), 3);
+             cairo_new_path(cr);
+         }},
+        // Laid over a task button that cannot be played yet.
+        {"img_single/lock.png", 200, 80, [](cairo_t* cr, int w, int h) {
+             roundedRect(cr, 2, 2, w - 4, h - 4, 20);
+             fillColor(cr, withAlpha(hex(0x5a6275), 0.75));
+             cairo_new_path(cr);
+             roundedRect(cr, w / 2.0 - 16, h / 2.0 - 4, 32, 24, 5);
+             fillColor(cr, hex(0xffffff));
+             cairo_new_path(cr);
+             cairo_arc(cr, w / 2.0, h / 2.0 - 4, 10, M_PI, 2 * M_PI);
+             strokeColor(cr, hex(0xffffff), 5);
+             cairo_new_path(cr);
+         }},
+        {"img_single/rate_stars.png", 380, 84, [](cairo_t* cr, int w, int h) {
+             for (int i = 0; i < 5; ++i) drawIcon(cr, Icon::Star, w * (0.1 + 0.2 * i), h / 2.0, h * 0.9, pal::kGold);
+         }},
         // The settings panel's sound-off marker, laid over btn_sound at the same place.
         {"img_single/sound_off_mark.png", 120, 120, [](cairo_t* cr, int w, int h) {
              drawBadge(cr, w * 0.76, h * 0.7, w * 0.18, pal::kRed);
