@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/SceneViewer.h"
+#include "engine/nodes/BMFont.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Plist.h"
+#include "engine/render/Image.h"
 
 namespace {
 
@@ -201,67 +201,38 @@ TEST_F(Assets, SheetsHoldEveryFrameAndTheAnimationsMove) {
     }
 }
 
-struct FontInfo {
-    int lineHeight = 0, scaleW = 0, scaleH = 0;
-    std::string page;
-    struct Char {
-        int x, y, w, h, yoffset, xadvance;
-    };
-    std::map<int, Char> chars;
-};
-
-int field(const std::string& line, const std::string& key) {
-    size_t p = line.find(" " + key + "=");
-    return p == std::string::npos ? -99999 : std::stoi(line.substr(p + key.size() + 2));
-}
-
-FontInfo readFont(const std::string& path) {
-    FontInfo f;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("common ", 0) == 0) {
-            f.lineHeight = field(line, "lineHeight");
-            f.scaleW = field(line, "scaleW");
-            f.scaleH = field(line, "scaleH");
-        } else if (line.rfind("page ", 0) == 0) {
-            size_t q = line.find("file=\"") + 6;
-            f.page = line.substr(q, line.find('"', q) - q);
-        } else if (line.rfind("char ", 0) == 0) {
-            f.chars[field(line, "id")] = {field(line, "x"),      field(line, "y"),       field(line, "width"),
-                                          field(line, "height"), field(line, "yoffset"), field(line, "xadvance")};
-        }
-    }
-    return f;
-}
-
+// Read by the engine's own font reader: every printable character, on a page the engine decodes.
 TEST_F(Assets, FontsCoverPrintableAsciiOnTheirPage) {
     for (const char* name : {"fonts/white.fnt", "fonts/overyellow.fnt", "fonts/overwhite.fnt", "fonts/Font10.fnt",
                              "fonts/Font15.fnt", "fonts/title.fnt", "fonts/label.fnt"}) {
         SCOPED_TRACE(name);
-        std::string path = resolve(name);
-        ASSERT_FALSE(path.empty());
-        FontInfo f = readFont(path);
-        auto page = bytes((fs::path(path).parent_path() / f.page).string());
-        ASSERT_TRUE(isPng(page));
-        EXPECT_EQ(pngSize(page), std::make_pair(f.scaleW, f.scaleH));
-        for (int id = 32; id <= 126; ++id) {
-            auto it = f.chars.find(id);
-            ASSERT_NE(it, f.chars.end()) << "char " << id;
-            EXPECT_GT(it->second.xadvance, 0) << "char " << id;
-            EXPECT_LE(it->second.x + it->second.w, f.scaleW);
-            EXPECT_LE(it->second.y + it->second.h, f.scaleH);
-            if (id != 32) {
-                EXPECT_GT(it->second.w * it->second.h, 0) << "char " << id;
+        auto font = eng::BMFont::load(name);
+        ASSERT_TRUE(font);
+        ASSERT_EQ(font->getPages().size(), 1u);
+        auto page = eng::Image::decode(bytes(font->getPages()[0]));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->width(), static_cast<int>(font->getPageSize().width));
+        EXPECT_EQ(page->height(), static_cast<int>(font->getPageSize().height));
+        for (char32_t c = 32; c <= 126; ++c) {
+            const eng::BMFontGlyph* g = font->findGlyph(c);
+            ASSERT_NE(g, nullptr) << "char " << static_cast<int>(c);
+            EXPECT_GT(g->xAdvance, 0) << "char " << static_cast<int>(c);
+            EXPECT_LE(g->rect.origin.x + g->rect.size.width, page->width());
+            EXPECT_LE(g->rect.origin.y + g->rect.size.height, page->height());
+            if (c != 32) {
+                EXPECT_GT(g->rect.size.width * g->rect.size.height, 0) << "char " << static_cast<int>(c);
             }
         }
     }
     // The score digits roll through a window one 34-point line high: each glyph fits the line.
-    FontInfo white = readFont(resolve("fonts/white.fnt"));
-    EXPECT_EQ(white.lineHeight, 34);
-    for (int id = '0'; id <= '9'; ++id) {
-        EXPECT_GE(white.chars[id].yoffset, 0) << char(id);
-        EXPECT_LE(white.chars[id].yoffset + white.chars[id].h, 34) << char(id);
+    auto white = eng::BMFont::load("fonts/white.fnt");
+    ASSERT_TRUE(white);
+    EXPECT_EQ(white->getLineHeight(), 34);
+    for (char32_t c = '0'; c <= '9'; ++c) {
+        const eng::BMFontGlyph* g = white->findGlyph(c);
+        ASSERT_NE(g, nullptr);
+        EXPECT_GE(g->yOffset, 0) << static_cast<char>(c);
+        EXPECT_LE(g->yOffset + g->rect.size.height, 34) << static_cast<char>(c);
     }
 }
 
@@ -282,14 +253,16 @@ TEST_F(Assets, ParticleFilesCarryTheEmitterKeysAndTheirTexture) {
     }
 }
 
-// Pictures are PNG data (the .jpg too, read by its signature) and sounds MPEG audio frames; the
-// dice and the tray pictures have the sizes the board is built on.
+// Pictures are PNG data the engine decodes (the .jpg too, read by its signature) and sounds MPEG
+// audio frames; the dice and the tray pictures have the sizes the board is built on.
 TEST_F(Assets, FilesHoldRealPictureAndSoundData) {
     size_t pictures = 0, sounds = 0;
     for (const auto& entry : fs::recursive_directory_iterator(DJ_RESOURCES)) {
         std::string ext = entry.path().extension().string();
         if (ext == ".png" || ext == ".jpg") {
-            EXPECT_TRUE(isPng(bytes(entry.path().string()))) << entry.path();
+            auto b = bytes(entry.path().string());
+            EXPECT_TRUE(isPng(b)) << entry.path();
+            EXPECT_TRUE(eng::Image::decode(b)) << entry.path();
             ++pictures;
         } else if (ext == ".mp3") {
             auto b = bytes(entry.path().string());
