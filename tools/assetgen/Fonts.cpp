@@ -12,7 +12,7 @@ namespace ag {
 
 namespace {
 
-struct FontSpec {
+struct FontDef {
     const char* path;  // "fonts/white.fnt"; the page is "<same name>_0.png" beside it
     double size;
     Rgba top, bottom;
@@ -26,7 +26,7 @@ struct FontSpec {
 
 // Sizes fit their use: the score digits fill the 22 x 34 window of a rolling column, the end
 // screen's scores are big, the calendar's day numbers sit in 50-point circles.
-const FontSpec kFonts[] = {
+const FontDef kFonts[] = {
     {"fonts/white.fnt", 30, hex(0xffffff), hex(0xffffff), withAlpha(hex(0x1d2a5c), 0.9), 4.5,
      withAlpha(hex(0x0d1433), 0.45), 2, 34},
     {"fonts/overyellow.fnt", 66, hex(0xfff59d), hex(0xffb300), hex(0x7a3500), 8, withAlpha(hex(0x3b1a00), 0.5), 4, 0},
@@ -47,7 +47,7 @@ struct Glyph {
     int xoffset, yoffset, xadvance;
 };
 
-void makeFont(Output& out, const FontSpec& f) {
+void makeFont(Output& out, const FontDef& f) {
     TextStyle style;
     style.size = f.size;
     style.fillTop = f.top;
