@@ -1,0 +1,103 @@
+#include "Classes/UserBehaviorActive.h"
+
+#include <string>
+
+#include "Classes/GameState.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/UserBehaviorReport.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Log.h"
+
+namespace {
+
+UserBehaviorActive* activeInstance = nullptr;
+
+constexpr int kFirstDaySeconds = 86400;
+constexpr int kTwentyMinutes = 1200;
+constexpr int kThirtyMinutes = 1800;
+
+// Whole seconds in a 32-bit int, as the settings keep them.
+int nowSeconds() { return static_cast<int>(eng::WallClock::get().nowSeconds()); }
+
+}  // namespace
+
+UserBehaviorActive* UserBehaviorActive::instance() {
+    if (!activeInstance) activeInstance = new UserBehaviorActive();
+    return activeInstance;
+}
+
+void UserBehaviorActive::releaseInstance() {
+    if (!activeInstance) return;
+    activeInstance->release();
+    activeInstance = nullptr;
+}
+
+void UserBehaviorActive::saveFirstInTime() {
+    const int now = nowSeconds();
+    if (!readSetting(SettingsKeys::Qv_Played)) {
+        writeSetting(SettingsKeys::Qv_Played, true);
+        writeSetting(SettingsKeys::Qv_FirstOpen, now);
+    }
+    writeSetting(SettingsKeys::Qv_OpenTime, now);
+}
+
+void UserBehaviorActive::saveBackTime() {
+    const int now = nowSeconds();
+    const int first = readSetting(SettingsKeys::Qv_FirstOpen);
+    const int open = readSetting(SettingsKeys::Qv_OpenTime);
+    const int total = readSetting(SettingsKeys::Qv_BackTime) + (now - open);
+    writeSetting(SettingsKeys::Qv_BackTime, total);
+    if (now - first > kFirstDaySeconds) return;
+    if (total >= kTwentyMinutes + 1) up24h20M();
+    if (total >= kThirtyMinutes + 1) up24h30M();
+}
+
+void UserBehaviorActive::onceLimited(const std::string& tag, const std::string& event) {
+    eng::Settings& settings = eng::Settings::getInstance();
+    if (settings.getBoolForKey(tag, false)) return;
+    settings.setBoolForKey(tag, true);
+    UserBehaviorReport::getInstance()->FirebaseLogS(event);
+}
+
+void UserBehaviorActive::noLimited(const std::string& event) { UserBehaviorReport::getInstance()->FirebaseLogS(event); }
+
+void UserBehaviorActive::up24h20M() { onceLimited(SettingsKeys::Qv_Tag_OneDayTwenty.key, "Play_20min"); }
+
+void UserBehaviorActive::up24h30M() { onceLimited(SettingsKeys::Qv_Tag_OneDayThirty.key, "Play_30min"); }
+
+void UserBehaviorActive::play_every_20min() {
+    startPlayTimer(SettingsKeys::Play_every_20min.key, kTwentyMinutes, &UserBehaviorActive::countdown20_);
+}
+
+void UserBehaviorActive::play_every_30min() {
+    startPlayTimer(SettingsKeys::Play_every_30min.key, kThirtyMinutes, &UserBehaviorActive::countdown30_);
+}
+
+void UserBehaviorActive::startPlayTimer(const char* name, int period, int UserBehaviorActive::*countdown) {
+    const int stored = eng::Settings::getInstance().getIntegerForKey(name, 0);
+    this->*countdown = stored != 0 ? stored : period;
+    eng::Node* board = GameState::getInstance()->boardNode.get();
+    if (!board) {
+        LOG_WARN("play timer %s: no board node", name);
+        return;
+    }
+    const std::string event = name;  // the timer, its key and its event share the name
+    board->schedule(
+        [event, period, countdown](float) {
+            UserBehaviorActive* active = UserBehaviorActive::instance();
+            const int left = active->*countdown;
+            active->*countdown = left - 1;
+            if (left <= 1) {
+                active->noLimited(event);
+                active->*countdown = period;
+            }
+        },
+        1.0f, eng::Scheduler::kRepeatForever, 0.0f, event);
+}
+
+void UserBehaviorActive::savePlayCountdowns() const {
+    writeSetting(SettingsKeys::Play_every_20min, countdown20_);
+    writeSetting(SettingsKeys::Play_every_30min, countdown30_);
+}
+
+std::string UserBehaviorActive::getNowTime() { return std::to_string(nowSeconds()); }
