@@ -1,9 +1,26 @@
 #include "Classes/SpecialEfficiency.h"
 
+#include <cmath>
+#include <numbers>
+
+#include "Classes/AudioCtrl.h"
+#include "Classes/GameState.h"
+#include "Classes/SpriteBlur.h"
 #include "engine/actions/Actions.h"
+#include "engine/actions/GridActions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/nodes/Animation.h"
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/MotionStreak.h"
+#include "engine/nodes/NodeGrid.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/SpriteFrameCache.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "engine/ui/Button.h"
 
 namespace {
 
@@ -24,6 +41,46 @@ bool fromSecondStrip(int frame) {
 }
 
 constexpr int kMagicBoxFirst = 16, kMagicBoxLast = 60;
+
+// Tags of the press feedback's tweens, so a new press replaces the one still running.
+constexpr int kPressTweenTag = 0x6274;
+
+// The new-game coin's legs: to the shine point, the shine, and on to the counter.
+constexpr float kCoinToVia = 0.5f, kCoinShine = 0.4f, kCoinToCounter = 0.4f;
+
+// The ripple: a frame every 0.02 s, a fresh capture every 0.2 s, over after time 1.3.
+constexpr float kRippleStep = 0.02f, kRippleCapture = 0.2f, kRippleEnd = 1.3f;
+
+// A curve through `from` and `to` + (200, -200), the shape of every coin flight.
+eng::BezierConfig coinCurve(const eng::Vec2& from, const eng::Vec2& to) {
+    return {to, from, to + eng::Vec2(200, -200)};
+}
+
+// The tray's node on the hall + (-50, 50): where the tutorial hands start.
+bool handStart(eng::Node* hall, eng::Vec2& start) {
+    eng::Node* tray = hall->getChildByName("nodeShape");
+    if (!tray) {
+        LOG_WARN("effects: the hall has no \"nodeShape\"; the tutorial hand is left out");
+        return false;
+    }
+    start = tray->getPosition() + eng::Vec2(-50, 50);
+    return true;
+}
+
+// A sprite showing an offscreen picture the right way up, centred at `at`.
+eng::Sprite* pictureSprite(eng::RenderTexture* picture, const eng::Vec2& at) {
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(picture->getTexture());
+    sprite->setFlippedY(true);
+    sprite->setPosition(at);
+    return sprite;
+}
+
+// The centre of the visible area in the hall's space.
+eng::Vec2 visibleCentre(eng::Node* hall) {
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Size size = director->getVisibleSize();
+    return hall->convertToNodeSpace(director->getVisibleOrigin() + eng::Vec2(size.width / 2, size.height / 2));
+}
 
 }  // namespace
 
@@ -151,4 +208,340 @@ void SpecialEfficiency::addDiceCoin(eng::Node* die) {
     eng::Sprite* coin = eng::Sprite::create("j_icon.png");
     coin->setPosition(12, 25);
     die->addChild(coin, 1, "hasCoin");
+}
+
+eng::Node* SpecialEfficiency::hall(const char* effect) {
+    eng::Node* board = GameState::getInstance()->boardNode.get();
+    if (!board) LOG_WARN("effects: no hall to show %s on; left out", effect);
+    return board;
+}
+
+eng::BezierConfig SpecialEfficiency::tileBz(const eng::Vec2& p) {
+    struct Curve {
+        eng::Vec2 end, control;
+    };
+    static const Curve kCurves[] = {{{250, -1500}, {200, 900}},
+                                    {{-250, -1500}, {-200, 900}},
+                                    {{350, -1500}, {300, 600}},
+                                    {{-350, -1500}, {-300, 600}}};
+    const Curve& curve = kCurves[eng::Random::uniformInt(0, 3)];
+    return {p + curve.end, p, p + curve.control};
+}
+
+void SpecialEfficiency::flyCoinAction(const eng::Vec2& from, const eng::Vec2& to) {
+    eng::Node* board = hall("a flying coin");
+    if (!board) return;
+    eng::Sprite* coin = eng::Sprite::create("j_zhuan1.png");
+    coin->setPosition(from);
+    board->addChild(coin, 199);
+    coin->runAction(eng::Sequence::create(
+        eng::DelayTime::create(static_cast<float>(eng::Random::uniformReal(0, 0.5))),
+        eng::Spawn::create(coinFunc(), eng::BezierTo::create(0.4f, coinCurve(from, to))),
+        eng::CallFunc::create([] { AudioCtrl::playEffect("getcoin.mp3"); }), eng::DelayTime::create(0.2f),
+        eng::RemoveSelf::create()));
+}
+
+void SpecialEfficiency::flyCoinAction(const eng::Vec2& from, const eng::Vec2& via, const eng::Vec2& to, int z) {
+    eng::Node* board = hall("the new-game coin");
+    if (!board) return;
+    const eng::Vec2 start = from - eng::Vec2(0, 50);
+    const float arrival = kCoinToVia + kCoinShine;
+    auto toVia = [&] { return eng::BezierTo::create(kCoinToVia, coinCurve(start, via)); };
+
+    // The small coin waits hidden until the shine is over, then carries the coin to the counter.
+    eng::Sprite* small = eng::Sprite::create("j_zhuan1.png");
+    small->setScale(0.4f);
+    small->setVisible(false);
+    small->setPosition(start);
+    board->addChild(small, z - 2);
+    small->runAction(eng::Sequence::create(
+        eng::DelayTime::create(arrival), eng::Place::create(via), eng::Show::create(),
+        eng::BezierTo::create(kCoinToCounter, coinCurve(via, to)),
+        eng::CallFunc::create([] { AudioCtrl::playEffect("getcoin.mp3"); }), eng::RemoveSelf::create()));
+
+    eng::Sprite* coin = eng::Sprite::create("j_zhuan1.png");
+    coin->setPosition(start);
+    board->addChild(coin, z - 1);
+    coin->runAction(eng::RepeatForever::create(coinFunc()));
+    coin->runAction(eng::Sequence::create(toVia(), eng::RemoveSelf::create()));
+
+    if (eng::ParticleSystem* stars = eng::ParticleSystem::create("CoinStar.plist")) {
+        stars->setPosition(start);
+        stars->setAutoRemoveOnFinish(true);
+        board->addChild(stars, z - 5);
+        stars->runAction(eng::Sequence::create(toVia(), eng::CallFunc::create([stars] { stars->stopSystem(); })));
+    }
+    if (eng::MotionStreak* streak = eng::MotionStreak::create(0.2f, 1, 30, {247, 245, 209}, "steak1.png")) {
+        streak->setPosition(start);
+        board->addChild(streak, z - 4);
+        streak->runAction(eng::Sequence::create(toVia(), eng::DelayTime::create(0.2f), eng::RemoveSelf::create()));
+    }
+
+    // The shine: a light sweeping over a still coin, cut to the coin's shape.
+    eng::Sprite* stencil = eng::Sprite::create("j_zhuan0.png");
+    eng::ClippingNode* clip = eng::ClippingNode::create(stencil);
+    clip->setAlphaThreshold(0.05f);
+    clip->setScale(0.6f);
+    clip->setPosition(via);
+    clip->setVisible(false);
+    clip->addChild(eng::Sprite::create("j_zhuan0.png"));
+    eng::Sprite* shine = eng::Sprite::create("j_zouguang.png");
+    const float sweep = stencil->getContentSize().width + shine->getContentSize().width;
+    shine->setPositionX(-sweep / 2);
+    clip->addChild(shine, 1);
+    board->addChild(clip, z);
+    clip->runAction(eng::Sequence::create(
+        eng::DelayTime::create(kCoinToVia), eng::Show::create(),
+        eng::TargetedAction::create(shine, eng::MoveBy::create(kCoinShine, {sweep, 0})), eng::RemoveSelf::create()));
+}
+
+void SpecialEfficiency::linkTwoBoxParticle(const eng::Vec2& a, const eng::Vec2& b) {
+    eng::Node* board = hall("the magic box's link");
+    if (!board) return;
+    if (eng::MotionStreak* streak = eng::MotionStreak::create(2, 0.1f, 50, eng::Color3B::white(), "steak.png")) {
+        streak->setPosition(a);
+        board->addChild(streak, 60);
+        streak->runAction(eng::Sequence::create(eng::MoveTo::create(0.4f, b), eng::DelayTime::create(2),
+                                                eng::RemoveSelf::create()));
+    }
+    if (a == b) return;
+    const eng::Vec2 d = b - a;
+    struct Trail {
+        const char* file;
+        int z;
+        bool turned;
+    };
+    for (const Trail& trail : {Trail{"particle4.plist", 61, true}, Trail{"particle_texture.plist", 62, false}}) {
+        eng::ParticleSystem* particles = eng::ParticleSystem::create(trail.file);
+        if (!particles) continue;
+        if (trail.turned) particles->setRotation(std::atan2(d.x, d.y) * 180 / std::numbers::pi_v<float> + 180);
+        particles->setPosition(a);
+        particles->setAutoRemoveOnFinish(true);
+        board->addChild(particles, trail.z);
+        particles->runAction(eng::Sequence::create(eng::MoveBy::create(0.9f, d),
+                                                   eng::CallFunc::create([particles] { particles->stopSystem(); })));
+    }
+}
+
+eng::GLProgram* SpecialEfficiency::rippleProgram() {
+    if (!ripple) ripple = eng::GLProgram::createWithFiles("Shaders/maskBlend.vert", "Shaders/maskBlend.frag");
+    return ripple.get();
+}
+
+void SpecialEfficiency::waterEffect(const eng::Vec2& p, const eng::Size& size) {
+    eng::Node* board = hall("the water ripple");
+    if (!board) return;
+    const eng::Vec2 world = board->convertToWorldSpace(p);
+    eng::RenderTexture* capture = ScreenShotByme(world, size);
+    if (!capture) return;
+    eng::Sprite* water = pictureSprite(capture, p);
+    board->addChild(water, 1000);
+    water->setProgram(rippleProgram());
+    const eng::Size shown = water->getContentSize();
+    water->setUniformFloat("curdis", 2);
+    water->setUniformFloat("time", 0);
+    water->setUniformVec2("resolution", {shown.width, shown.height});
+    water->setUniformVec2("circleCenter", {shown.width / 2, shown.height / 2});
+    water->setUniformFloat("radius", 140);
+    water->setUniformVec2("startPos", {0.5f, 0.5f});
+
+    water->schedule(
+        [this, water, world, size](float) {
+            water->setVisible(false);
+            if (eng::RenderTexture* again = ScreenShotByme(world, size)) water->setTexture(again->getTexture());
+            water->setVisible(true);
+        },
+        kRippleCapture, "waterCapture");
+    water->schedule(
+        [this, water](float) {
+            waterTime += 0.5f;
+            waterDistance = waterTime * 0.2f;
+            water->setUniformFloat("curdis", waterDistance);
+            water->setUniformFloat("time", waterTime);
+            if (waterTime < kRippleEnd) return;
+            water->unschedule("waterCapture");
+            water->unschedule("waterStep");
+            waterTime = 0;
+            waterDistance = 2;
+            water->setVisible(false);
+            water->runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::RemoveSelf::create()));
+        },
+        kRippleStep, "waterStep");
+}
+
+void SpecialEfficiency::nodegridAnimation() {
+    eng::Node* board = hall("the screen dissolve");
+    if (!board) return;
+    ScreenShot(false, [board](eng::RenderTexture* picture, const std::string&) {
+        eng::NodeGrid* grid = eng::NodeGrid::create();
+        grid->addChild(pictureSprite(picture, visibleCentre(board)));
+        board->addChild(grid, 1000);
+        grid->runAction(
+            eng::Sequence::create(eng::TiledFadeOutBL::create(0.9f, 50, 50), eng::RemoveSelf::create()));
+    });
+}
+
+void SpecialEfficiency::ScreenShot(bool save, const ScreenShotDone& done) {
+    eng::Director* director = eng::Director::getInstance();
+    eng::Scene* scene = director->getRunningScene();
+    if (!scene) {
+        LOG_WARN("effects: no running scene to take a screenshot of");
+        return;
+    }
+    const eng::Size size = director->getWinSize();
+    eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(std::lround(size.width)),
+                                                             static_cast<int>(std::lround(size.height)));
+    if (!picture) {
+        LOG_WARN("effects: cannot make a screenshot picture");
+        return;
+    }
+    picture->beginWithClear({0, 0, 0, 1});
+    scene->visit(director->getRenderer(), eng::AffineTransform::identity());
+    picture->end();
+    if (!save) {
+        if (done) done(picture, "");
+        return;
+    }
+    ++screenShotCount;
+    const std::string file =
+        eng::FileUtils::getInstance().getWritablePath() + "ScreenShot_" + std::to_string(screenShotCount) + ".png";
+    picture->saveToFile(file);
+    if (done) done(picture, file);
+}
+
+eng::RenderTexture* SpecialEfficiency::ScreenShotByme(const eng::Vec2& p, const eng::Size& size) {
+    eng::Director* director = eng::Director::getInstance();
+    eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(std::lround(size.width)),
+                                                             static_cast<int>(std::lround(size.height)));
+    if (!picture) {
+        LOG_WARN("effects: cannot capture an area of %gx%g", size.width, size.height);
+        return nullptr;
+    }
+    picture->beginWithClear({0, 0, 0, 0});
+    if (eng::Scene* scene = director->getRunningScene()) {
+        eng::AffineTransform shift;
+        shift.tx = size.width / 2 - p.x;
+        shift.ty = size.height / 2 - p.y;
+        scene->visit(director->getRenderer(), shift);
+    }
+    // Keep only what lies under the circle: the target is multiplied by the mask's alpha.
+    eng::Sprite* mask = eng::Sprite::create("yuan2.png");
+    const eng::Size maskSize = mask->getContentSize();
+    if (maskSize.width > 0 && maskSize.height > 0) {
+        mask->setScale(size.width / maskSize.width, size.height / maskSize.height);
+        mask->setPosition(size.width / 2, size.height / 2);
+        mask->setBlendFunc({eng::BlendFunc::kZero, eng::BlendFunc::kSrcAlpha});
+        mask->visit(director->getRenderer(), eng::AffineTransform::identity());
+    }
+    picture->end();
+    return picture;
+}
+
+void SpecialEfficiency::addSpriteBlurer(int z) {
+    eng::Node* board = hall("the pop-up blur");
+    if (!board) return;
+    ScreenShot(false, [board, z](eng::RenderTexture* picture, const std::string&) {
+        // The blur shows the screenshot's texture as stored, upside down; drawn flipped it lands
+        // upright in the frosted picture, which is shown flipped like any offscreen picture.
+        SpriteBlur* blur = SpriteBlur::create(picture->getSprite(), 5, 5);
+        if (!blur) {
+            LOG_WARN("effects: cannot blur the screenshot; the pop-up has no frosted background");
+            return;
+        }
+        const eng::Size size = picture->getContentSize();
+        eng::RenderTexture* frosted = eng::RenderTexture::create(static_cast<int>(size.width),
+                                                                 static_cast<int>(size.height));
+        if (!frosted) return;
+        blur->setFlippedY(true);
+        blur->setPosition(size.width / 2, size.height / 2);
+        frosted->beginWithClear({0, 0, 0, 1});
+        blur->visit(eng::Director::getInstance()->getRenderer(), eng::AffineTransform::identity());
+        frosted->end();
+        board->addChild(pictureSprite(frosted, visibleCentre(board)), z, "spriteBlur");
+    });
+    for (const eng::RefPtr<eng::Node>& die : GameState::getInstance()->boardDice) die->pause();
+}
+
+void SpecialEfficiency::removeBlurer() {
+    for (const eng::RefPtr<eng::Node>& die : GameState::getInstance()->boardDice) die->resume();
+    if (eng::Node* board = GameState::getInstance()->boardNode.get()) board->removeChildByName("spriteBlur");
+}
+
+void SpecialEfficiency::BtnEffect(eng::Control::EventType event, eng::Node* glow, eng::Node* button,
+                                  const std::function<void()>& action) {
+    using Event = eng::Control::EventType;
+    if (event != Event::TouchDown && event != Event::TouchUpInside && event != Event::TouchUpOutside) return;
+    const bool down = event == Event::TouchDown;
+    const float scale = down ? 0.96f : 1;
+    auto tween = [](eng::Node* node, eng::FiniteTimeAction* action) {
+        node->stopActionByTag(kPressTweenTag);
+        action->setTag(kPressTweenTag);
+        node->runAction(action);
+    };
+    if (button) {
+        if (down) button->setScale(1);
+        tween(button, eng::ScaleTo::create(0.06f, scale));
+    }
+    if (glow) {
+        if (down) {
+            glow->setOpacity(0);
+            glow->setScale(1);
+        }
+        tween(glow, eng::Spawn::create(eng::ScaleTo::create(0.06f, scale), eng::FadeTo::create(0.06f, down ? 40 : 0)));
+    }
+    if (event != Event::TouchUpInside) return;
+    auto click = [action] {
+        AudioCtrl::playEffect("dianji.mp3");
+        if (action) action();
+    };
+    // The action waits for the button to be back at full size; kept apart from the tweens so a
+    // quick new press does not cancel it.
+    if (button)
+        button->runAction(eng::Sequence::create(eng::DelayTime::create(0.06f), eng::CallFunc::create(click)));
+    else
+        click();
+}
+
+void SpecialEfficiency::loadHandClick(eng::Sprite* hand) {
+    eng::Node* board = hall("the tutorial tap");
+    eng::Vec2 start;
+    if (!board || !hand || !handStart(board, start)) return;
+    hand->stopAllActions();
+    hand->setPosition(start);
+    hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::ScaleTo::create(0.5f, 1), eng::ScaleTo::create(0.5f, 0.7f), eng::ScaleTo::create(0.5f, 1),
+        eng::ScaleTo::create(0.5f, 0.7f), eng::ScaleTo::create(0.5f, 1), eng::FadeOut::create(0.3f),
+        eng::DelayTime::create(0.3f), eng::FadeIn::create(0.3f), eng::ScaleTo::create(0.5f, 0.7f))));
+
+    eng::Sprite* ring = eng::Sprite::create("tap.png");
+    ring->setPosition(board->getChildByName("nodeShape")->getPosition());
+    board->addChild(ring, 105, "tap");
+    ring->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::DelayTime::create(0.2f),
+        eng::Spawn::create(eng::FadeTo::create(0.3f, 150), eng::ScaleTo::create(0.3f, 1.2f)),
+        eng::Spawn::create(eng::ScaleTo::create(0.3f, 1), eng::FadeTo::create(0.3f, 255)))));
+
+    if (auto* cover = board->getChildByName<eng::Button*>("newone")) {
+        cover->setBackground(eng::Button::State::Normal, "board_blackBox0.png");
+        cover->setBackground(eng::Button::State::Pressed, "board_blackBox0.png");
+    }
+}
+
+void SpecialEfficiency::leadMoveFunc(eng::Sprite* hand, const eng::Vec2& target) {
+    eng::Node* board = hall("the tutorial drag");
+    eng::Vec2 start;
+    if (!board || !hand || !handStart(board, start)) return;
+    const eng::Vec2 away = start + eng::Vec2(200, 200);
+    hand->stopAllActions();
+    hand->setPosition(away);
+    hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::MoveTo::create(0.6f, start), eng::DelayTime::create(0.2f),
+        eng::Spawn::create(eng::ScaleTo::create(0.4f, 0.7f),
+                           eng::CallFunc::create([hand] { hand->setTexture("zhi1.png"); })),
+        eng::MoveTo::create(0.8f, target + eng::Vec2(-80, 80)), eng::ScaleTo::create(0.4f, 1),
+        eng::FadeOut::create(0.2f), eng::DelayTime::create(0.5f), eng::CallFunc::create([hand, away] {
+            hand->setPosition(away);
+            hand->setTexture("zhi.png");
+            hand->setOpacity(255);
+        }))));
 }

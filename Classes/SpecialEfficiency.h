@@ -1,18 +1,25 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animate.h"
+#include "engine/nodes/GLProgram.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/ui/Control.h"
 
 namespace eng {
+class RenderTexture;
 class Sequence;
-}
+}  // namespace eng
 
-// The game's library of ready-made effects: frame animations cut from sprite sheets and the
-// die sprites. Builders return a play-once action; callers run it (in a repeat when it loops).
-// A sheet or frame that cannot be found leaves those frames out (the frame cache logs it), so an
-// animation may come back shorter or empty, never null.
+// The game's library of ready-made effects: frame animations cut from sprite sheets, the die
+// sprites, and composite effects placed on the hall (GameState's boardNode). Builders return a
+// play-once action; callers run it (in a repeat when it loops). A sheet or frame that cannot be
+// found leaves those frames out (the frame cache logs it), so an animation may come back shorter
+// or empty, never null. Composite effects need the hall; without it they are left out with a log
+// line. Points given to them are in the hall's space.
 class SpecialEfficiency {
   public:
     static SpecialEfficiency* instance();
@@ -45,11 +52,61 @@ class SpecialEfficiency {
     // Puts the coin mark on a die: the child "hasCoin" at (12, 25), local z 1.
     void addDiceCoin(eng::Node* die);
 
+    // A broken die's flight off the board from p: one of four curves, as a path for BezierTo.
+    eng::BezierConfig tileBz(const eng::Vec2& p);
+
+    // One coin spinning from `from` to `to` after a random wait, with the coin sound on arrival.
+    void flyCoinAction(const eng::Vec2& from, const eng::Vec2& to);
+    // The new-game coin: it flies with sparkles and a light trail from just below `from` to `via`,
+    // shines there, and a small coin goes on to `to`. z is the base draw order of its pieces.
+    void flyCoinAction(const eng::Vec2& from, const eng::Vec2& via, const eng::Vec2& to, int z);
+    // The magic box's light running from a to b, with two particle trails when they differ.
+    void linkTwoBoxParticle(const eng::Vec2& a, const eng::Vec2& b);
+    // A ripple over the area of `size` centred on p.
+    void waterEffect(const eng::Vec2& p, const eng::Size& size);
+    // The screen as it is now dissolves in tiles from the bottom-left, over the hall.
+    void nodegridAnimation();
+
+    // The picture and, when saved, the full path of the file written ("" otherwise).
+    using ScreenShotDone = std::function<void(eng::RenderTexture* picture, const std::string& file)>;
+    // Draws the running scene into a window-sized offscreen picture (upside down, as GL pictures
+    // are); with `save` it is also written as "ScreenShot_<n>.png" in the writable folder.
+    void ScreenShot(bool save, const ScreenShotDone& done);
+    // The area of `size` centred on p (world points), cut to the circle of "yuan2.png".
+    eng::RenderTexture* ScreenShotByme(const eng::Vec2& p, const eng::Size& size);
+    // The frosted copy of the screen behind a pop-up, as the hall's child "spriteBlur" at z; the
+    // board's dice are paused under it. removeBlurer() takes it away and resumes them.
+    void addSpriteBlurer(int z);
+    void removeBlurer();
+
+    // Press feedback of a button (the node that scales) and its glow (the node that lights up);
+    // on a touch that ends inside, the click sound and then `action` once the button is back.
+    void BtnEffect(eng::Control::EventType event, eng::Node* glow, eng::Node* button,
+                   const std::function<void()>& action);
+
+    // Tutorial hands, children of the hall: tapping the tray, and dragging from it to target.
+    void loadHandClick(eng::Sprite* hand);
+    void leadMoveFunc(eng::Sprite* hand, const eng::Vec2& target);
+
+    // The ripple's shared state, time and distance (0 and 2 when no ripple runs).
+    float getWaterTime() const { return waterTime; }
+    float getWaterDistance() const { return waterDistance; }
+    int getScreenShotCount() const { return screenShotCount; }
+
   private:
     SpecialEfficiency() = default;
+
+    // The hall, or null with a log line naming the effect left out.
+    static eng::Node* hall(const char* effect);
 
     // Loads the sheet once, then builds the animation of the named frames, each `units` delay
     // units long with `unit` seconds per unit. A sheet that does not load gives no frames.
     static eng::Animate* frameAnimation(const char* sheet, const std::vector<std::string>& names, float units,
                                         float unit);
+    eng::GLProgram* rippleProgram();
+
+    float waterTime = 0;
+    float waterDistance = 2;
+    int screenShotCount = 0;
+    eng::RefPtr<eng::GLProgram> ripple;  // built once, rebuilt by the engine with the context
 };
