@@ -1,0 +1,276 @@
+#include "host/DesktopHost.h"
+
+#include <rapidjson/document.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/core/Director.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Http.h"
+#include "engine/platform/Log.h"
+
+namespace host {
+namespace {
+
+constexpr size_t kKind(HostInterface::AdKind kind) { return kind == HostInterface::AdKind::Interstitial ? 0 : 1; }
+
+const char* kindName(HostInterface::AdKind kind) {
+    return kind == HostInterface::AdKind::Interstitial ? "interstitial" : "rewarded video";
+}
+
+std::string randomHex32() {
+    std::random_device device;
+    std::string out;
+    char part[9];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+        out += part;
+    }
+    return out;
+}
+
+bool isHex32(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (unsigned char c : text)
+        if (!std::isxdigit(c)) return false;
+    return true;
+}
+
+// The id kept in the writable folder; made on the first run. It stays on this machine.
+std::string loadInstallationId(const std::string& writableDir) {
+    const std::string path = writableDir + "installation-id";
+    std::ifstream in(path);
+    std::string id;
+    if (in >> id && isHex32(id)) return id;
+    id = randomHex32();
+    std::ofstream out(path, std::ios::trunc);
+    if (!(out << id << '\n')) LOG_WARN("host: cannot keep the installation id in %s", path.c_str());
+    return id;
+}
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// The language and country of the desktop's locale ("de_AT.UTF-8" -> "de", "AT").
+std::pair<std::string, std::string> localeParts() {
+    const char* lang = std::getenv("LANG");
+    std::string text = lang ? lang : "";
+    text = text.substr(0, text.find_first_of(".@"));
+    if (text.empty() || text == "C" || text == "POSIX") return {"en", "US"};
+    const size_t cut = text.find('_');
+    if (cut == std::string::npos) return {text, ""};
+    return {text.substr(0, cut), text.substr(cut + 1)};
+}
+
+std::vector<std::string> stringArray(const rapidjson::Value& feed, const char* field) {
+    std::vector<std::string> out;
+    auto it = feed.FindMember(field);
+    if (it == feed.MemberEnd() || !it->value.IsArray()) return out;
+    for (auto& item : it->value.GetArray())
+        if (item.IsString()) out.emplace_back(item.GetString(), item.GetStringLength());
+    return out;
+}
+
+// The feed: {"links": [...], "checks": [...], "names": [...], "ids": [...], "numbers": [a, b, c]}.
+void answerHouseAds(const eng::HttpResponse& response) {
+    if (!response.succeeded) return;  // the HTTP client has logged why
+    rapidjson::Document feed;
+    feed.Parse(response.body.c_str());
+    if (feed.HasParseError() || !feed.IsObject()) {
+        LOG_WARN("house-ad feed: not a JSON object; no house ads");
+        return;
+    }
+    int numbers[3] = {300, 50, 10};
+    auto it = feed.FindMember("numbers");
+    if (it != feed.MemberEnd() && it->value.IsArray())
+        for (rapidjson::SizeType i = 0; i < 3 && i < it->value.Size(); ++i)
+            if (it->value[i].IsInt()) numbers[i] = it->value[i].GetInt();
+    nativebackToc(stringArray(feed, "links"), stringArray(feed, "checks"), stringArray(feed, "names"),
+                  stringArray(feed, "ids"), numbers[0], numbers[1], numbers[2]);
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(const std::string& writableDir, const eng::RunConfig& run, LinkOpener::Spawner spawner)
+    : writableDir_(withSlash(writableDir)),
+      config_(HostConfig::load(writableDir_ + "host.json")),
+      analytics_(writableDir_ + "analytics.jsonl"),
+      links_(run.renderMode != eng::RunConfig::RenderMode::Window, std::move(spawner)),
+      installationId_(loadInstallationId(writableDir_)),
+      self_(std::make_shared<DesktopHost*>(this)) {
+    using Ads = eng::RunConfig::Ads;
+    if (run.ads)
+        adMode_ = *run.ads == Ads::Reward ? AdMode::Reward : *run.ads == Ads::NoReward ? AdMode::NoReward : AdMode::Off;
+    else  // nobody waits at a headless run's card
+        adMode_ = run.isVirtualTime() ? AdMode::Reward : AdMode::Player;
+}
+
+void DesktopHost::later(std::function<void(DesktopHost&)> task) {
+    std::weak_ptr<DesktopHost*> self = self_;
+    eng::Director::getInstance()->getTaskQueue().post([self, task = std::move(task)] {
+        if (auto host = self.lock()) task(**host);
+    });
+}
+
+void DesktopHost::start() {
+    const std::string id = installationId_;
+    later([id](DesktopHost&) {
+        nativeGetGoogleId(id);
+        nativeGetInstanceId(id);
+    });
+}
+
+bool DesktopHost::provides(Method method) const {
+    // The house-ad query needs somewhere to ask.
+    return method != Method::getFromhttp || !config_.houseAdFeed.empty();
+}
+
+void DesktopHost::createAndloadBanner() {
+    bannerShown_ = true;
+    LOG_INFO("host: banner shown");
+}
+
+void DesktopHost::loadAd(AdKind kind) {
+    const bool fill = kind == AdKind::Interstitial ? config_.interstitialFill : config_.videoFill;
+    if (adMode_ == AdMode::Off || !fill) {
+        LOG_INFO("host: no %s to load", kindName(kind));
+        return;
+    }
+    later([kind](DesktopHost& host) {
+        host.loaded_[kKind(kind)] = true;
+        if (kind == AdKind::Interstitial)
+            nativeInterLoaded();
+        else
+            nativeVideoLoaded();
+    });
+}
+
+void DesktopHost::showAd(AdKind kind) {
+    if (!loaded_[kKind(kind)] || card_) {
+        LOG_INFO("host: no %s ready; nothing shown", kindName(kind));
+        return;
+    }
+    loaded_[kKind(kind)] = false;
+    later([kind](DesktopHost& host) {
+        host.enterBackground();  // a full-screen ad sends the game away
+        switch (host.adMode_) {
+            case AdMode::Reward: host.finishCard(kind, kind == AdKind::Video); break;
+            case AdMode::NoReward:
+            case AdMode::Off: host.finishCard(kind, false); break;
+            case AdMode::Player:
+                host.card_.emplace(kind == AdKind::Interstitial ? AdCard::Kind::Interstitial : AdCard::Kind::Rewarded,
+                                   host.config_.rewardedSeconds);
+                if (!host.cardsDrawn_) {
+                    LOG_WARN("host: nothing draws ad cards in this window; the %s closes unpaid", kindName(kind));
+                    host.closeAdCard();
+                }
+                break;
+        }
+    });
+}
+
+void DesktopHost::closeAdCard() {
+    if (!card_) return;
+    const AdKind kind = card_->kind() == AdCard::Kind::Interstitial ? AdKind::Interstitial : AdKind::Video;
+    const bool pays = card_->pays();
+    card_.reset();
+    finishCard(kind, pays);
+}
+
+void DesktopHost::finishCard(AdKind kind, bool pays) {
+    if (kind == AdKind::Interstitial) nativeshowInterSuccess();
+    if (pays) nativeGiveReward();
+    enterForeground();
+}
+
+void DesktopHost::enterBackground() {
+    if (app_)
+        app_->didEnterBackground();
+    else
+        LOG_WARN("host: no application to send to the background for an ad");
+}
+
+void DesktopHost::enterForeground() {
+    if (app_) app_->willEnterForeground();
+}
+
+void DesktopHost::openUrl(const std::string& link) {
+    // The phone store's own links lead to the desktop's store page.
+    const bool storeLink = link.rfind("market:", 0) == 0;
+    links_.open(storeLink ? config_.storeUrl : link);
+}
+
+int DesktopHost::getRomoteCfg(const std::string& key) {
+    auto it = config_.remote.find(key);
+    if (it != config_.remote.end()) return it->second;
+    LOG_WARN("host: no remote value \"%s\"", key.c_str());
+    return 0;
+}
+
+void DesktopHost::vibrate(long long milliseconds) { LOG_INFO("host: vibrate %lld ms", milliseconds); }
+
+void DesktopHost::getFromhttp(const std::array<std::string, 8>& query) {
+    static const char* const kFields[8] = {"name", "screen", "country", "lang", "google_id", "user_id", "life", "level"};
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (size_t i = 0; i < query.size(); ++i) fields.emplace_back(kFields[i], query[i]);
+    const char* joint = config_.houseAdFeed.find('?') == std::string::npos ? "?" : "&";
+    eng::HttpClient::getInstance().get(config_.houseAdFeed + joint + eng::HttpClient::formEncode(fields),
+                                       "houseAdFeed", answerHouseAds);
+}
+
+bool DesktopHost::getZipIsComplete(const std::string& zipPath, const std::string& check) {
+    namespace fs = std::filesystem;
+    // Only archives the game downloaded into its own folder are read.
+    const std::string folder = fs::path(writableDir_).lexically_normal().string();
+    const std::string path = fs::path(zipPath).lexically_normal().string();
+    if (path.rfind(folder, 0) != 0 || path.size() == folder.size()) {
+        LOG_WARN("host: archive check outside the writable folder refused: %s", zipPath.c_str());
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        LOG_WARN("host: archive %s cannot be read", path.c_str());
+        return false;
+    }
+    // The check value is the archive's CRC-32 in hexadecimal.
+    uLong crc = crc32(0L, Z_NULL, 0);
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(in.gcount()));
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(crc));
+    std::string expected;
+    for (unsigned char c : check) expected += static_cast<char>(std::tolower(c));
+    if (expected == hex) return true;
+    LOG_WARN("host: archive %s damaged (CRC-32 %s, expected %s)", path.c_str(), hex, check.c_str());
+    return false;
+}
+
+void DesktopHost::getGgId() {
+    const std::string id = installationId_;
+    later([id](DesktopHost&) { GgIdCallBack(id); });
+}
+
+void DesktopHost::getlocalInfo() {
+    const auto [lang, country] = localeParts();
+    const std::string id = installationId_;
+    later([lang, country, id](DesktopHost&) { placeInfoCallBack(lang, country, id, kPackageName); });
+}
+
+void DesktopHost::getRandomUdidAndPackName() {
+    later([sign = randomHex32()](DesktopHost&) { udidCallBack(sign); });
+}
+
+void DesktopHost::loggerStringEvent(const std::vector<std::string>& nameAndPairs) {
+    analytics_.append(eng::WallClock::get().nowSeconds(), nameAndPairs);
+}
+
+}  // namespace host
