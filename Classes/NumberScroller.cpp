@@ -3,7 +3,8 @@
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 
-NumberScroller* NumberScroller::create(int columns, int width, int height, int gap, const eng::Color3B& color) {
+NumberScroller* NumberScroller::create(int columns, int width, int height, int gap,
+                                       const eng::Color3B& color) {
     return eng::createAutoreleased<NumberScroller>(columns, width, height, gap, color);
 }
 
@@ -23,8 +24,9 @@ bool NumberScroller::init(int columns_, int width_, int height_, int gap_, const
     // The window: one digit high, from where the scroller stands as it is built.
     const eng::Vec2 origin = getPosition();
     eng::DrawNode* window = eng::DrawNode::create();
-    window->drawSolidRect(origin, origin + eng::Vec2(static_cast<float>(columns * height), static_cast<float>(height)),
-                          eng::Color4F(1, 1, 1, 1));
+    window->drawSolidRect(
+        origin, origin + eng::Vec2(static_cast<float>(columns * height), static_cast<float>(height)),
+        eng::Color4F(1, 1, 1, 1));
     eng::ClippingNode* clip = eng::ClippingNode::create(window);
     clip->addChild(container);
     addChild(clip);

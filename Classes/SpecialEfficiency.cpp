@@ -33,7 +33,9 @@ std::vector<std::string> numberedFrames(const std::string& prefix, int first, in
 }
 
 // "<base><c>_" for the per-colour sheets.
-std::string colourPrefix(const char* base, int c) { return base + std::to_string(c) + "_"; }
+std::string colourPrefix(const char* base, int c) {
+    return base + std::to_string(c) + "_";
+}
 
 // Frames 19-22, 34-37 and 48-51 of the spin come from the second strip in one of its two looks.
 bool fromSecondStrip(int frame) {
@@ -56,16 +58,14 @@ eng::BezierConfig coinCurve(const eng::Vec2& from, const eng::Vec2& to) {
     return {to, from, to + eng::Vec2(200, -200)};
 }
 
-// The tray's node on the hall + (-50, 50): where the tutorial hands start.
-bool handStart(eng::Node* hall, eng::Vec2& start) {
+// The tray's node on the hall, or null with a log line; the tutorial hands start 50 points up
+// and left of it.
+eng::Node* handTray(eng::Node* hall) {
     eng::Node* tray = hall->getChildByName("nodeShape");
-    if (!tray) {
-        LOG_WARN("effects: the hall has no \"nodeShape\"; the tutorial hand is left out");
-        return false;
-    }
-    start = tray->getPosition() + eng::Vec2(-50, 50);
-    return true;
+    if (!tray) LOG_WARN("effects: the hall has no \"nodeShape\"; the tutorial hand is left out");
+    return tray;
 }
+constexpr eng::Vec2 kHandFromTray{-50, 50};
 
 // A sprite showing an offscreen picture the right way up, centred at `at`.
 eng::Sprite* pictureSprite(eng::RenderTexture* picture, const eng::Vec2& at) {
@@ -79,7 +79,8 @@ eng::Sprite* pictureSprite(eng::RenderTexture* picture, const eng::Vec2& at) {
 eng::Vec2 visibleCentre(eng::Node* hall) {
     eng::Director* director = eng::Director::getInstance();
     const eng::Size size = director->getVisibleSize();
-    return hall->convertToNodeSpace(director->getVisibleOrigin() + eng::Vec2(size.width / 2, size.height / 2));
+    return hall->convertToNodeSpace(director->getVisibleOrigin() +
+                                    eng::Vec2(size.width / 2, size.height / 2));
 }
 
 }  // namespace
@@ -95,7 +96,8 @@ eng::Animate* SpecialEfficiency::frameAnimation(const char* sheet, const std::ve
     animation->setDelayPerUnit(unit);
     eng::SpriteFrameCache& cache = eng::SpriteFrameCache::getInstance();
     if (cache.addSpriteFramesWithFile(sheet))
-        for (const std::string& name : names) animation->addSpriteFrame(cache.getSpriteFrameByName(name), units);
+        for (const std::string& name : names)
+            animation->addSpriteFrame(cache.getSpriteFrameByName(name), units);
     return eng::Animate::create(animation);
 }
 
@@ -121,8 +123,8 @@ eng::Animate* SpecialEfficiency::magicBoxRepeat() {
     const bool firstStripOnly = eng::Random::uniformInt(0, 1) == 1;
     std::vector<std::string> names;
     for (int i = kMagicBoxFirst; i <= kMagicBoxLast; ++i)
-        names.push_back((!firstStripOnly && fromSecondStrip(i) ? "zhuand2_" : "zhuand1_") + std::to_string(i) +
-                        ".png");
+        names.push_back((!firstStripOnly && fromSecondStrip(i) ? "zhuand2_" : "zhuand1_") +
+                        std::to_string(i) + ".png");
     return frameAnimation("shaizi.plist", names, 0.3f, 0.2f);
 }
 
@@ -241,7 +243,8 @@ void SpecialEfficiency::flyCoinAction(const eng::Vec2& from, const eng::Vec2& to
         eng::RemoveSelf::create()));
 }
 
-void SpecialEfficiency::flyCoinAction(const eng::Vec2& from, const eng::Vec2& via, const eng::Vec2& to, int z) {
+void SpecialEfficiency::flyCoinAction(const eng::Vec2& from, const eng::Vec2& via, const eng::Vec2& to,
+                                      int z) {
     eng::Node* board = hall("the new-game coin");
     if (!board) return;
     const eng::Vec2 start = from - eng::Vec2(0, 50);
@@ -269,12 +272,14 @@ void SpecialEfficiency::flyCoinAction(const eng::Vec2& from, const eng::Vec2& vi
         stars->setPosition(start);
         stars->setAutoRemoveOnFinish(true);
         board->addChild(stars, z - 5);
-        stars->runAction(eng::Sequence::create(toVia(), eng::CallFunc::create([stars] { stars->stopSystem(); })));
+        stars->runAction(
+            eng::Sequence::create(toVia(), eng::CallFunc::create([stars] { stars->stopSystem(); })));
     }
     if (eng::MotionStreak* streak = eng::MotionStreak::create(0.2f, 1, 30, {247, 245, 209}, "steak1.png")) {
         streak->setPosition(start);
         board->addChild(streak, z - 4);
-        streak->runAction(eng::Sequence::create(toVia(), eng::DelayTime::create(0.2f), eng::RemoveSelf::create()));
+        streak->runAction(
+            eng::Sequence::create(toVia(), eng::DelayTime::create(0.2f), eng::RemoveSelf::create()));
     }
 
     // The shine: a light sweeping over a still coin, cut to the coin's shape.
@@ -290,15 +295,17 @@ void SpecialEfficiency::flyCoinAction(const eng::Vec2& from, const eng::Vec2& vi
     shine->setPositionX(-sweep / 2);
     clip->addChild(shine, 1);
     board->addChild(clip, z);
-    clip->runAction(eng::Sequence::create(
-        eng::DelayTime::create(kCoinToVia), eng::Show::create(),
-        eng::TargetedAction::create(shine, eng::MoveBy::create(kCoinShine, {sweep, 0})), eng::RemoveSelf::create()));
+    clip->runAction(
+        eng::Sequence::create(eng::DelayTime::create(kCoinToVia), eng::Show::create(),
+                              eng::TargetedAction::create(shine, eng::MoveBy::create(kCoinShine, {sweep, 0})),
+                              eng::RemoveSelf::create()));
 }
 
 void SpecialEfficiency::linkTwoBoxParticle(const eng::Vec2& a, const eng::Vec2& b) {
     eng::Node* board = hall("the magic box's link");
     if (!board) return;
-    if (eng::MotionStreak* streak = eng::MotionStreak::create(2, 0.1f, 50, eng::Color3B::white(), "steak.png")) {
+    if (eng::MotionStreak* streak =
+            eng::MotionStreak::create(2, 0.1f, 50, eng::Color3B::white(), "steak.png")) {
         streak->setPosition(a);
         board->addChild(streak, 60);
         streak->runAction(eng::Sequence::create(eng::MoveTo::create(0.4f, b), eng::DelayTime::create(2),
@@ -311,15 +318,17 @@ void SpecialEfficiency::linkTwoBoxParticle(const eng::Vec2& a, const eng::Vec2& 
         int z;
         bool turned;
     };
-    for (const Trail& trail : {Trail{"particle4.plist", 61, true}, Trail{"particle_texture.plist", 62, false}}) {
+    for (const Trail& trail :
+         {Trail{"particle4.plist", 61, true}, Trail{"particle_texture.plist", 62, false}}) {
         eng::ParticleSystem* particles = eng::ParticleSystem::create(trail.file);
         if (!particles) continue;
-        if (trail.turned) particles->setRotation(std::atan2(d.x, d.y) * 180 / std::numbers::pi_v<float> + 180);
+        if (trail.turned)
+            particles->setRotation(std::atan2(d.x, d.y) * 180 / std::numbers::pi_v<float> + 180);
         particles->setPosition(a);
         particles->setAutoRemoveOnFinish(true);
         board->addChild(particles, trail.z);
-        particles->runAction(eng::Sequence::create(eng::MoveBy::create(0.9f, d),
-                                                   eng::CallFunc::create([particles] { particles->stopSystem(); })));
+        particles->runAction(eng::Sequence::create(
+            eng::MoveBy::create(0.9f, d), eng::CallFunc::create([particles] { particles->stopSystem(); })));
     }
 }
 
@@ -348,7 +357,8 @@ void SpecialEfficiency::waterEffect(const eng::Vec2& p, const eng::Size& size) {
     water->schedule(
         [this, water, world, size](float) {
             water->setVisible(false);
-            if (eng::RenderTexture* again = ScreenShotByme(world, size)) water->setTexture(again->getTexture());
+            if (eng::RenderTexture* again = ScreenShotByme(world, size))
+                water->setTexture(again->getTexture());
             water->setVisible(true);
         },
         kRippleCapture, "waterCapture");
@@ -403,8 +413,8 @@ void SpecialEfficiency::ScreenShot(bool save, const ScreenShotDone& done) {
         return;
     }
     ++screenShotCount;
-    const std::string file =
-        eng::FileUtils::getInstance().getWritablePath() + "ScreenShot_" + std::to_string(screenShotCount) + ".png";
+    const std::string file = eng::FileUtils::getInstance().getWritablePath() + "ScreenShot_" +
+                             std::to_string(screenShotCount) + ".png";
     picture->saveToFile(file);
     if (done) done(picture, file);
 }
@@ -449,8 +459,8 @@ void SpecialEfficiency::addSpriteBlurer(int z) {
             return;
         }
         const eng::Size size = picture->getContentSize();
-        eng::RenderTexture* frosted = eng::RenderTexture::create(static_cast<int>(size.width),
-                                                                 static_cast<int>(size.height));
+        eng::RenderTexture* frosted =
+            eng::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
         if (!frosted) return;
         blur->setFlippedY(true);
         blur->setPosition(size.width / 2, size.height / 2);
@@ -487,7 +497,8 @@ void SpecialEfficiency::BtnEffect(eng::Control::EventType event, eng::Node* glow
             glow->setOpacity(0);
             glow->setScale(1);
         }
-        tween(glow, eng::Spawn::create(eng::ScaleTo::create(0.06f, scale), eng::FadeTo::create(0.06f, down ? 40 : 0)));
+        tween(glow, eng::Spawn::create(eng::ScaleTo::create(0.06f, scale),
+                                       eng::FadeTo::create(0.06f, down ? 40 : 0)));
     }
     if (event != Event::TouchUpInside) return;
     auto click = [action] {
@@ -504,17 +515,17 @@ void SpecialEfficiency::BtnEffect(eng::Control::EventType event, eng::Node* glow
 
 void SpecialEfficiency::loadHandClick(eng::Sprite* hand) {
     eng::Node* board = hall("the tutorial tap");
-    eng::Vec2 start;
-    if (!board || !hand || !handStart(board, start)) return;
+    eng::Node* tray = board && hand ? handTray(board) : nullptr;
+    if (!tray) return;
     hand->stopAllActions();
-    hand->setPosition(start);
+    hand->setPosition(tray->getPosition() + kHandFromTray);
     hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
         eng::ScaleTo::create(0.5f, 1), eng::ScaleTo::create(0.5f, 0.7f), eng::ScaleTo::create(0.5f, 1),
         eng::ScaleTo::create(0.5f, 0.7f), eng::ScaleTo::create(0.5f, 1), eng::FadeOut::create(0.3f),
         eng::DelayTime::create(0.3f), eng::FadeIn::create(0.3f), eng::ScaleTo::create(0.5f, 0.7f))));
 
     eng::Sprite* ring = eng::Sprite::create("tap.png");
-    ring->setPosition(board->getChildByName("nodeShape")->getPosition());
+    ring->setPosition(tray->getPosition());
     board->addChild(ring, 105, "tap");
     ring->runAction(eng::RepeatForever::create(eng::Sequence::create(
         eng::DelayTime::create(0.2f),
@@ -529,8 +540,9 @@ void SpecialEfficiency::loadHandClick(eng::Sprite* hand) {
 
 void SpecialEfficiency::leadMoveFunc(eng::Sprite* hand, const eng::Vec2& target) {
     eng::Node* board = hall("the tutorial drag");
-    eng::Vec2 start;
-    if (!board || !hand || !handStart(board, start)) return;
+    eng::Node* tray = board && hand ? handTray(board) : nullptr;
+    if (!tray) return;
+    const eng::Vec2 start = tray->getPosition() + kHandFromTray;
     const eng::Vec2 away = start + eng::Vec2(200, 200);
     hand->stopAllActions();
     hand->setPosition(away);

@@ -152,7 +152,8 @@ TEST_F(EffectsTest, FrameOrderFollowsTheTable) {
 
 TEST_F(EffectsTest, MissileIconWrapsPastThirty) {
     std::vector<std::string> expected;
-    for (int i = 18; i <= 33; ++i) expected.push_back("h_fei2_" + std::to_string(i > 30 ? i - 30 : i) + ".png");
+    for (int i = 18; i <= 33; ++i)
+        expected.push_back("h_fei2_" + std::to_string(i > 30 ? i - 30 : i) + ".png");
     const auto shown = framesOf(fx().missileFunc("h_fei2", 33, 0.1f));
     EXPECT_EQ(shown, named(expected));
 }
@@ -161,7 +162,8 @@ TEST_F(EffectsTest, MagicBoxSpinDrawsOneOfTwoLooks) {
     auto expectedFor = [](bool firstOnly) {
         std::vector<std::string> out;
         for (int i = 16; i <= 60; ++i) {
-            const bool second = !firstOnly && ((i >= 19 && i <= 22) || (i >= 34 && i <= 37) || (i >= 48 && i <= 51));
+            const bool second =
+                !firstOnly && ((i >= 19 && i <= 22) || (i >= 34 && i <= 37) || (i >= 48 && i <= 51));
             out.push_back(std::string(second ? "zhuand2_" : "zhuand1_") + std::to_string(i) + ".png");
         }
         return out;
@@ -198,7 +200,8 @@ TEST_F(EffectsTest, AnimationPlaysOnceAndStopsOnItsLastFrame) {
     die->runAction(fx().diuFunc(2));
     advance(0.36);
     EXPECT_EQ(die->getNumberOfRunningActions(), 0u);
-    EXPECT_TRUE(die->isFrameDisplayed(eng::SpriteFrameCache::getInstance().getSpriteFrameByName("diu2_8.png")));
+    EXPECT_TRUE(
+        die->isFrameDisplayed(eng::SpriteFrameCache::getInstance().getSpriteFrameByName("diu2_8.png")));
 }
 
 TEST_F(EffectsTest, MissingSheetGivesAnEmptyAnimation) {
@@ -219,16 +222,18 @@ TEST_F(EffectsTest, DiceWithShadow) {
         eng::Sprite* die = fx().createDiceWithShadow(v);
         ASSERT_NE(die, nullptr);
         ASSERT_NE(die->getTexture(), nullptr);
-        EXPECT_EQ(die->getTexture()->getPath(),
-                  eng::FileUtils::getInstance().fullPathForFilename("ui1/dice" + std::to_string(v) + "_1.png"));
+        EXPECT_EQ(die->getTexture()->getPath(), eng::FileUtils::getInstance().fullPathForFilename(
+                                                    "ui1/dice" + std::to_string(v) + "_1.png"));
         ASSERT_EQ(die->getChildrenCount(), 1u);
         auto* shadow = die->getChildByName<eng::Sprite*>("shadow");
         ASSERT_NE(shadow, nullptr);
         EXPECT_EQ(shadow->getLocalZOrder(), -1);
-        EXPECT_EQ(shadow->getPosition(), eng::Vec2(die->getContentSize().width / 2, die->getContentSize().height / 2));
+        EXPECT_EQ(shadow->getPosition(),
+                  eng::Vec2(die->getContentSize().width / 2, die->getContentSize().height / 2));
         ASSERT_NE(shadow->getTexture(), nullptr);
-        EXPECT_EQ(shadow->getTexture()->getPath(), eng::FileUtils::getInstance().fullPathForFilename(
-                                                       v == 7 ? "dice_projection2_1.png" : "ui1/dice_projection.png"));
+        EXPECT_EQ(shadow->getTexture()->getPath(),
+                  eng::FileUtils::getInstance().fullPathForFilename(v == 7 ? "dice_projection2_1.png"
+                                                                           : "ui1/dice_projection.png"));
     }
 }
 
@@ -343,7 +348,8 @@ TEST_F(EffectsTest, LinkRunsALightAndTwoTrailsFromAToB) {
     auto* turned = dynamic_cast<eng::ParticleSystem*>(atZ(61)[0]);
     auto* plain = dynamic_cast<eng::ParticleSystem*>(atZ(62)[0]);
     ASSERT_TRUE(turned && plain);
-    EXPECT_NEAR(turned->getRotation(), std::atan2(100.f, -100.f) * 180 / std::numbers::pi_v<float> + 180, 1e-3);
+    EXPECT_NEAR(turned->getRotation(), std::atan2(100.f, -100.f) * 180 / std::numbers::pi_v<float> + 180,
+                1e-3);
     EXPECT_EQ(plain->getRotation(), 0);
     EXPECT_EQ(turned->getPosition(), a);
 
@@ -469,9 +475,9 @@ struct PressCase {
 
 TEST_F(EffectsTest, ButtonFeedbackByEvent) {
     using Event = eng::Control::EventType;
-    for (const PressCase& c : {PressCase{Event::TouchDown, 0.96f, 0.96f, 40, false},
-                               PressCase{Event::TouchUpInside, 1, 1, 0, true},
-                               PressCase{Event::TouchUpOutside, 1, 1, 0, false}}) {
+    for (const PressCase& c :
+         {PressCase{Event::TouchDown, 0.96f, 0.96f, 40, false},
+          PressCase{Event::TouchUpInside, 1, 1, 0, true}, PressCase{Event::TouchUpOutside, 1, 1, 0, false}}) {
         SCOPED_TRACE(static_cast<int>(c.event));
         eng::Node* glow = eng::Node::create();
         eng::Node* button = eng::Node::create();
