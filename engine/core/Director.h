@@ -52,6 +52,7 @@ public:
     void setDepthTest(bool on) { depthTest_ = on; }
     bool isDepthTest() const { return depthTest_; }
     void setClearColor(const Color4F& c) { clearColor_ = c; }
+    const Color4F& getClearColor() const { return clearColor_; }
 
     // View: frame size in pixels, design size in points.
     void setFrameSize(const Size& pixels);

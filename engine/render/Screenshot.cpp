@@ -20,7 +20,7 @@ std::optional<Image> captureScene() {
     RenderTexture* target = RenderTexture::create(static_cast<int>(std::lround(size.width)),
                                                   static_cast<int>(std::lround(size.height)));
     if (!target) return std::nullopt;
-    target->beginWithClear(Color4F(0, 0, 0, 1));
+    target->beginWithClear(director->getClearColor());
     scene->visit(director->getRenderer(), AffineTransform::identity());
     target->end();
     return target->newImage();

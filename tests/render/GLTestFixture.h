@@ -27,6 +27,7 @@ protected:
         window_ = eng::Window::create(config, &error);
         if (!window_) GTEST_SKIP() << "no GL context can be created here: " << error;
         eng::Director::getInstance()->setRenderer(std::make_unique<eng::GLRenderer>());
+        eng::Director::getInstance()->setClearColor({0, 0, 0, 1});
     }
 
     void TearDown() override {

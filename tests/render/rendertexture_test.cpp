@@ -82,9 +82,12 @@ TEST_F(RenderTextureRender, ScreenshotsMatchTheFrameAndSaveAsPNG) {
     Sprite* sprite = Sprite::create(writePicture("quadrants.png", quadrants()));
     sprite->setPosition(320, 694);
     scene()->addChild(sprite);
+    Director::getInstance()->setClearColor({0, 0, 1, 1});
     const Image image = capture();
     EXPECT_EQ(image.width(), 640);
     EXPECT_EQ(image.height(), 1388);
+    EXPECT_TRUE(near(at(image, 10, 10), kBlue)) << "over the frame's clear colour";
+    EXPECT_TRUE(near(at(image, 305, 699), kRed));
     ASSERT_TRUE(saveScreenshot("shot.png"));
     expectSameImage(readPNG(dataDir() + "shot.png"), image, 0);
 }
