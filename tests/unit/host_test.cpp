@@ -1,0 +1,278 @@
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Classes/UserBehaviorReport.h"
+#include "engine/core/Director.h"
+#include "host/DesktopHost.h"
+#include "recording_host.h"
+
+using Strings = std::vector<std::string>;
+using RunConfig = eng::RunConfig;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+RunConfig runWith(RunConfig::RenderMode mode, std::optional<RunConfig::Ads> ads) {
+    RunConfig run;
+    run.renderMode = mode;
+    run.ads = ads;
+    return run;
+}
+
+// Writes down the application's background and foreground handlers among the game's callbacks.
+class RecordingApp : public eng::AppDelegate {
+  public:
+    explicit RecordingApp(Strings& log) : log_(log) {}
+    bool didFinishLaunching() override { return true; }
+    void didEnterBackground() override { log_.push_back("background"); }
+    void willEnterForeground() override { log_.push_back("foreground"); }
+
+  private:
+    Strings& log_;
+};
+
+}  // namespace
+
+class DesktopHostTest : public HostFixture {
+  protected:
+    std::unique_ptr<host::DesktopHost> makeHost(RunConfig run, host::LinkOpener::Spawner spawner = host::spawnDetached) {
+        auto desktop = std::make_unique<host::DesktopHost>(dataDir(), run, std::move(spawner));
+        desktop->setApp(&app);
+        HostBridge::getInstance()->setHost(desktop.get());
+        return desktop;
+    }
+    Strings log;
+    RecordingApp app{log};
+};
+
+TEST_F(DesktopHostTest, AnalyticsLinesCarryTimeNameAndPairsInSentOrder) {
+    auto desktop = makeHost(runWith(RunConfig::RenderMode::NoRender, std::nullopt));
+    UserBehaviorReport* report = UserBehaviorReport::getInstance();
+    report->FirebaseLogS("start_loading");
+    clock().advance(3);
+    report->FirebaseLogS("game_start", "google_id", "unknow", "fb_instance_id", "unknow", "report_time", "1700000003",
+                         "coin_num", "12");
+    report->FirebaseLogS("odd \"text\"", "key", "line\nbreak\\");
+    const std::string t0 = std::to_string(kStartTime), t3 = std::to_string(kStartTime + 3);
+    EXPECT_EQ(readFile(dataDir() + "analytics.jsonl"),
+              "{\"t\": " + t0 + ", \"event\": \"start_loading\", \"params\": []}\n"
+              "{\"t\": " + t3 + ", \"event\": \"game_start\", \"params\": [[\"google_id\", \"unknow\"], "
+              "[\"fb_instance_id\", \"unknow\"], [\"report_time\", \"1700000003\"], [\"coin_num\", \"12\"]]}\n"
+              "{\"t\": " + t3 + ", \"event\": \"odd \\\"text\\\"\", \"params\": [[\"key\", \"line\\nbreak\\\\\"]]}\n");
+}
+
+TEST_F(DesktopHostTest, HostJsonDefaultsOverridesAndDamage) {
+    struct Case {
+        const char* text;  // nullptr: no file
+        int coinPercent, rwdAddCoinNum;
+        bool videoFill;
+        std::string storeUrl;
+    };
+    const Case cases[] = {
+        {nullptr, 10, 1000, true, ""},
+        {R"({"remote": {"CoinPercent": 4}, "ads": {"video": false}, "storeUrl": "https://s.test/"})", 4, 1000, false,
+         "https://s.test/"},
+        {R"({"remote": {"CoinPercent": 4, "RwdAddCoinNum": "many"}})", 4, 1000, true, ""},  // one bad field
+        {R"({"remote": {"CoinPercent": 4)", 10, 1000, true, ""},                          // cut short
+        {"[1, 2]", 10, 1000, true, ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dataDir() + "host.json");
+        if (c.text) writeFile(dataDir() + "host.json", c.text);
+        host::DesktopHost desktop(dataDir(), RunConfig{});
+        EXPECT_EQ(desktop.getRomoteCfg("CoinPercent"), c.coinPercent) << (c.text ? c.text : "absent");
+        EXPECT_EQ(desktop.getRomoteCfg("RwdAddCoinNum"), c.rwdAddCoinNum);
+        EXPECT_EQ(desktop.getRomoteCfg("ShowGradeScore"), 1000);
+        EXPECT_EQ(desktop.getRomoteCfg("BuyItemNum"), 1);
+        EXPECT_EQ(desktop.config().videoFill, c.videoFill);
+        EXPECT_EQ(desktop.config().storeUrl, c.storeUrl);
+    }
+}
+
+TEST_F(DesktopHostTest, TheInstallationIdStaysAndReachesTheGameOnTheNextFrame) {
+    std::string id;
+    {
+        auto desktop = makeHost(runWith(RunConfig::RenderMode::NoRender, std::nullopt));
+        id = desktop->installationId();
+        desktop->start();
+        EXPECT_EQ(UserBehaviorActive::instance()->getGoogleId(), "unknow");
+        frames(1);
+        EXPECT_EQ(UserBehaviorActive::instance()->getGoogleId(), id);
+        EXPECT_EQ(UserBehaviorActive::instance()->getInstanceId(), id);
+    }
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(host::DesktopHost(dataDir(), RunConfig{}).installationId(), id);
+}
+
+TEST_F(DesktopHostTest, CardsAnswerByThemselvesByTheRunsAdsMode) {
+    struct Case {
+        std::optional<RunConfig::Ads> ads;
+        RunConfig::RenderMode mode;
+        Strings afterVideo;
+        int rewards, noRewards;
+    };
+    const Case cases[] = {
+        {RunConfig::Ads::Reward, RunConfig::RenderMode::Window, {"background", "reward", "foreground"}, 1, 0},
+        {std::nullopt, RunConfig::RenderMode::Headless, {"background", "reward", "foreground"}, 1, 0},
+        {RunConfig::Ads::NoReward, RunConfig::RenderMode::NoRender, {"background", "foreground"}, 0, 1},
+        {RunConfig::Ads::Off, RunConfig::RenderMode::NoRender, {}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        AdUtil::clearGlobalData();
+        auto desktop = makeHost(runWith(c.mode, c.ads));
+        loadVideo();
+        EXPECT_EQ(AdUtil::getInstance()->videoReadyCount, 0);  // answered on a later frame
+        frames(1);
+        EXPECT_EQ(AdUtil::getInstance()->videoReadyCount, c.ads == RunConfig::Ads::Off ? 0 : 1);
+        int rewards = 0, noRewards = 0;
+        showVideo(
+            [&](eng::EventCustom*) {
+                ++rewards;
+                log.push_back("reward");
+            },
+            [&] { ++noRewards; });
+        frames(1);
+        EXPECT_EQ(log, c.afterVideo);
+        advance(1);
+        EXPECT_EQ(rewards, c.rewards);
+        EXPECT_EQ(noRewards, c.noRewards);
+    }
+}
+
+TEST_F(DesktopHostTest, InterstitialCardRunsBackgroundThenForeground) {
+    auto desktop = makeHost(runWith(RunConfig::RenderMode::Headless, RunConfig::Ads::Reward));
+    showInter();  // nothing loaded: the host shows nothing
+    frames(1);
+    EXPECT_TRUE(log.empty());
+    loadInter();
+    frames(1);
+    showInter();
+    frames(1);
+    EXPECT_EQ(log, (Strings{"background", "foreground"}));
+}
+
+TEST_F(DesktopHostTest, InAWindowTheCardWaitsForThePlayer) {
+    auto desktop = makeHost(runWith(RunConfig::RenderMode::Window, std::nullopt));
+    desktop->setCardsDrawn(true);
+    for (double watched : {4.9, 5.0}) {
+        log.clear();
+        int rewards = 0, noRewards = 0;
+        loadVideo();
+        frames(1);
+        showVideo([&](eng::EventCustom*) { ++rewards; }, [&] { ++noRewards; });
+        frames(1);
+        ASSERT_NE(desktop->adCard(), nullptr);
+        EXPECT_EQ(desktop->adCard()->countdownShown(), 5);
+        desktop->adCard()->advance(watched);
+        desktop->closeAdCard();
+        EXPECT_EQ(desktop->adCard(), nullptr);
+        advance(1);
+        EXPECT_EQ(rewards, watched >= 5 ? 1 : 0) << watched;
+        EXPECT_EQ(noRewards, watched >= 5 ? 0 : 1) << watched;
+        EXPECT_EQ(log, (Strings{"background", "foreground"}));
+    }
+
+    // Nothing draws the cards: the card closes unpaid at once.
+    desktop->setCardsDrawn(false);
+    loadVideo();
+    frames(1);
+    int noRewards = 0;
+    showVideo(nullptr, [&] { ++noRewards; });
+    frames(1);
+    EXPECT_EQ(desktop->adCard(), nullptr);
+    advance(1);
+    EXPECT_EQ(noRewards, 1);
+}
+
+TEST_F(DesktopHostTest, LinksOpenOnlyOverHttpAndOnlyInAWindow) {
+    std::vector<Strings> spawned;
+    auto record = [&](const Strings& argv) {
+        spawned.push_back(argv);
+        return true;
+    };
+    writeFile(dataDir() + "host.json", R"({"storeUrl": "https://store.test/dicejar"})");
+    auto desktop = makeHost(runWith(RunConfig::RenderMode::Window, std::nullopt), record);
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.test/", "http://", "https:///x",
+                                "https://x.test/a b", "https://x.test/\n", "xdg-open", ""})
+        openUrl(refused);
+    EXPECT_TRUE(spawned.empty());
+    openUrl("HTTPS://x.test/a?b=1;c=$(id)");
+    jumpGp("market://details?id=org.dicejar");
+    EXPECT_EQ(spawned, (std::vector<Strings>{{"xdg-open", "HTTPS://x.test/a?b=1;c=$(id)"},
+                                             {"xdg-open", "https://store.test/dicejar"}}));
+
+    auto headless = makeHost(runWith(RunConfig::RenderMode::Headless, std::nullopt), record);
+    openUrl("https://x.test/");
+    EXPECT_EQ(spawned.size(), 2u);  // only logged
+}
+
+TEST_F(DesktopHostTest, TheRealSpawnHandsTheLinkOverLiterallyWithoutAShell) {
+    // A stand-in xdg-open on PATH that writes down its arguments.
+    const std::string bin = dataDir() + "bin/";
+    std::filesystem::create_directories(bin);
+    writeFile(bin + "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/args\"\n");
+    chmod((bin + "xdg-open").c_str(), 0755);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+
+    const std::string link = "https://x.test/?a=1;touch${IFS}" + dataDir() + "pwned&b=`id`|$(id)";
+    EXPECT_TRUE(host::spawnDetached({"xdg-open", link}));
+    for (int i = 0; i < 200 && !std::filesystem::exists(bin + "args"); ++i) usleep(10'000);
+    usleep(20'000);
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(readFile(bin + "args"), "1\n" + link + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dataDir() + "pwned"));
+    EXPECT_FALSE(host::spawnDetached({"dicejar-no-such-program"}));
+}
+
+TEST_F(DesktopHostTest, ArchiveCheckIsTheCrcOfAFileInTheWritableFolder) {
+    host::DesktopHost desktop(dataDir(), RunConfig{});
+    const std::string archive = "zip body";
+    writeFile(dataDir() + "0.zip", archive);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(archive.data()), static_cast<uInt>(archive.size())));
+    std::string upper = crc;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(desktop.getZipIsComplete(dataDir() + "0.zip", crc));
+    EXPECT_TRUE(desktop.getZipIsComplete(dataDir() + "0.zip", upper));
+    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "0.zip", "00000000"));
+    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "1.zip", crc));  // missing
+    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "../0.zip", crc));
+    EXPECT_FALSE(desktop.getZipIsComplete("/etc/hostname", crc));
+}
+
+TEST_F(DesktopHostTest, DeviceAnswersAndHouseAdQueryAvailability) {
+    auto desktop = makeHost(runWith(RunConfig::RenderMode::NoRender, std::nullopt));
+    Strings got;
+    HouseAdReceiver& receiver = HostBridge::getInstance()->houseAds;
+    receiver.ggId = [&](const std::string& id) { got.push_back("gg " + id); };
+    receiver.placeInfo = [&](const std::string&, const std::string&, const std::string& user, const std::string& pack) {
+        got.push_back("place " + user + " " + pack);
+    };
+    receiver.udid = [&](const std::string& sign) { got.push_back("udid " + std::to_string(sign.size())); };
+    getGgId();
+    getLocalInfo();
+    getUdid();
+    EXPECT_TRUE(got.empty());
+    frames(1);
+    const std::string id = desktop->installationId();
+    EXPECT_EQ(got, (Strings{"gg " + id, "place " + id + " " + host::DesktopHost::kPackageName, "udid 32"}));
+    EXPECT_FALSE(desktop->provides(HostInterface::Method::getFromhttp));  // no feed configured
+    EXPECT_TRUE(desktop->provides(HostInterface::Method::vibrate));
+}
