@@ -21,13 +21,12 @@ bool Texture2D::init(const Image& image) {
     if (image.empty()) return false;
     width_ = image.width();
     height_ = image.height();
-    if (image.isPremultiplied()) {
-        upload(image.data());
-    } else {
-        Image copy = image;
-        copy.premultiply();
-        upload(copy.data());
-    }
+    Image premultiplied = image;
+    premultiplied.premultiply();
+    if (GLContext::getInstance().isCurrent())
+        upload(premultiplied.data());
+    else  // kept for the context to come
+        saved_.assign(premultiplied.data(), premultiplied.data() + static_cast<size_t>(width_) * height_ * 4);
     return true;
 }
 

@@ -10,9 +10,9 @@
 namespace eng {
 
 // A picture on the GPU (RGBA, premultiplied alpha, linear filtering, clamped edges). One texel is
-// one design point. Without a GL context the texture only knows its size and draws nothing.
-// When the context is rebuilt, a texture loaded from a file reads the file again; any other
-// (a render target's) keeps its pixels across the rebuild.
+// one design point. Without a GL context the texture knows its size, draws nothing, and keeps the
+// pixels it was made from until a context appears. When the context is rebuilt, a texture loaded
+// from a file reads the file again; any other (a render target's) keeps its pixels across it.
 class Texture2D : public Ref, public GLResource {
 public:
     static Texture2D* createWithImage(const Image& image);
@@ -48,7 +48,7 @@ private:
     unsigned name_ = 0;
     bool linear_ = true;
     std::string path_;
-    std::vector<unsigned char> saved_;  // pixels kept while the context is rebuilt
+    std::vector<unsigned char> saved_;  // pixels kept while no context holds them
 };
 
 }  // namespace eng

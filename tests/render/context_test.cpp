@@ -72,3 +72,45 @@ TEST_F(ContextRender, EverythingDrawsTheSameAfterTheContextIsRebuilt) {
     frames(1);
     EXPECT_GT(Director::getInstance()->getRenderer().lastFrameStats().drawCalls, 0u);
 }
+
+// Objects made before any context exist build their GL side when the window's context arrives.
+class ContextLater : public EngineTest {
+protected:
+    void TearDown() override {
+        EngineTest::TearDown();
+        Director::getInstance()->setRenderer(nullptr);
+        window_.reset();
+    }
+    std::unique_ptr<Window> window_;
+};
+
+TEST_F(ContextLater, TexturesRenderersAndProgramsMadeBeforeTheWindowDraw) {
+    Director::getInstance()->setRenderer(std::make_unique<GLRenderer>());
+    Sprite* picture = Sprite::createWithTexture(Texture2D::createWithImage(quadrants()));
+    picture->setPosition(100, 100);
+    scene()->addChild(picture);
+    Sprite* block = Sprite::create();  // plain colour: the renderer's own white texel
+    block->setTextureRect(Rect(0, 0, 20, 20));
+    block->setColor({0, 255, 0});
+    block->setPosition(200, 100);
+    scene()->addChild(block);
+    GLProgram* program = GLProgram::createWithSources(GLProgram::standardVertexSource(), kTint);
+    Sprite* tinted = Sprite::createWithTexture(Texture2D::createWithImage(quadrants()));
+    tinted->setProgram(program);
+    tinted->setUniformVec2("u_rg", {1, 0});
+    tinted->setPosition(300, 100);
+    scene()->addChild(tinted);
+    frames(1);
+
+    Window::Config config;
+    config.offscreen = true;
+    std::string error;
+    window_ = Window::create(config, &error);
+    if (!window_) GTEST_SKIP() << "no GL context can be created here: " << error;
+    const Image image = captureScene().value_or(Image());
+    EXPECT_TRUE(near(at(image, 85, 105), kRed));
+    EXPECT_TRUE(near(at(image, 115, 95), kWhite));
+    EXPECT_TRUE(near(at(image, 200, 100), kGreen));
+    EXPECT_TRUE(near(at(image, 300, 100), kRed));
+    EXPECT_TRUE(program->isUsable());
+}
