@@ -11,8 +11,8 @@ class AdUtil : public eng::Ref {
     static AdUtil* getInstance();
     static void clearGlobalData();
 
-    int interReadyCount = 0;  // 0: nothing loaded; raised by nativeInterLoaded, zeroed by every show
-    int videoReadyCount = 0;  // the same for the rewarded video
+    int interReadyCount = 0;   // 0: nothing loaded; raised by nativeInterLoaded, zeroed by every show
+    int videoReadyCount = 0;   // the same for the rewarded video
     bool rewardGiven = false;  // the current video paid; read and cleared by its one-second check
     bool houseAdsEnabled = true;
     unsigned videoShows = 0;  // names each video's one-second check

@@ -14,20 +14,34 @@ using Method = HostInterface::Method;
 
 const char* methodName(Method method) {
     switch (method) {
-        case Method::createAndloadBanner: return "bidder/BidBannerAd.createAndloadBanner";
-        case Method::interstitialLoadAd: return "bidder/BidInterstitialAd.loadAd";
-        case Method::interstitialShowAd: return "bidder/BidInterstitialAd.showAd";
-        case Method::videoLoadAd: return "bidder/BidVideoAd.loadAd";
-        case Method::videoShowAd: return "bidder/BidVideoAd.showAd";
-        case Method::openUrl: return "openUrl";
-        case Method::getRomoteCfg: return "getRomoteCfg";
-        case Method::vibrate: return "vibrate";
-        case Method::getFromhttp: return "qvinter/InitDataUtil.getFromhttp";
-        case Method::getZipIsComplete: return "qvinter/InitDataUtil.getZipIsComplete";
-        case Method::getGgId: return "qvinter/localInfoUtil.getGgId";
-        case Method::getlocalInfo: return "qvinter/localInfoUtil.getlocalInfo";
-        case Method::getRandomUdidAndPackName: return "qvinter/localInfoUtil.getRandomUdidAndPackName";
-        case Method::loggerStringEvent: return "userreport/FireBaseLoggerUtils.loggerStringEvent";
+        case Method::createAndloadBanner:
+            return "bidder/BidBannerAd.createAndloadBanner";
+        case Method::interstitialLoadAd:
+            return "bidder/BidInterstitialAd.loadAd";
+        case Method::interstitialShowAd:
+            return "bidder/BidInterstitialAd.showAd";
+        case Method::videoLoadAd:
+            return "bidder/BidVideoAd.loadAd";
+        case Method::videoShowAd:
+            return "bidder/BidVideoAd.showAd";
+        case Method::openUrl:
+            return "openUrl";
+        case Method::getRomoteCfg:
+            return "getRomoteCfg";
+        case Method::vibrate:
+            return "vibrate";
+        case Method::getFromhttp:
+            return "qvinter/InitDataUtil.getFromhttp";
+        case Method::getZipIsComplete:
+            return "qvinter/InitDataUtil.getZipIsComplete";
+        case Method::getGgId:
+            return "qvinter/localInfoUtil.getGgId";
+        case Method::getlocalInfo:
+            return "qvinter/localInfoUtil.getlocalInfo";
+        case Method::getRandomUdidAndPackName:
+            return "qvinter/localInfoUtil.getRandomUdidAndPackName";
+        case Method::loggerStringEvent:
+            return "userreport/FireBaseLoggerUtils.loggerStringEvent";
     }
     return "?";
 }
@@ -83,7 +97,9 @@ void openUrl(const std::string& link) {
     if (HostInterface* host = HostBridge::getInstance()->lookUp(Method::openUrl)) host->openUrl(link);
 }
 
-void jumpGp(const std::string& link) { openUrl(link); }
+void jumpGp(const std::string& link) {
+    openUrl(link);
+}
 
 int getRomoteCfg(const std::string& key) {
     int value = 0;
@@ -122,7 +138,9 @@ bool getZipIsComplete(const std::string& zipPath, const std::string& check) {
     return host && host->getZipIsComplete(zipPath, check);
 }
 
-void FirebaseLoggerStringEvent0(const std::string& event) { logEvent({event}); }
+void FirebaseLoggerStringEvent0(const std::string& event) {
+    logEvent({event});
+}
 
 void FirebaseLoggerStringEvent1(const std::string& event, const std::string& k1, const std::string& v1) {
     logEvent({event, k1, v1});
@@ -156,11 +174,17 @@ void loadRemoteValues() {
     state->rewardAddCoinNum = getRomoteCfg("RwdAddCoinNum");
 }
 
-void nativeGiveReward() { eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("getReward"); }
+void nativeGiveReward() {
+    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("getReward");
+}
 
-void nativeInterLoaded() { ++AdUtil::getInstance()->interReadyCount; }
+void nativeInterLoaded() {
+    ++AdUtil::getInstance()->interReadyCount;
+}
 
-void nativeVideoLoaded() { ++AdUtil::getInstance()->videoReadyCount; }
+void nativeVideoLoaded() {
+    ++AdUtil::getInstance()->videoReadyCount;
+}
 
 void nativeshowInterSuccess() {}
 
@@ -185,6 +209,10 @@ void udidCallBack(const std::string& sign) {
     deliverHouseAd(HostBridge::getInstance()->houseAds.udid, "udidCallBack", sign);
 }
 
-void nativeGetGoogleId(const std::string& id) { UserBehaviorActive::instance()->setGoogleId(id); }
+void nativeGetGoogleId(const std::string& id) {
+    UserBehaviorActive::instance()->setGoogleId(id);
+}
 
-void nativeGetInstanceId(const std::string& id) { UserBehaviorActive::instance()->setInstanceId(id); }
+void nativeGetInstanceId(const std::string& id) {
+    UserBehaviorActive::instance()->setInstanceId(id);
+}

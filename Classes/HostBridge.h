@@ -51,8 +51,8 @@ class HostInterface {
 // Receivers of the house-ad answers; the house-ad service fills the slots it listens to.
 struct HouseAdReceiver {
     std::function<void(const std::vector<std::string>& links, const std::vector<std::string>& checks,
-                       const std::vector<std::string>& names, const std::vector<std::string>& ids,
-                       int first, int second, int third)>
+                       const std::vector<std::string>& names, const std::vector<std::string>& ids, int first,
+                       int second, int third)>
         backToc;
     std::function<void(const std::string& lang, const std::string& country, const std::string& userId,
                        const std::string& packageName)>

@@ -17,7 +17,9 @@ constexpr int kTwentyMinutes = 1200;
 constexpr int kThirtyMinutes = 1800;
 
 // Whole seconds in a 32-bit int, as the settings keep them.
-int nowSeconds() { return static_cast<int>(eng::WallClock::get().nowSeconds()); }
+int nowSeconds() {
+    return static_cast<int>(eng::WallClock::get().nowSeconds());
+}
 
 }  // namespace
 
@@ -59,11 +61,17 @@ void UserBehaviorActive::onceLimited(const std::string& tag, const std::string& 
     UserBehaviorReport::getInstance()->FirebaseLogS(event);
 }
 
-void UserBehaviorActive::noLimited(const std::string& event) { UserBehaviorReport::getInstance()->FirebaseLogS(event); }
+void UserBehaviorActive::noLimited(const std::string& event) {
+    UserBehaviorReport::getInstance()->FirebaseLogS(event);
+}
 
-void UserBehaviorActive::up24h20M() { onceLimited(SettingsKeys::Qv_Tag_OneDayTwenty.key, "Play_20min"); }
+void UserBehaviorActive::up24h20M() {
+    onceLimited(SettingsKeys::Qv_Tag_OneDayTwenty.key, "Play_20min");
+}
 
-void UserBehaviorActive::up24h30M() { onceLimited(SettingsKeys::Qv_Tag_OneDayThirty.key, "Play_30min"); }
+void UserBehaviorActive::up24h30M() {
+    onceLimited(SettingsKeys::Qv_Tag_OneDayThirty.key, "Play_30min");
+}
 
 void UserBehaviorActive::play_every_20min() {
     startPlayTimer(SettingsKeys::Play_every_20min.key, kTwentyMinutes, &UserBehaviorActive::countdown20_);
@@ -100,4 +108,6 @@ void UserBehaviorActive::savePlayCountdowns() const {
     writeSetting(SettingsKeys::Play_every_30min, countdown30_);
 }
 
-std::string UserBehaviorActive::getNowTime() { return std::to_string(nowSeconds()); }
+std::string UserBehaviorActive::getNowTime() {
+    return std::to_string(nowSeconds());
+}

@@ -7,9 +7,13 @@ UserBehaviorReport* UserBehaviorReport::getInstance() {
     return instance;
 }
 
-void UserBehaviorReport::FirebaseLogS(S event) { FirebaseLoggerStringEvent0(event); }
+void UserBehaviorReport::FirebaseLogS(S event) {
+    FirebaseLoggerStringEvent0(event);
+}
 
-void UserBehaviorReport::FirebaseLogS(S event, S k1, S v1) { FirebaseLoggerStringEvent1(event, k1, v1); }
+void UserBehaviorReport::FirebaseLogS(S event, S k1, S v1) {
+    FirebaseLoggerStringEvent1(event, k1, v1);
+}
 
 void UserBehaviorReport::FirebaseLogS(S event, S k1, S v1, S k2, S v2, S k3, S v3) {
     FirebaseLoggerStringEvent3(event, k1, v1, k2, v2, k3, v3);
@@ -19,7 +23,7 @@ void UserBehaviorReport::FirebaseLogS(S event, S k1, S v1, S k2, S v2, S k3, S v
     FirebaseLoggerStringEvent4(event, k1, v1, k2, v2, k3, v3, k4, v4);
 }
 
-void UserBehaviorReport::FirebaseLogS(S event, S k1, S v1, S k2, S v2, S k3, S v3, S k4, S v4, S k5, S v5, S k6,
-                                      S v6, S k7, S v7) {
+void UserBehaviorReport::FirebaseLogS(S event, S k1, S v1, S k2, S v2, S k3, S v3, S k4, S v4, S k5, S v5,
+                                      S k6, S v6, S k7, S v7) {
     FirebaseLoggerStringEvent7(event, k1, v1, k2, v2, k3, v3, k4, v4, k5, v5, k6, v6, k7, v7);
 }

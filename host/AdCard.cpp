@@ -4,6 +4,8 @@
 
 namespace host {
 
-int AdCard::countdownShown() const { return static_cast<int>(std::ceil(remaining_ - 1e-9)); }
+int AdCard::countdownShown() const {
+    return static_cast<int>(std::ceil(remaining_ - 1e-9));
+}
 
 }  // namespace host

@@ -9,7 +9,8 @@ class AdCard {
   public:
     enum class Kind { Interstitial, Rewarded };
 
-    AdCard(Kind kind, double rewardedSeconds) : kind_(kind), remaining_(kind == Kind::Rewarded ? rewardedSeconds : 0) {}
+    AdCard(Kind kind, double rewardedSeconds)
+        : kind_(kind), remaining_(kind == Kind::Rewarded ? rewardedSeconds : 0) {}
 
     Kind kind() const { return kind_; }
     void advance(double seconds) { remaining_ = remaining_ > seconds ? remaining_ - seconds : 0; }

@@ -18,7 +18,9 @@
 namespace host {
 namespace {
 
-constexpr size_t kKind(HostInterface::AdKind kind) { return kind == HostInterface::AdKind::Interstitial ? 0 : 1; }
+constexpr size_t kKind(HostInterface::AdKind kind) {
+    return kind == HostInterface::AdKind::Interstitial ? 0 : 1;
+}
 
 const char* kindName(HostInterface::AdKind kind) {
     return kind == HostInterface::AdKind::Interstitial ? "interstitial" : "rewarded video";
@@ -99,7 +101,8 @@ void answerHouseAds(const eng::HttpResponse& response) {
 
 }  // namespace
 
-DesktopHost::DesktopHost(const std::string& writableDir, const eng::RunConfig& run, LinkOpener::Spawner spawner)
+DesktopHost::DesktopHost(const std::string& writableDir, const eng::RunConfig& run,
+                         LinkOpener::Spawner spawner)
     : writableDir_(withSlash(writableDir)),
       config_(HostConfig::load(writableDir_ + "host.json")),
       analytics_(writableDir_ + "analytics.jsonl"),
@@ -108,7 +111,9 @@ DesktopHost::DesktopHost(const std::string& writableDir, const eng::RunConfig& r
       self_(std::make_shared<DesktopHost*>(this)) {
     using Ads = eng::RunConfig::Ads;
     if (run.ads)
-        adMode_ = *run.ads == Ads::Reward ? AdMode::Reward : *run.ads == Ads::NoReward ? AdMode::NoReward : AdMode::Off;
+        adMode_ = *run.ads == Ads::Reward     ? AdMode::Reward
+                  : *run.ads == Ads::NoReward ? AdMode::NoReward
+                                              : AdMode::Off;
     else  // nobody waits at a headless run's card
         adMode_ = run.isVirtualTime() ? AdMode::Reward : AdMode::Player;
 }
@@ -162,14 +167,20 @@ void DesktopHost::showAd(AdKind kind) {
     later([kind](DesktopHost& host) {
         host.enterBackground();  // a full-screen ad sends the game away
         switch (host.adMode_) {
-            case AdMode::Reward: host.finishCard(kind, kind == AdKind::Video); break;
+            case AdMode::Reward:
+                host.finishCard(kind, kind == AdKind::Video);
+                break;
             case AdMode::NoReward:
-            case AdMode::Off: host.finishCard(kind, false); break;
+            case AdMode::Off:
+                host.finishCard(kind, false);
+                break;
             case AdMode::Player:
-                host.card_.emplace(kind == AdKind::Interstitial ? AdCard::Kind::Interstitial : AdCard::Kind::Rewarded,
-                                   host.config_.rewardedSeconds);
+                host.card_.emplace(
+                    kind == AdKind::Interstitial ? AdCard::Kind::Interstitial : AdCard::Kind::Rewarded,
+                    host.config_.rewardedSeconds);
                 if (!host.cardsDrawn_) {
-                    LOG_WARN("host: nothing draws ad cards in this window; the %s closes unpaid", kindName(kind));
+                    LOG_WARN("host: nothing draws ad cards in this window; the %s closes unpaid",
+                             kindName(kind));
                     host.closeAdCard();
                 }
                 break;
@@ -215,10 +226,13 @@ int DesktopHost::getRomoteCfg(const std::string& key) {
     return 0;
 }
 
-void DesktopHost::vibrate(long long milliseconds) { LOG_INFO("host: vibrate %lld ms", milliseconds); }
+void DesktopHost::vibrate(long long milliseconds) {
+    LOG_INFO("host: vibrate %lld ms", milliseconds);
+}
 
 void DesktopHost::getFromhttp(const std::array<std::string, 8>& query) {
-    static const char* const kFields[8] = {"name", "screen", "country", "lang", "google_id", "user_id", "life", "level"};
+    static const char* const kFields[8] = {"name",      "screen",  "country", "lang",
+                                           "google_id", "user_id", "life",    "level"};
     std::vector<std::pair<std::string, std::string>> fields;
     for (size_t i = 0; i < query.size(); ++i) fields.emplace_back(kFields[i], query[i]);
     const char* joint = config_.houseAdFeed.find('?') == std::string::npos ? "?" : "&";

@@ -7,7 +7,8 @@ class AdsTest : public HostFixture {
   protected:
     // A video whose outcomes are counted.
     void show(int& rewards, int& noRewards) {
-        showVideo([&rewards](eng::EventCustom* event) { rewards += event != nullptr; }, [&noRewards] { ++noRewards; });
+        showVideo([&rewards](eng::EventCustom* event) { rewards += event != nullptr; },
+                  [&noRewards] { ++noRewards; });
     }
     size_t count(const std::string& call) const {
         return static_cast<size_t>(std::count(host.calls.begin(), host.calls.end(), call));
@@ -26,7 +27,8 @@ TEST_F(AdsTest, LoadAsksOnlyWhileNothingIsLoadedAndAShowEmptiesTheCount) {
         void (*loaded)();
         const char* call;
     };
-    for (const Case& c : {Case{loadInter, nativeInterLoaded, "loadAd inter"}, Case{loadVideo, nativeVideoLoaded, "loadAd video"}}) {
+    for (const Case& c : {Case{loadInter, nativeInterLoaded, "loadAd inter"},
+                          Case{loadVideo, nativeVideoLoaded, "loadAd video"}}) {
         host.calls.clear();
         c.load();
         c.loaded();

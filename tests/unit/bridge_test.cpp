@@ -17,7 +17,8 @@ TEST_F(BridgeTest, EveryFormOfTheAnalyticsSenderPassesItsStringsInOrder) {
     report->FirebaseLogS("e1", "k1", "v1");
     report->FirebaseLogS("e3", "k1", "v1", "k2", "v2", "k3", "v3");
     report->FirebaseLogS("e4", "k1", "v1", "k2", "v2", "k3", "v3", "k4", "v4");
-    report->FirebaseLogS("e7", "k1", "v1", "k2", "v2", "k3", "v3", "k4", "v4", "k5", "v5", "k6", "v6", "k7", "v7");
+    report->FirebaseLogS("e7", "k1", "v1", "k2", "v2", "k3", "v3", "k4", "v4", "k5", "v5", "k6", "v6", "k7",
+                         "v7");
     ASSERT_EQ(host.events.size(), 5u);
     const size_t pairs[5] = {0, 1, 3, 4, 7};
     for (size_t e = 0; e < 5; ++e) {
@@ -39,13 +40,15 @@ TEST_F(BridgeTest, CallsReachTheHostWithTheirArguments) {
     getUdid();
     getPackNameFromHttp("qvInter", "(640,1388)", "US", "en", "g", "u", "12", "0");
     EXPECT_TRUE(getZipIsComplete("/w/0.zip", "abc"));
-    EXPECT_EQ(host.calls, (Strings{"openUrl https://a.test/x", "openUrl https://b.test/y", "vibrate 200", "getGgId",
-                                   "getlocalInfo", "getRandomUdidAndPackName",
-                                   "getFromhttp qvInter (640,1388) US en g u 12 0", "getZipIsComplete /w/0.zip abc"}));
+    EXPECT_EQ(host.calls,
+              (Strings{"openUrl https://a.test/x", "openUrl https://b.test/y", "vibrate 200", "getGgId",
+                       "getlocalInfo", "getRandomUdidAndPackName",
+                       "getFromhttp qvInter (640,1388) US en g u 12 0", "getZipIsComplete /w/0.zip abc"}));
 }
 
 TEST_F(BridgeTest, AMethodTheHostLacksIsSkippedAndTheOthersStillRun) {
-    host.missing = {Method::vibrate, Method::getRomoteCfg, Method::getZipIsComplete, Method::loggerStringEvent};
+    host.missing = {Method::vibrate, Method::getRomoteCfg, Method::getZipIsComplete,
+                    Method::loggerStringEvent};
     doVibrate(200);
     doVibrate(200);
     EXPECT_EQ(getRomoteCfg("CoinPercent"), 0);
@@ -91,8 +94,8 @@ TEST_F(BridgeTest, RemoteValuesAreReadInOrderStoredAsAnsweredAndLogged) {
 
 TEST_F(BridgeTest, CallbacksActAtOnce) {
     int rewards = 0;
-    eng::Director::getInstance()->getEventDispatcher().addCustomEventListener("getReward",
-                                                                              [&](eng::EventCustom*) { ++rewards; });
+    eng::Director::getInstance()->getEventDispatcher().addCustomEventListener(
+        "getReward", [&](eng::EventCustom*) { ++rewards; });
     nativeGiveReward();
     EXPECT_EQ(rewards, 1);
 
@@ -112,8 +115,8 @@ TEST_F(BridgeTest, HouseAdAnswersGoToTheirReceiverAndAreDroppedWithoutOne) {
     nativebackToc({"l"}, {"c"}, {"n"}, {"1"}, 1, 2, 3);  // nobody listens yet
     Strings got;
     HouseAdReceiver& receiver = HostBridge::getInstance()->houseAds;
-    receiver.backToc = [&](const Strings& links, const Strings& checks, const Strings& names, const Strings& ids,
-                           int a, int b, int c) {
+    receiver.backToc = [&](const Strings& links, const Strings& checks, const Strings& names,
+                           const Strings& ids, int a, int b, int c) {
         got.push_back(links[0] + checks[0] + names[0] + ids[0] + std::to_string(a + b + c));
     };
     receiver.placeInfo = [&](const std::string& lang, const std::string& country, const std::string& user,

@@ -23,7 +23,9 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 RunConfig runWith(RunConfig::RenderMode mode, std::optional<RunConfig::Ads> ads) {
     RunConfig run;
@@ -48,7 +50,8 @@ class RecordingApp : public eng::AppDelegate {
 
 class DesktopHostTest : public HostFixture {
   protected:
-    std::unique_ptr<host::DesktopHost> makeHost(RunConfig run, host::LinkOpener::Spawner spawner = host::spawnDetached) {
+    std::unique_ptr<host::DesktopHost> makeHost(RunConfig run,
+                                                host::LinkOpener::Spawner spawner = host::spawnDetached) {
         auto desktop = std::make_unique<host::DesktopHost>(dataDir(), run, std::move(spawner));
         desktop->setApp(&app);
         HostBridge::getInstance()->setHost(desktop.get());
@@ -63,15 +66,20 @@ TEST_F(DesktopHostTest, AnalyticsLinesCarryTimeNameAndPairsInSentOrder) {
     UserBehaviorReport* report = UserBehaviorReport::getInstance();
     report->FirebaseLogS("start_loading");
     clock().advance(3);
-    report->FirebaseLogS("game_start", "google_id", "unknow", "fb_instance_id", "unknow", "report_time", "1700000003",
-                         "coin_num", "12");
+    report->FirebaseLogS("game_start", "google_id", "unknow", "fb_instance_id", "unknow", "report_time",
+                         "1700000003", "coin_num", "12");
     report->FirebaseLogS("odd \"text\"", "key", "line\nbreak\\");
     const std::string t0 = std::to_string(kStartTime), t3 = std::to_string(kStartTime + 3);
-    EXPECT_EQ(readFile(dataDir() + "analytics.jsonl"),
-              "{\"t\": " + t0 + ", \"event\": \"start_loading\", \"params\": []}\n"
-              "{\"t\": " + t3 + ", \"event\": \"game_start\", \"params\": [[\"google_id\", \"unknow\"], "
-              "[\"fb_instance_id\", \"unknow\"], [\"report_time\", \"1700000003\"], [\"coin_num\", \"12\"]]}\n"
-              "{\"t\": " + t3 + ", \"event\": \"odd \\\"text\\\"\", \"params\": [[\"key\", \"line\\nbreak\\\\\"]]}\n");
+    EXPECT_EQ(
+        readFile(dataDir() + "analytics.jsonl"),
+        "{\"t\": " + t0 +
+            ", \"event\": \"start_loading\", \"params\": []}\n"
+            "{\"t\": " +
+            t3 +
+            ", \"event\": \"game_start\", \"params\": [[\"google_id\", \"unknow\"], "
+            "[\"fb_instance_id\", \"unknow\"], [\"report_time\", \"1700000003\"], [\"coin_num\", \"12\"]]}\n"
+            "{\"t\": " +
+            t3 + ", \"event\": \"odd \\\"text\\\"\", \"params\": [[\"key\", \"line\\nbreak\\\\\"]]}\n");
 }
 
 TEST_F(DesktopHostTest, HostJsonDefaultsOverridesAndDamage) {
@@ -83,10 +91,10 @@ TEST_F(DesktopHostTest, HostJsonDefaultsOverridesAndDamage) {
     };
     const Case cases[] = {
         {nullptr, 10, 1000, true, ""},
-        {R"({"remote": {"CoinPercent": 4}, "ads": {"video": false}, "storeUrl": "https://s.test/"})", 4, 1000, false,
-         "https://s.test/"},
+        {R"({"remote": {"CoinPercent": 4}, "ads": {"video": false}, "storeUrl": "https://s.test/"})", 4, 1000,
+         false, "https://s.test/"},
         {R"({"remote": {"CoinPercent": 4, "RwdAddCoinNum": "many"}})", 4, 1000, true, ""},  // one bad field
-        {R"({"remote": {"CoinPercent": 4)", 10, 1000, true, ""},                          // cut short
+        {R"({"remote": {"CoinPercent": 4)", 10, 1000, true, ""},                            // cut short
         {"[1, 2]", 10, 1000, true, ""},
     };
     for (const Case& c : cases) {
@@ -206,8 +214,8 @@ TEST_F(DesktopHostTest, LinksOpenOnlyOverHttpAndOnlyInAWindow) {
     };
     writeFile(dataDir() + "host.json", R"({"storeUrl": "https://store.test/dicejar"})");
     auto desktop = makeHost(runWith(RunConfig::RenderMode::Window, std::nullopt), record);
-    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.test/", "http://", "https:///x",
-                                "https://x.test/a b", "https://x.test/\n", "xdg-open", ""})
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.test/", "http://",
+                                "https:///x", "https://x.test/a b", "https://x.test/\n", "xdg-open", ""})
         openUrl(refused);
     EXPECT_TRUE(spawned.empty());
     openUrl("HTTPS://x.test/a?b=1;c=$(id)");
@@ -245,8 +253,9 @@ TEST_F(DesktopHostTest, ArchiveCheckIsTheCrcOfAFileInTheWritableFolder) {
     const std::string archive = "zip body";
     writeFile(dataDir() + "0.zip", archive);
     char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lx",
-                  crc32(0, reinterpret_cast<const Bytef*>(archive.data()), static_cast<uInt>(archive.size())));
+    std::snprintf(
+        crc, sizeof crc, "%08lx",
+        crc32(0, reinterpret_cast<const Bytef*>(archive.data()), static_cast<uInt>(archive.size())));
     std::string upper = crc;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_TRUE(desktop.getZipIsComplete(dataDir() + "0.zip", crc));
@@ -262,9 +271,8 @@ TEST_F(DesktopHostTest, DeviceAnswersAndHouseAdQueryAvailability) {
     Strings got;
     HouseAdReceiver& receiver = HostBridge::getInstance()->houseAds;
     receiver.ggId = [&](const std::string& id) { got.push_back("gg " + id); };
-    receiver.placeInfo = [&](const std::string&, const std::string&, const std::string& user, const std::string& pack) {
-        got.push_back("place " + user + " " + pack);
-    };
+    receiver.placeInfo = [&](const std::string&, const std::string&, const std::string& user,
+                             const std::string& pack) { got.push_back("place " + user + " " + pack); };
     receiver.udid = [&](const std::string& sign) { got.push_back("udid " + std::to_string(sign.size())); };
     getGgId();
     getLocalInfo();

@@ -35,15 +35,15 @@ TEST_F(RetentionTest, FirstStartKeepsItsTimeAndLaterStartsMoveOnlyTheOpenTime) {
 
 TEST_F(RetentionTest, OneDayEventsFollowTheForegroundTotal) {
     struct Case {
-        int visit;             // foreground seconds of this visit
-        Strings newlySent;     // events this move to background sends
+        int visit;          // foreground seconds of this visit
+        Strings newlySent;  // events this move to background sends
     };
     const Case cases[] = {
-        {1200, {}},                         // 1200 s: not yet
-        {1, {"Play_20min"}},                // 1201 s
-        {599, {}},                          // 1800 s: the twenty-minute one never again
-        {1, {"Play_30min"}},                // 1801 s
-        {5000, {}},                         // both sent once only
+        {1200, {}},           // 1200 s: not yet
+        {1, {"Play_20min"}},  // 1201 s
+        {599, {}},            // 1800 s: the twenty-minute one never again
+        {1, {"Play_30min"}},  // 1801 s
+        {5000, {}},           // both sent once only
     };
     active()->saveFirstInTime();
     int total = 0;
