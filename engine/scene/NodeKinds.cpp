@@ -1,6 +1,11 @@
 #include "engine/scene/NodeKinds.h"
 
+#include <algorithm>
+
 #include "engine/core/Scene.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
@@ -36,6 +41,41 @@ void applyButton(Button& button, SceneProps& props) {
     if (props.has("enabled")) button.setEnabled(props.getBool("enabled", true));
 }
 
+// "font": a bitmap font file; "text"; "align": left, center or right (of the lines to each other).
+void applyLabel(Label& label, SceneProps& props) {
+    if (props.has("align")) {
+        static const std::pair<const char*, TextHAlignment> alignments[] = {
+            {"left", TextHAlignment::Left}, {"center", TextHAlignment::Center}, {"right", TextHAlignment::Right}};
+        const std::string align = props.getString("align");
+        auto it = std::find_if(std::begin(alignments), std::end(alignments),
+                               [&](const auto& entry) { return align == entry.first; });
+        if (it == std::end(alignments))
+            props.fail("align is not left, center or right");
+        else
+            label.setAlignment(it->second);
+    }
+    if (props.has("text")) label.setString(props.getString("text"));
+    // A font that cannot be loaded leaves the label empty (the font loader logs it).
+    if (props.has("font")) label.setBMFontFilePath(props.getString("font"));
+}
+
+// "image": a picture file or "#name" of a sprite frame; "capInsets": [x, y, w, h].
+void applyScale9(Scale9Sprite& node, SceneProps& props) {
+    if (props.has("capInsets")) node.setCapInsets(props.getRect("capInsets"));
+    if (props.has("image"))
+        if (Scale9Sprite* picture = Scale9Sprite::create(props.getString("image")))
+            node.setSpriteFrame(picture->getSpriteFrame());
+}
+
+// "file": a particle file. One that cannot be read leaves an emitter with no particles (logged).
+void applyParticle(ParticleSystem& emitter, SceneProps& props) {
+    if (!props.has("file")) return;
+    if (std::shared_ptr<const ParticleConfig> config = ParticleConfig::load(props.getString("file"))) {
+        emitter.getConfig() = *config;
+        emitter.resetSystem();
+    }
+}
+
 }  // namespace
 
 NodeKindRegistry& NodeKindRegistry::getInstance() {
@@ -50,6 +90,9 @@ NodeKindRegistry::NodeKindRegistry() {
     registerKind("layer", nodeKindOf<Layer>());
     registerKind("sprite", nodeKindOf<Sprite>(applySprite));
     registerKind("button", nodeKindOf<Button>(applyButton));
+    registerKind("label", nodeKindOf<Label>(applyLabel));
+    registerKind("scale9", nodeKindOf<Scale9Sprite>(applyScale9));
+    registerKind("particle", nodeKindOf<ParticleSystem>(applyParticle));
 }
 
 void NodeKindRegistry::registerKind(const std::string& name, NodeKind kind) {
