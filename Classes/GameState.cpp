@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Classes/SettingsKeys.h"
+#include "Classes/Station.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -24,7 +25,7 @@ GameState* GameState::getInstance() {
 void GameState::clearBoard() {
     for (auto& dice : boardDice) dice->removeFromParent();
     boardDice.clear();
-    // Marking every station empty joins here with the Station class of the board.
+    for (Station* station : stations) station->setStationType(false);
     taskCollected1 = 0;
     taskCollected2 = 0;
 }
@@ -40,7 +41,7 @@ void GameState::resetTaskData() {
 void GameState::restartGame(bool fromSettings) {
     // The dice themselves were already blown off the board; only the list is left to empty.
     boardDice.clear();
-    // Marking every station empty joins here with the Station class of the board.
+    for (Station* station : stations) station->setStationType(false);
     inputLocked = false;
     // Removing the popup blur joins here with the effects library.
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("reCreate",

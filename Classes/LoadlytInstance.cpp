@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/GameHallLayer.h"
+#include "Classes/RotiDiceLayer.h"
 #include "engine/scene/NodeLoaderLibrary.h"
 #include "engine/scene/SceneReader.h"
 
@@ -12,7 +14,10 @@ namespace {
 // Scene-file type names and the game classes that stand for them, in order of registration. Each
 // class adds its line: {"TypeName", eng::nodeLoaderFor<ClassName>()}.
 const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
-    static const std::vector<std::pair<const char*, eng::NodeLoader>> loaders = {};
+    static const std::vector<std::pair<const char*, eng::NodeLoader>> loaders = {
+        {"GameStartLayer", eng::nodeLoaderFor<GameHallLayer>()},
+        {"shaizizhuan", eng::nodeLoaderFor<RotiDiceLayer>()},
+    };
     return loaders;
 }
 }  // namespace

@@ -3,21 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "Classes/PieceTurn.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
 
 namespace {
-// Station offset from a pair's first die to its second, by turn state; 99 reaches no station.
-int secondDiceOffset(const std::string& roteType) {
-    static const struct {
-        const char* name;
-        int offset;
-    } kOffsets[] = {{"Top", -10}, {"Right", -1}, {"Down", 10}, {"Left", 1}};
-    for (const auto& entry : kOffsets)
-        if (roteType == entry.name) return entry.offset;
-    return 99;
-}
-
 using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
 void writeText(JsonWriter& w, const char* name, const std::string& value) {
@@ -124,7 +114,7 @@ void UserReplayTool::setPairStep(int topValue, int downValue, int tag, const std
                                  bool fstCoin, bool sndCoin) {
     setSingleStep(topValue, tag, fstCoin);
     SndType = std::to_string(downValue);
-    SndPos = std::to_string(tag + secondDiceOffset(roteType));
+    SndPos = std::to_string(tag + PieceTurn::offsetOf(roteType));
     RoteType = roteType;
     SndCoin = sndCoin;
 }

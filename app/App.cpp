@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/PlayCommands.h"
 #include "app/SceneViewer.h"
 
 #include <chrono>
@@ -201,6 +202,7 @@ CommandTable makeCommandTable() {
         return std::string();
     };
     table.add("screenshot", std::move(screenshot));
+    addPlayCommands(table);
     return table;
 }
 

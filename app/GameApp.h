@@ -1,22 +1,16 @@
 #pragma once
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
 
 namespace dj {
 
-// The application until the game's start-up class takes its place: an empty scene, and the
-// engine's part of leaving and re-entering the foreground.
-class EmptyApp : public eng::AppDelegate {
+// The application until the game's own start-up and loading screen take its place: it sets the
+// game's resource folders and design, runs the game scene, stops in the background (saving the
+// game) and starts again in the foreground.
+class GameApp : public eng::AppDelegate {
   public:
-    bool didFinishLaunching() override {
-        eng::Scene* scene = eng::Scene::create();
-        if (!scene) return false;
-        eng::Director::getInstance()->runWithScene(scene);
-        return true;
-    }
-    void didEnterBackground() override { eng::Director::getInstance()->stopAnimation(); }
-    void willEnterForeground() override { eng::Director::getInstance()->startAnimation(); }
+    bool didFinishLaunching() override;
+    void didEnterBackground() override;
+    void willEnterForeground() override;
 };
 
 }  // namespace dj

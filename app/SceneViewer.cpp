@@ -17,18 +17,23 @@ const std::vector<std::string>& SceneViewer::searchPaths() {
     return paths;
 }
 
-bool SceneViewer::didFinishLaunching() {
+void SceneViewer::setUpGameView() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     std::vector<std::string> paths = searchPaths();
     paths.push_back(files.getWritablePath());
     files.setSearchPaths(paths);
 
+    // The design height fills the screen, unless the screen is wider than the design.
     eng::Director* director = eng::Director::getInstance();
     director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedHeight);
     const eng::Size frame = director->getFrameSize();
     if (frame.width / frame.height > 640.0f / 1388.0f)
         director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedWidth);
+}
 
+bool SceneViewer::didFinishLaunching() {
+    setUpGameView();
+    eng::Director* director = eng::Director::getInstance();
     LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
     eng::Node* root = LoadlytInstance::getInstance()->load(name_, nullptr);
     if (!root) {

@@ -17,6 +17,8 @@ class SceneViewer : public eng::AppDelegate {
 
     // The resource folders the game searches, in order (the writable folder comes last).
     static const std::vector<std::string>& searchPaths();
+    // The game's search paths (then the writable folder) and its 640 x 1388 design resolution.
+    static void setUpGameView();
 
   private:
     std::string name_;

@@ -1,7 +1,7 @@
 #include "app/App.h"
-#include "app/EmptyApp.h"
+#include "app/GameApp.h"
 
 int main(int argc, char** argv) {
-    dj::EmptyApp application;  // the game's start-up class takes its place
+    dj::GameApp application;
     return dj::runMain(argc, argv, application);
 }

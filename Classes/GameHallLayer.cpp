@@ -1,0 +1,624 @@
+#include "Classes/GameHallLayer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+#include "Classes/AudioCtrl.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameState.h"
+#include "Classes/PieceTurn.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Plist.h"
+
+namespace {
+
+// Scene members of the hall file; the hall keeps a reference to each one it is given.
+const char* const kMemberNames[] = {
+    "shockNode",  "nShape",        "boardBK",      "bigDuck",    "trash",        "quan",         "trashleft",
+    "trashright", "leftParent",    "rightParent",  "leftIcon",   "rightIcon",    "leftNum",      "rightNum",
+    "remainNum",  "bestScore",     "ge",           "shi",        "bai",          "qian",         "bar",
+    "item1",      "item2",         "item3",        "lb1",        "lb2",          "lb3",          "itemBar",
+    "BtnSp",      "coinPos",       "CoinLogo",     "coinNumParent", "plusTop",   "plusDown",     "nodeTopNode",
+    "nodeTopNodeTask", "taskcloseUp", "taskcloseDown", "taskrefreshUp", "taskrefreshDown", "calendarData",
+    "calendarUp", "calendarDown",  "bgcolor",      "setup",      "pauseUp",      "pauseDown",    "nodePause"};
+
+// Custom events the hall answers, in registration order. The handlers of the other screens' events
+// join this table with their screens.
+struct HallEvent {
+    const char* name;
+    void (*handle)(GameHallLayer& hall, eng::EventCustom* event);
+};
+const HallEvent kHallEvents[] = {
+    {"saveToFile", [](GameHallLayer&, eng::EventCustom*) { GameState::getInstance()->saveInfoToFile(); }},
+};
+
+constexpr int kPieceZ = 104;
+constexpr int kPromptZ = 4;
+constexpr int kStationZ = 2;
+// A landed die's draw order is this minus its station tag, so lower rows draw over upper ones.
+constexpr int kLandedZBase = 55;
+constexpr float kLandHalfWidth = 46;
+constexpr float kLandHalfHeight = 52;
+constexpr float kLandLift = 15;  // the landing window sits this much below the station centre
+constexpr float kDragStep = 5;   // a single move step longer than this makes the touch a drag
+constexpr float kLiftStep = 20;  // raised twice on the first drag step
+constexpr float kTopBand = 100;  // below the jar: the piece no longer follows the finger up
+constexpr float kFarAbove = 60;  // finger this far above the piece: the piece jumps to it
+constexpr float kTrayDrop = -5;
+constexpr float kFlySeconds = 0.1f;
+constexpr float kFlyLift = 10;
+constexpr float kMergeDelay = 0.3f;
+constexpr float kNextPieceDelay = 0.4f;
+constexpr float kBackToTraySeconds = 0.2f;
+// Fewer empty stations than this and pairs come more often.
+constexpr int kLowSpace = 7;
+
+eng::Vec2 worldOf(const eng::Node* node) {
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+bool hasCoin(const eng::Node* die) {
+    return die && die->getChildByName("hasCoin") != nullptr;
+}
+
+}  // namespace
+
+GameHallLayer* GameHallLayer::create() {
+    return eng::createAutoreleased<GameHallLayer>();
+}
+
+GameHallLayer::~GameHallLayer() {
+    if (eng::Director* director = eng::Director::peekInstance())
+        for (auto& listener : listeners_) director->getEventDispatcher().removeEventListener(listener.get());
+}
+
+bool GameHallLayer::init() {
+    return eng::Layer::init();
+}
+
+bool GameHallLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
+    for (const char* known : kMemberNames)
+        if (name == known) {
+            members_[name] = node;
+            return true;
+        }
+    return false;
+}
+
+eng::Node* GameHallLayer::member(const std::string& name) const {
+    auto it = members_.find(name);
+    return it == members_.end() ? nullptr : it->second.get();
+}
+
+bool GameHallLayer::isMember(const eng::Node* node) const {
+    for (const auto& [name, bound] : members_)
+        if (bound.get() == node) return true;
+    return false;
+}
+
+void GameHallLayer::onNodeLoaded(eng::Node*) {
+    GameState* state = GameState::getInstance();
+    for (const char* needed : {"shockNode", "nShape", "boardBK", "trash"})
+        if (!member(needed)) LOG_WARN("hall: the scene file has no member \"%s\"", needed);
+    // The banner and the ad preloads join here with the ads.
+    state->boardNode = this;
+    if (eng::Node* shock = member("shockNode")) state->boardOrigin = shock->getPosition();
+    startCustonListener();
+    initUI();
+    AudioCtrl::applySoundSwitch();
+    loadStations();
+    // The score digits, the coin display and the item bar join here with their Parts.
+    // The first-run tutorial, or else the weekly sign-in offer, joins here with its Part.
+    loadFromFile();
+    createRandomChoice(0, 0);
+    // The duck display's refresh and the task calendar join here with their Parts, and so do the
+    // remote values and the "game_start" report.
+    if (eng::Node* coinLogo = member("CoinLogo"); coinLogo && !state->coinsEnabled) coinLogo->setVisible(false);
+    state->restartSchedule();
+    state->restartTimerSchedule();
+}
+
+void GameHallLayer::startCustonListener() {
+    eng::EventDispatcher& dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    // A hall made again must not answer twice.
+    for (const HallEvent& event : kHallEvents) dispatcher.removeCustomEventListeners(event.name);
+    listeners_.clear();
+    for (const HallEvent& event : kHallEvents) {
+        auto handle = event.handle;
+        listeners_.push_back(
+            dispatcher.addCustomEventListener(event.name, [this, handle](eng::EventCustom* e) { handle(*this, e); }));
+    }
+}
+
+void GameHallLayer::initUI() {
+    GameState* state = GameState::getInstance();
+    state->stations.clear();
+    state->boardDice.clear();
+    if (eng::Node* duck = member("bigDuck")) duck->setName("bigDuck");
+    if (eng::Node* tray = member("nShape")) tray->setName("nodeShape");
+    if (eng::Node* dimmer = member("bgcolor")) {
+        dimmer->runAction(eng::FadeTo::create(0.3f, 0));
+        dimmer->setLocalZOrder(1000);
+    }
+    if (eng::Node* setup = member("setup")) setup->setLocalZOrder(1001);
+    // The duck meter and the item slots are set up here with their Parts.
+    state->coinNum = 0;
+    state->setCoinNum(readSetting(SettingsKeys::coinNum));
+    for (int i = 0; i < 3; ++i) state->itemCounts[i] = readSetting(SettingsKeys::itemNum[i]);
+}
+
+// ---------------------------------------------------------------- board and stations
+
+void GameHallLayer::loadStations() {
+    GameState* state = GameState::getInstance();
+    std::optional<eng::PlistValue> layout = eng::Plist::load("stationPoints.plist");
+    if (!layout) {
+        LOG_WARN("hall: stationPoints.plist is missing or malformed; the board has no stations");
+        return;
+    }
+    const eng::PlistValue::Array& rows = layout->asArray();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const eng::PlistValue::Array& cells = rows[i].asArray();
+        for (size_t j = 0; j < cells.size(); ++j) {
+            const eng::PlistValue& cell = cells[j];
+            const eng::Vec2 point(static_cast<float>(cell["x"].asDouble()), static_cast<float>(cell["y"].asDouble()));
+            Station* station = Station::create(point, false, true);
+            if (!station) continue;
+            station->setStationType(false);
+            char key[32];
+            std::snprintf(key, sizeof key, "%i%i", static_cast<int>(i), static_cast<int>(j));
+            station->setKey(key);
+            station->setTag(std::atoi(key));
+            state->stations.push_back(station);
+            addChild(station, kStationZ);
+        }
+    }
+}
+
+Station* GameHallLayer::getStationByTag(int tag) const {
+    for (Station* station : GameState::getInstance()->stations)
+        if (station->getTag() == tag) return station;
+    return nullptr;
+}
+
+bool GameHallLayer::isfind(int n) const {
+    const std::string key = Station::keyOf(n);
+    for (const Station* station : GameState::getInstance()->stations)
+        if (station->getmKey() == key) return !station->getStationType();
+    return false;
+}
+
+void GameHallLayer::setHasFriendKey() {
+    for (Station* station : GameState::getInstance()->stations) {
+        const int v = std::atoi(station->getmKey().c_str());
+        if (station->getStationType()) {
+            station->setHasFriend(false);
+            continue;
+        }
+        station->setHasFriend((v % 10 != 0 && isfind(v - 1)) || (v % 10 != 4 && isfind(v + 1)) ||
+                              (!(v >= 40 && v <= 49) && isfind(v + 10)) || (!(v >= -9 && v <= 9) && isfind(v - 10)));
+    }
+}
+
+int GameHallLayer::checkBlankStation() {
+    const GameState* state = GameState::getInstance();
+    setHasFriendKey();
+    int empty = 0, withFriend = 0;
+    for (const Station* station : state->stations) {
+        if (!station->getStationType()) ++empty;
+        if (station->getHasFriend()) ++withFriend;
+    }
+    if (state->stations.empty()) {
+        lowSpaceFlag = true;
+        return 0;
+    }
+    if (empty < kLowSpace) {
+        lowSpaceFlag = true;
+        if (empty == 0) return 0;
+    }
+    if (withFriend > 0) return 2;
+    // The tap hint on the ready duck joins here with the tutorial's hints.
+    if (assistLeft > 0) {
+        findCanAliveNum();
+        --assistLeft;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- dealing
+
+void GameHallLayer::createRandomChoice(int kind, int entry) {
+    if (eng::Node* old = getChildByName("choiceNodeExit")) old->removeFromParent(true);
+    DiceShape* piece = DiceShape::create(getDiceShapetype(kind));
+    if (!piece) return;
+    AudioCtrl::playEffect("diushaizi.mp3");
+    piece->initChoiceWithType(entry);
+    piece->setName("choiceNodeExit");
+    addChild(piece, kPieceZ);
+    piece->setPosition(trayPosition());
+
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this, piece](eng::Touch* t, eng::Event*) { return onPieceTouchBegan(t, piece); };
+    listener->onTouchMoved = [this, piece](eng::Touch* t, eng::Event*) { onPieceTouchMoved(t, piece); };
+    listener->onTouchEnded = [this, piece](eng::Touch* t, eng::Event*) { onPieceTouchEnded(t, piece); };
+    // The system took the finger away: no drop and no turn, the piece goes back to the tray.
+    listener->onTouchCancelled = [this, piece](eng::Touch*, eng::Event*) {
+        GameState::getInstance()->inputLocked = false;
+        clearPrompt();
+        hasDragged = liftedFirst = liftedSecond = false;
+        piece->runAction(eng::Sequence::create(eng::MoveTo::create(kBackToTraySeconds, trayPosition()),
+                                               eng::Place::create(trayPosition())));
+    };
+    eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, piece);
+}
+
+void GameHallLayer::removeChoiceAndSaveInfo(int kind, int entry) {
+    if (eng::Node* old = getChildByName("choiceNodeExit")) old->removeFromParent(true);
+    createRandomChoice(kind, entry);
+}
+
+int GameHallLayer::getDiceShapetype(int kind) {
+    const int space = checkBlankStation();
+    if (space == 0) {
+        // The game-over sequence starts here with its Part; the caller still builds a single die.
+        return 0;
+    }
+    int chosen = DiceShape::kSingle;
+    if (space == 2) {
+        const int score = GameState::getInstance()->score;
+        auto singleBelow = [](int percent) { return std::rand() % 100 < percent ? DiceShape::kSingle : DiceShape::kPair; };
+        if (score <= 300) {
+            DiceShape::reseed();
+            chosen = std::rand() % 2 + 1;
+        } else if (score <= 900) {
+            chosen = singleBelow(40);
+        } else {
+            chosen = singleBelow(30);
+        }
+        if (lowSpaceFlag) {
+            lowSpaceFlag = false;
+            chosen = singleBelow(30);
+        }
+    }
+    return kind != 0 ? kind : chosen;
+}
+
+int GameHallLayer::boardValueAt(int tag) const {
+    const std::string name = Station::keyOf(tag);
+    for (const auto& die : GameState::getInstance()->boardDice)
+        if (die->getName() == name) return die->getTag();
+    return 0;
+}
+
+void GameHallLayer::findCanAliveNum() {
+    GameState* state = GameState::getInstance();
+    auto isValue = [](int v) { return v >= 1 && v <= DiceShape::kMagicBox; };
+    for (const Station* station : state->stations) {
+        if (station->getStationType()) continue;
+        const int t = station->getTag();
+        const int above = boardValueAt(t + 10), below = boardValueAt(t - 10);
+        const int right = boardValueAt(t + 1), left = boardValueAt(t - 1);
+        int found = 0;
+        if (above == below || above == right || above == left) {
+            if (!isValue(above)) continue;
+            found = above;
+        } else if (left == right || left == below) {
+            if (isValue(left)) found = left;
+        } else if (isValue(below) && below == right) {
+            found = below;
+        }
+        if (found) {
+            state->forcedSingleValue = found;
+            return;
+        }
+    }
+}
+
+eng::Vec2 GameHallLayer::trayPosition() const {
+    const eng::Node* tray = member("nShape");
+    return (tray ? tray->getPosition() : eng::Vec2()) + eng::Vec2(0, kTrayDrop);
+}
+
+DiceShape* GameHallLayer::getPiece() const {
+    return getChildByName<DiceShape*>("choiceNodeExit");
+}
+
+// ---------------------------------------------------------------- landing
+
+bool GameHallLayer::indectInclude(const Station* station, const eng::Vec2& p) const {
+    const eng::Vec2& s = station->getPosition();
+    return std::fabs(p.x - s.x) <= kLandHalfWidth && std::fabs(p.y + kLandLift - s.y) <= kLandHalfHeight &&
+           !station->getStationType();
+}
+
+bool GameHallLayer::indectIncludeTwo(const Station* station, const eng::Vec2& first, const eng::Vec2& second,
+                                     const std::string& orientation) const {
+    const int partnerTag = station->getTag() + convertType(orientation);
+    if (partnerTag < 0 || partnerTag > 44) return false;
+    const Station* partner = getStationByTag(partnerTag);
+    return partner && !station->getStationType() && !partner->getStationType() && indectInclude(station, first) &&
+           indectInclude(partner, second);
+}
+
+int GameHallLayer::convertType(const std::string& orientation) {
+    return PieceTurn::offsetOf(orientation);
+}
+
+void GameHallLayer::clearPrompt() {
+    for (const char* name : {"promptTop", "promptDown", "prompt"}) removeChildByName(name);
+}
+
+void GameHallLayer::addPrompt(const char* name, const Station* station) {
+    eng::Sprite* prompt = eng::Sprite::create("tishi.png");
+    prompt->setPosition(station->getPosition() - eng::Vec2(0, 3));
+    addChild(prompt, kPromptZ, name);
+}
+
+void GameHallLayer::showMagicBox(eng::Node* die) {
+    die->removeChildByName("shadow");
+    die->runAction(eng::Sequence::create(SpecialEfficiency::instance()->magicBoxRota(), eng::CallFunc::create([die] {
+        die->runAction(eng::RepeatForever::create(SpecialEfficiency::instance()->magicBoxRepeat()));
+    })));
+}
+
+eng::Sprite* GameHallLayer::dropDie(int value, const eng::Vec2& p, const Station* s, bool landingSound) {
+    eng::Sprite* die = SpecialEfficiency::instance()->createDiceWithShadow(value);
+    die->setPosition(p);
+    const int z = kLandedZBase - s->getTag();
+    die->runAction(eng::Sequence::create(eng::MoveTo::create(kFlySeconds, s->getPosition() + eng::Vec2(0, kFlyLift)),
+                                         eng::CallFunc::create([die, z, landingSound] {
+                                             die->setLocalZOrder(z);
+                                             if (landingSound) AudioCtrl::playEffect("shaizifangxia.mp3");
+                                         }),
+                                         eng::MoveBy::create(kFlySeconds, {0, -kFlyLift})));
+    die->setTag(value);
+    if (value == DiceShape::kMagicBox) showMagicBox(die);
+    die->setName(Station::keyOf(s->getTag()));
+    return die;
+}
+
+bool GameHallLayer::canLayOn(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second) {
+    // A single or item piece has no second point.
+    return second.x == 0 ? layOnSingle(piece, first) : layOnPair(piece, first, second);
+}
+
+bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
+    GameState* state = GameState::getInstance();
+    UserReplayTool* replay = UserReplayTool::getInstance();
+    replay->BrokenArr.clear();
+    Station* station = nullptr;
+    for (Station* s : state->stations)
+        if (indectInclude(s, first)) {
+            station = s;
+            break;
+        }
+    if (!station) return false;
+
+    const int value = piece->getTopColorType();
+    eng::Sprite* die = dropDie(value, first, station, true);
+    const bool coin = hasCoin(piece->getTopDice());
+    if (coin) SpecialEfficiency::instance()->addDiceCoin(die);
+    addChild(die, piece->getLocalZOrder());
+    station->setStationType(true);
+    state->boardDice.push_back(die);
+    replay->setSingleStep(value, station->getTag(), coin);
+
+    if (value < DiceShape::kFirstItem) {
+        die->setContentSize({Station::kWidth, Station::kHeight});
+        eng::RefPtr<eng::Node> placed(die);
+        runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, placed] {
+                                            deleteVec.push_back(placed);
+                                            searchedVec.push_back(placed);
+                                            firstResolveDie = placed;
+                                            // The merge check (clearOne) starts here with its Part.
+                                        })));
+        replay->nowStepUpload();
+    } else {
+        // The item's effect locks input until it is done, and sends the move record itself.
+        state->inputLocked = true;
+        effectsIdle = false;
+        // The item's effect (checkItemEffect) starts here with its Part.
+    }
+    afterPlacement();
+    piece->removeFromParent();
+    return true;
+}
+
+bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second) {
+    GameState* state = GameState::getInstance();
+    UserReplayTool* replay = UserReplayTool::getInstance();
+    replay->BrokenArr.clear();
+    const std::string orientation = piece->getNowRotiType();
+    Station* station = nullptr;
+    for (Station* s : state->stations)
+        if (indectIncludeTwo(s, first, second, orientation)) {
+            station = s;
+            break;
+        }
+    if (!station) return false;
+    const int partnerTag = station->getTag() + convertType(orientation);
+    Station* partner = getStationByTag(partnerTag);
+
+    const int topValue = piece->getTopColorType(), downValue = piece->getDownColorType();
+    eng::Sprite* top = dropDie(topValue, first, station, false);
+    const bool topCoin = hasCoin(piece->getTopDice());
+    if (topCoin) SpecialEfficiency::instance()->addDiceCoin(top);
+    addChild(top);
+    top->setContentSize({Station::kWidth, Station::kHeight});
+    station->setStationType(true);
+
+    eng::Sprite* down = dropDie(downValue, second, partner, true);
+    addChild(down);
+    down->setContentSize({Station::kWidth, Station::kHeight});
+    const bool downCoin = hasCoin(piece->getDownDice());
+    if (downCoin) SpecialEfficiency::instance()->addDiceCoin(down);
+    partner->setStationType(true);
+    // Until they land, the die lower on the screen is drawn over the other.
+    const bool topLower = top->getPositionY() <= down->getPositionY();
+    top->setLocalZOrder(topLower ? kPieceZ + 1 : kPieceZ);
+    down->setLocalZOrder(topLower ? kPieceZ : kPieceZ + 1);
+
+    eng::RefPtr<eng::Node> placedTop(top), placedDown(down);
+    runAction(eng::Sequence::create(
+        eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, placedTop, placedDown] {
+            GameState::getInstance()->boardDice.push_back(placedTop);
+            GameState::getInstance()->boardDice.push_back(placedDown);
+            // The smaller value is checked first; on equal values the second die.
+            const bool topFirst = placedTop->getTag() < placedDown->getTag();
+            firstResolveDie = topFirst ? placedTop : placedDown;
+            secondResolveDie = topFirst ? placedDown : placedTop;
+            deleteVec.push_back(firstResolveDie);
+            searchedVec.push_back(firstResolveDie);
+            // The merge check of both dice (clearTwo) starts here with its Part.
+        })));
+    afterPlacement();
+    replay->setPairStep(topValue, downValue, station->getTag(), orientation, topCoin, downCoin);
+    replay->nowStepUpload();
+    piece->removeFromParent();
+    return true;
+}
+
+void GameHallLayer::afterPlacement() {
+    if (GameState::getInstance()->tutorialStep < 0) {
+        removeChildByName("hand");
+        removeChildByName("newone");
+    }
+    // While the first-run tutorial runs, its next step starts here with its Part.
+}
+
+// ---------------------------------------------------------------- touches
+
+bool GameHallLayer::onPieceTouchBegan(eng::Touch* touch, DiceShape* piece) {
+    GameState* state = GameState::getInstance();
+    if (state->inputLocked) return false;
+    const eng::Vec2 local = piece->convertToNodeSpace(touch->getLocation());
+    const eng::Size& size = piece->getContentSize();
+    if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
+    state->inputLocked = true;
+    return true;
+}
+
+void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
+    if (getChildByName("hand")) removeChildByName("hand");
+    const eng::Vec2 at = touch->getLocation();
+    const eng::Vec2 delta = touch->getDelta();
+    const eng::Node* jar = member("trash");
+    const float bandStart = jar ? jar->getPositionY() - kTopBand : std::numeric_limits<float>::infinity();
+    if (at.y >= bandStart)
+        piece->setPositionX(piece->getPositionX() + delta.x);
+    else if (at.y - piece->getPositionY() > kFarAbove)
+        piece->setPosition(at + delta);
+    else
+        piece->setPosition(piece->getPosition() + delta);
+
+    if (std::fabs(delta.x) > kDragStep || std::fabs(delta.y) > kDragStep) {
+        hasDragged = true;
+        if (!liftedFirst) {
+            piece->setPositionY(piece->getPositionY() + kLiftStep);
+            liftedFirst = true;
+        }
+        if (!liftedSecond) {
+            piece->setPositionY(piece->getPositionY() + kLiftStep);
+            liftedSecond = true;
+        }
+    }
+
+    const eng::Node* top = piece->getTopDice();
+    if (!top) return;
+    const eng::Vec2 first = worldOf(top);
+    const std::vector<Station*>& stations = GameState::getInstance()->stations;
+    if (!piece->isPair()) {
+        for (const Station* s : stations) {
+            clearPrompt();
+            if (indectInclude(s, first)) {
+                addPrompt("prompt", s);
+                return;
+            }
+        }
+        return;
+    }
+    const eng::Node* down = piece->getDownDice();
+    if (!down) return;
+    const eng::Vec2 second = worldOf(down);
+    const std::string orientation = piece->getNowRotiType();
+    for (const Station* s : stations) {
+        clearPrompt();
+        if (indectIncludeTwo(s, first, second, orientation)) {
+            addPrompt("promptTop", s);
+            addPrompt("promptDown", getStationByTag(s->getTag() + convertType(orientation)));
+            return;
+        }
+    }
+}
+
+void GameHallLayer::onPieceTouchEnded(eng::Touch*, DiceShape* piece) {
+    eng::RefPtr<DiceShape> keep(piece);  // placing removes the piece while this runs
+    GameState::getInstance()->inputLocked = false;
+    clearPrompt();
+    liftedSecond = false;
+    deleteVec.clear();
+    searchedVec.clear();
+    liftedFirst = false;
+    if (!hasDragged) piece->roTaMove();
+    hasDragged = false;
+
+    const eng::Node* top = piece->getTopDice();
+    if (!top) return;
+    const eng::Vec2 first = worldOf(top);
+    bool placed = false;
+    if (!piece->isPair()) {
+        // Handing an item back to the open item bar joins here with the item bar.
+        placed = canLayOn(piece, first, {0, 0});
+    } else if (const eng::Node* down = piece->getDownDice()) {
+        placed = canLayOn(piece, first, worldOf(down));
+    }
+    if (placed) {
+        eng::Node* timerNode = member("boardBK");
+        (timerNode ? timerNode : this)
+            ->runAction(eng::Sequence::create(eng::DelayTime::create(kNextPieceDelay),
+                                              eng::CallFunc::create([this] { createRandomChoice(0, 0); })));
+        return;
+    }
+    piece->runAction(eng::Sequence::create(eng::MoveTo::create(kBackToTraySeconds, trayPosition()),
+                                           eng::Place::create(trayPosition())));
+}
+
+// ---------------------------------------------------------------- saved game
+
+void GameHallLayer::loadFromFile() {
+    GameState* state = GameState::getInstance();
+    for (const SaveRecord::Dice& saved : state->restoreSavedCounters()) {
+        eng::Sprite* die = placeRestoredDice(saved.tag, saved.value);
+        if (die && saved.hasCoin) SpecialEfficiency::instance()->addDiceCoin(die);
+    }
+    state->boardInfoToReplaySv();
+}
+
+eng::Sprite* GameHallLayer::placeRestoredDice(int t, int v) {
+    Station* station = getStationByTag(t);
+    if (!station) {
+        LOG_WARN("hall: no station %02d for a restored die of value %d; left out", t, v);
+        return nullptr;
+    }
+    eng::Sprite* die = SpecialEfficiency::instance()->createDiceWithShadow(v);
+    die->setContentSize({Station::kWidth, Station::kHeight});
+    die->setPosition(station->getPosition());
+    die->setTag(v);
+    if (v == DiceShape::kMagicBox) showMagicBox(die);
+    die->setName(Station::keyOf(t));
+    addChild(die, kLandedZBase - t);
+    station->setStationType(true);
+    GameState::getInstance()->boardDice.push_back(die);
+    return die;
+}

@@ -1,0 +1,26 @@
+#include "Classes/GameScene.h"
+
+#include "Classes/LoadlytInstance.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+
+GameScene* GameScene::create() {
+    return eng::createAutoreleased<GameScene>();
+}
+
+bool GameScene::init() {
+    if (!eng::Scene::init()) return false;
+    LoadlytInstance* registry = LoadlytInstance::getInstance();
+    registry->registerNodeLoaderLibrary();
+    eng::Node* hall = registry->load("GameHallLayer", nullptr);
+    if (!hall) {
+        LOG_ERROR("game scene: the hall's scene file GameHallLayer could not be read");
+        return false;
+    }
+    eng::Layer* container = eng::Layer::create();
+    addChild(container, 1);
+    container->addChild(hall, 1);
+    // The two play-time timers and the house-ad preloader start here with their Parts.
+    eng::Director::getInstance()->setDepthTest(false);
+    return true;
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include "engine/core/Scene.h"
+
+// The scene the game plays in for the rest of the run: the hall, read from its scene file, inside
+// a container layer.
+class GameScene : public eng::Scene {
+  public:
+    // Null when the hall's scene file cannot be read.
+    static GameScene* create();
+    bool init() override;
+};

@@ -1,0 +1,230 @@
+#include "app/PlayCommands.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallLayer.h"
+#include "Classes/GameState.h"
+#include "Classes/SaveRecord.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/Station.h"
+#include "app/Driver.h"
+#include "engine/core/Scene.h"
+#include "rapidjson/prettywriter.h"
+#include "rapidjson/stringbuffer.h"
+
+namespace dj {
+namespace {
+
+using Args = ScriptCommand::Args;
+using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+constexpr double kPlaceSeconds = 0.3;
+
+bool parseStationTag(const std::string& text, int& tag) {
+    const char* end = text.data() + text.size();
+    auto [ptr, error] = std::from_chars(text.data(), end, tag);
+    return error == std::errc() && ptr == end && SaveRecord::isStationTag(tag);
+}
+
+eng::Vec2 worldOf(const eng::Node* node) {
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+GameHallLayer* hall() {
+    return dynamic_cast<GameHallLayer*>(GameState::getInstance()->boardNode.get());
+}
+
+// The hall's tray piece, or an error message.
+std::string findPiece(DiceShape*& piece) {
+    GameHallLayer* board = hall();
+    if (!board) return "the hall is not on screen";
+    piece = board->getPiece();
+    if (!piece || !piece->getTopDice()) return "there is no piece in the tray";
+    return "";
+}
+
+// Down on the piece's first die, then one move a frame; each move aims the finger at what is left
+// of the way, so the die ends over the target however the piece rises while it is dragged.
+std::string place(const Args& a, ScriptContext& context) {
+    int tag = 0;
+    parseStationTag(a[0], tag);
+    DiceShape* piece = nullptr;
+    if (std::string error = findPiece(piece); !error.empty()) return error;
+    const Station* station = hall()->getStationByTag(tag);
+    if (!station) return "the board has no station " + a[0];
+    eng::RefPtr<DiceShape> keep(piece);
+    const eng::Vec2 target = worldOf(station);
+    Driver& driver = context.driver();
+    eng::Vec2 finger = worldOf(piece->getTopDice());
+    driver.touches().down(finger);
+    const long steps = std::max(1L, Driver::framesFor(kPlaceSeconds));
+    for (long i = 1; i <= steps; ++i) {
+        driver.frames(1);
+        // A popup or the end of the game may take the piece away.
+        const eng::Node* top = piece->getParent() ? piece->getTopDice() : nullptr;
+        if (!top) break;
+        finger += (target - worldOf(top)) * (1.0f / static_cast<float>(steps - i + 1));
+        driver.touches().move(finger);
+    }
+    driver.touches().up(finger);
+    return "";
+}
+
+std::string rotate(const Args&, ScriptContext& context) {
+    DiceShape* piece = nullptr;
+    if (std::string error = findPiece(piece); !error.empty()) return error;
+    context.driver().tap(worldOf(piece));
+    return "";
+}
+
+void writeBoard(JsonWriter& w, const GameState& state) {
+    w.Key("board");
+    w.StartArray();
+    for (const auto& die : state.boardDice) {
+        w.StartObject();
+        w.Key("tag");
+        w.Int(static_cast<int>(GameState::stolByme(die->getName())));
+        w.Key("value");
+        w.Int(die->getTag());
+        w.Key("coin");
+        w.Bool(die->getChildByName("hasCoin") != nullptr);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void writeTray(JsonWriter& w, const GameHallLayer* board) {
+    w.Key("tray");
+    const DiceShape* piece = board ? board->getPiece() : nullptr;
+    if (!piece) {
+        w.Null();
+        return;
+    }
+    const eng::Node* top = piece->getTopDice();
+    const eng::Node* down = piece->getDownDice();
+    w.StartObject();
+    w.Key("kind");
+    w.Int(piece->getShapeType());
+    w.Key("top");
+    w.Int(top ? top->getTag() : 0);
+    w.Key("down");
+    w.Int(down ? down->getTag() : 0);
+    w.Key("orientation");
+    w.String(piece->getNowRotiType().c_str());
+    w.Key("settled");
+    w.Bool(piece->isSettled());
+    w.EndObject();
+}
+
+// Screens and popups are layers put on the board; the hall's own scene members are not counted.
+void writePopups(JsonWriter& w, const GameHallLayer* board) {
+    w.Key("popups");
+    w.StartArray();
+    if (board)
+        for (const eng::Node* child : board->getChildren())
+            if (dynamic_cast<const eng::Layer*>(child) && !board->isMember(child)) w.String(child->getName().c_str());
+    w.EndArray();
+}
+
+void writeStations(JsonWriter& w, const GameState& state) {
+    w.Key("stations");
+    w.StartArray();
+    for (const Station* station : state.stations) {
+        const eng::Vec2 at = worldOf(station);
+        w.StartObject();
+        w.Key("tag");
+        w.Int(station->getTag());
+        w.Key("x");
+        w.Double(at.x);
+        w.Key("y");
+        w.Double(at.y);
+        w.Key("occupied");
+        w.Bool(station->getStationType());
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+std::string dump(const Args& a, ScriptContext&) {
+    const std::string text = dumpGameState();
+    if (a[0] == "-") {
+        std::cout << text << std::endl;
+        return "";
+    }
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(a[0], error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (error || !(out << text << '\n') || !out.flush()) return "cannot write " + a[0];
+    return "";
+}
+
+}  // namespace
+
+std::string dumpGameState() {
+    const GameState& state = *GameState::getInstance();
+    const GameHallLayer* board = hall();
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.SetIndent(' ', 4);
+    w.StartObject();
+    w.Key("time");
+    w.Int(state.gameTime);
+    w.Key("score");
+    w.Int(state.score);
+    w.Key("bestScore");
+    w.Int(readSetting(SettingsKeys::BestScore));
+    w.Key("coins");
+    w.Int(state.coinNum);
+    w.Key("items");
+    w.StartArray();
+    for (int count : state.itemCounts) w.Int(count);
+    w.EndArray();
+    w.Key("duckPercent");
+    w.Double(state.duckPercent);
+    w.Key("gameModel");
+    w.Int(static_cast<int>(state.gameModel));
+    w.Key("inputLocked");
+    w.Bool(state.inputLocked);
+    w.Key("tutorialStep");
+    w.Int(state.tutorialStep);
+    writeBoard(w, state);
+    writeTray(w, board);
+    writePopups(w, board);
+    writeStations(w, state);
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+void addPlayCommands(CommandTable& table) {
+    ScriptCommand placeCommand;
+    placeCommand.usage = "place TAG";
+    placeCommand.args = {ScriptCommand::Arg::Word};
+    placeCommand.required = 1;
+    placeCommand.lifecycle = ScriptCommand::Lifecycle::NeedsForeground;
+    placeCommand.check = [](const Args& a, const eng::RunConfig&) {
+        int tag = 0;
+        if (parseStationTag(a[0], tag)) return std::string();
+        return "'" + a[0] + "' is not a station tag (10 x row + column, rows and columns 0..4)";
+    };
+    placeCommand.run = place;
+    table.add("place", std::move(placeCommand));
+
+    ScriptCommand rotateCommand;
+    rotateCommand.usage = "rotate";
+    rotateCommand.lifecycle = ScriptCommand::Lifecycle::NeedsForeground;
+    rotateCommand.run = rotate;
+    table.add("rotate", std::move(rotateCommand));
+
+    ScriptCommand dumpCommand;
+    dumpCommand.usage = "dump FILE.json|-";
+    dumpCommand.args = {ScriptCommand::Arg::Word};
+    dumpCommand.required = 1;
+    dumpCommand.run = dump;
+    table.add("dump", std::move(dumpCommand));
+}
+
+}  // namespace dj

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+#include "app/ScriptRunner.h"
+
+namespace dj {
+
+// The script commands that play the board: `place TAG`, `rotate` and `dump FILE.json|-`.
+void addPlayCommands(CommandTable& table);
+
+// The game's state as the `dump` command writes it (4-space pretty JSON).
+std::string dumpGameState();
+
+}  // namespace dj

@@ -1,0 +1,106 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallLayer.h"
+#include "Classes/GameState.h"
+#include "Classes/Station.h"
+#include "Classes/UserReplayTool.h"
+#include "app/SceneViewer.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
+#include "support/EngineTest.h"
+
+// A hall built the way its scene file builds it: the members the board rules use at the places the
+// design gives them, then the set-up. The game state and the replay record start fresh.
+class HallTest : public EngineTest {
+  protected:
+    static constexpr float kOriginX = 124, kOriginY = 400;  // shockNode: station 00's corner of the grid
+    static constexpr float kTrayX = 320, kTrayY = 230;      // nShape
+    static constexpr float kJarY = 1180;                    // trash
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        eng::FileUtils::getInstance().setSearchPaths(dj::SceneViewer::searchPaths());
+        resetState();
+    }
+    void TearDown() override {
+        resetState();
+        EngineTest::TearDown();
+    }
+
+    static void resetState() {
+        GameState* s = GameState::getInstance();
+        s->boardNode.reset();
+        s->stations.clear();
+        s->boardDice.clear();
+        s->boardOrigin = {};
+        s->score = 0;
+        s->forcedTopValue = s->forcedDownValue = s->forcedSingleValue = 0;
+        s->tutorialStep = -1;
+        s->sevenAllowed = false;
+        s->rotationEnabled = true;
+        s->inputLocked = false;
+        s->coinsEnabled = true;
+        s->coinChance = 10;
+        s->coinNum = 0;
+        s->duckPercent = 0;
+        s->gameModel = GAME_MODEL::Normal;
+        for (int& count : s->itemCounts) count = 0;
+        UserReplayTool* replay = UserReplayTool::getInstance();
+        replay->clearGameReplayData();
+        static_cast<OneStepData&>(*replay) = OneStepData();
+    }
+
+    // The hall on the scene with its members; `setUp` runs the scene-loaded set-up.
+    GameHallLayer* makeHall(bool setUp = true) {
+        GameHallLayer* hall = GameHallLayer::create();
+        bind(hall, "shockNode", eng::Node::create(), {kOriginX, kOriginY});
+        bind(hall, "nShape", eng::Node::create(), {kTrayX, kTrayY});
+        bind(hall, "boardBK", eng::Sprite::create("board_bg.png"), {320, 600});
+        bind(hall, "bigDuck", eng::Sprite::create(), {560, 1180});
+        bind(hall, "trash", eng::Sprite::create(), {320, kJarY});
+        scene()->addChild(hall, 1);
+        if (setUp) hall->onNodeLoaded(hall);
+        return hall;
+    }
+    static void bind(GameHallLayer* hall, const char* name, eng::Node* node, const eng::Vec2& at) {
+        node->setPosition(at);
+        hall->addChild(node);
+        hall->assignMember(hall, name, node);
+    }
+
+    static GameState* state() { return GameState::getInstance(); }
+    static Station* station(GameHallLayer* hall, int tag) { return hall->getStationByTag(tag); }
+    static DiceShape* piece(GameHallLayer* hall) { return hall->getPiece(); }
+
+    // Dice of one value on these stations, as a restored game has them.
+    static void fill(GameHallLayer* hall, std::initializer_list<int> tags, int value = 1) {
+        for (int tag : tags) hall->placeRestoredDice(tag, value);
+    }
+    // Every station full except these.
+    static void fillAllBut(GameHallLayer* hall, std::initializer_list<int> emptyTags, int firstValue = 1) {
+        int value = firstValue;
+        for (const Station* s : state()->stations) {
+            bool keep = false;
+            for (int tag : emptyTags) keep = keep || tag == s->getTag();
+            // Values that make no group, so the value assist finds nothing by accident.
+            if (!keep) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        }
+    }
+
+    // A new piece of this kind in the tray, settled.
+    DiceShape* deal(GameHallLayer* hall, int kind = 0, int entry = 0) {
+        hall->createRandomChoice(kind, entry);
+        advance(0.3);
+        return piece(hall);
+    }
+
+    static eng::Vec2 worldOf(const eng::Node* node) {
+        return node->getParent()->convertToWorldSpace(node->getPosition());
+    }
+    static eng::Vec2 centreOf(const Station* s) { return s->getPosition(); }
+};

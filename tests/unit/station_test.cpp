@@ -1,0 +1,158 @@
+// The board of stations: layout, keys and tags, neighbour flags and the board test before a deal.
+#include <filesystem>
+#include <fstream>
+
+#include "hall_fixture.h"
+
+namespace {
+
+class StationTest : public HallTest {};
+
+TEST_F(StationTest, LoadsTwentyFiveStationsRowByRowOnTheGrid) {
+    GameHallLayer* hall = makeHall();
+    const auto& stations = state()->stations;
+    ASSERT_EQ(stations.size(), 25u);
+    for (size_t i = 0; i < stations.size(); ++i) {
+        const Station* s = stations[i];
+        const int row = static_cast<int>(i) / 5, column = static_cast<int>(i) % 5;
+        SCOPED_TRACE(s->getmKey());
+        EXPECT_EQ(s->getTag(), 10 * row + column);
+        EXPECT_EQ(s->getmKey(), Station::keyOf(10 * row + column));
+        EXPECT_EQ(s->getPosition(), eng::Vec2(kOriginX + 98 * column, kOriginY + 98 * row + 5));
+        EXPECT_EQ(s->getContentSize(), eng::Size(92, 104));
+        EXPECT_EQ(s->getParent(), hall);
+        EXPECT_EQ(s->getLocalZOrder(), 2);
+        EXPECT_FALSE(s->getStationType());
+    }
+    // Key and tag agree: row 0, column 4.
+    EXPECT_EQ(stations[4]->getmKey(), "04");
+    EXPECT_EQ(hall->getStationByTag(4), stations[4]);
+    EXPECT_EQ(hall->getStationByTag(5), nullptr);
+}
+
+TEST_F(StationTest, IsfindNeedsAnEmptyStationOfThatKey) {
+    GameHallLayer* hall = makeHall();
+    fill(hall, {23});
+    const struct {
+        int n;
+        bool found;
+    } cases[] = {{4, true}, {0, true}, {44, true}, {23, false}, {45, false}, {54, false},
+                 {5, false}, {-1, false}, {-10, false}, {99, false}};
+    for (const auto& c : cases) EXPECT_EQ(hall->isfind(c.n), c.found) << c.n;
+}
+
+TEST_F(StationTest, HasFriendMeansAnEmptyNeighbourAcrossOrUpDown) {
+    GameHallLayer* hall = makeHall();
+    // 22 is alone (its four neighbours full); 40 and 41 are side by side in the top row; 4 and 14
+    // are one above the other at the right edge; everything else is full.
+    fillAllBut(hall, {22, 40, 41, 4, 14});
+    hall->setHasFriendKey();
+    const struct {
+        int tag;
+        bool hasFriend;
+    } cases[] = {{22, false}, {40, true}, {41, true}, {4, true}, {14, true}, {0, false}, {33, false}};
+    for (const auto& c : cases) EXPECT_EQ(station(hall, c.tag)->getHasFriend(), c.hasFriend) << c.tag;
+}
+
+TEST_F(StationTest, BoardTestTellsFullLoneOrPairAndFlagsLowSpace) {
+    const struct {
+        const char* what;
+        std::initializer_list<int> empty;
+        int result;
+        bool lowSpace;
+    } cases[] = {
+        {"six empty with a pair", {0, 1, 22, 24, 42, 44}, 2, true},
+        {"seven empty with a pair", {0, 1, 22, 24, 42, 44, 33}, 2, false},
+        {"lone empties only", {0, 22, 44}, 1, true},
+        {"full", {}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetState();
+        scene()->removeAllChildren();
+        GameHallLayer* hall = makeHall(false);
+        hall->loadStations();
+        fillAllBut(hall, c.empty);
+        EXPECT_EQ(hall->checkBlankStation(), c.result);
+        EXPECT_EQ(hall->lowSpaceFlag, c.lowSpace);
+        // Only a board of lone empty stations uses the value assist.
+        EXPECT_EQ(hall->assistLeft, c.result == 1 ? 2 : 3);
+    }
+}
+
+TEST_F(StationTest, EmptyBoardFitsAPair) {
+    GameHallLayer* hall = makeHall(false);
+    hall->loadStations();
+    EXPECT_EQ(hall->checkBlankStation(), 2);
+    EXPECT_FALSE(hall->lowSpaceFlag);
+}
+
+TEST_F(StationTest, ValueAssistRunsThreeTimesPerHall) {
+    GameHallLayer* hall = makeHall(false);
+    hall->loadStations();
+    // 22 is the only empty station; two 3s above and below it would make a group of three.
+    fillAllBut(hall, {22});
+    hall->getChildByName("32")->setTag(3);
+    hall->getChildByName("12")->setTag(3);
+    for (int i = 0; i < 5; ++i) {
+        state()->forcedSingleValue = 0;
+        EXPECT_EQ(hall->checkBlankStation(), 1);
+        EXPECT_EQ(state()->forcedSingleValue, i < 3 ? 3 : 0) << "board test " << i;
+    }
+    EXPECT_EQ(hall->assistLeft, 0);
+}
+
+// Values of the dice around the empty station 22: above (32), below (12), right (23), left (21).
+TEST_F(StationTest, ValueAssistPicksTheValueThatCompletesThree) {
+    const struct {
+        const char* what;
+        int above, below, right, left;
+        int forced;
+    } cases[] = {
+        {"above equals below", 4, 4, 1, 2, 4},
+        {"above equals left", 5, 1, 2, 5, 5},
+        {"left equals right", 1, 2, 6, 6, 6},
+        {"left equals below", 1, 3, 2, 3, 3},
+        {"below equals right", 1, 2, 2, 3, 2},
+        {"a 7 counts", 7, 7, 1, 2, 7},
+        {"nothing pairs", 1, 2, 3, 4, 0},
+        {"two missing dice are no pair", 0, 0, 1, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetState();
+        scene()->removeAllChildren();
+        GameHallLayer* hall = makeHall(false);
+        hall->loadStations();
+        for (auto [tag, value] : {std::pair{32, c.above}, {12, c.below}, {23, c.right}, {21, c.left}})
+            if (value) hall->placeRestoredDice(tag, value);
+        // Only 22 is looked at: every station before it in order is full, so no neighbour of the
+        // stations after it can be reached before 22 answers.
+        for (int tag : {0, 1, 2, 3, 4, 10, 11, 13, 14, 20}) hall->placeRestoredDice(tag, 1 + tag % 5);
+        hall->findCanAliveNum();
+        EXPECT_EQ(state()->forcedSingleValue, c.forced);
+    }
+}
+
+TEST_F(StationTest, MissingOrMalformedLayoutGivesNoStationsAndAFullBoard) {
+    const std::string empty = dataDir() + "res-empty/";
+    std::filesystem::create_directories(empty);
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setResourceRoot(empty);
+    files.setSearchPaths({});
+    for (const char* content : {"", "<plist><array><array>"}) {
+        SCOPED_TRACE(content);
+        if (*content) std::ofstream(dataDir() + "stationPoints.plist") << content;
+        resetState();
+        scene()->removeAllChildren();
+        GameHallLayer* hall = makeHall();
+        EXPECT_TRUE(state()->stations.empty());
+        EXPECT_EQ(hall->checkBlankStation(), 0);
+        // The deal still leaves a piece, which builds as a single die.
+        ASSERT_NE(piece(hall), nullptr);
+        EXPECT_EQ(piece(hall)->getShapeType(), 0);
+        EXPECT_FALSE(piece(hall)->isPair());
+    }
+}
+
+}  // namespace
