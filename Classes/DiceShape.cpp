@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -57,9 +58,21 @@ void landTrayDie(eng::Sprite* die, int value, bool namedShadow) {
         die->addChild(shadow, -1);
 }
 
-eng::FiniteTimeAction* dropIn(int value) {
-    return eng::Spawn::create(eng::MoveBy::create(kDropSeconds, {-kDropOffset.x, -kDropOffset.y}),
-                              SpecialEfficiency::instance()->diuFunc(value));
+constexpr int kThrowTag = 1;
+
+// The rise into the tray with the throw animation, then `landed`. The rise sets the pace: the throw
+// is cut when the die arrives, so a die lands 0.2 s after it starts.
+void dropIn(eng::Sprite* die, int value, float delay, std::function<void()> landed) {
+    eng::FiniteTimeAction* throwing = SpecialEfficiency::instance()->diuFunc(value);
+    if (delay > 0) throwing = eng::Sequence::create(eng::DelayTime::create(delay), throwing);
+    throwing->setTag(kThrowTag);
+    die->runAction(throwing);
+    die->runAction(eng::Sequence::create(eng::DelayTime::create(delay),
+                                         eng::MoveBy::create(kDropSeconds, {-kDropOffset.x, -kDropOffset.y}),
+                                         eng::CallFunc::create([die, landed = std::move(landed)] {
+                                             die->stopActionByTag(kThrowTag);
+                                             landed();
+                                         })));
 }
 
 // What stands behind an item die in the tray.
@@ -197,11 +210,11 @@ void DiceShape::initChoiceSprite() {
     if (!isPair()) {
         top->setPosition(kCentre + kDropOffset);
         top->stopAllActions();
-        top->runAction(eng::Sequence::create(dropIn(topValue), eng::CallFunc::create([this, top, topValue] {
-                                                 settled_ = true;
-                                                 landTrayDie(top, topValue, true);
-                                                 setCoin(top, nullptr);
-                                             })));
+        dropIn(top, topValue, 0, [this, top, topValue] {
+            settled_ = true;
+            landTrayDie(top, topValue, true);
+            setCoin(top, nullptr);
+        });
         return;
     }
 
@@ -216,14 +229,12 @@ void DiceShape::initChoiceSprite() {
         down->setPosition(kSlots[PieceTurn::Below] + kDropOffset);
         nowRotiType_ = "Top";
     }
-    top->runAction(eng::Sequence::create(
-        dropIn(topValue), eng::CallFunc::create([top, topValue] { landTrayDie(top, topValue, false); })));
-    down->runAction(eng::Sequence::create(eng::DelayTime::create(kSecondDieDelay), dropIn(downValue),
-                                          eng::CallFunc::create([this, top, down, downValue] {
-                                              settled_ = true;
-                                              landTrayDie(down, downValue, true);
-                                              setCoin(top, down);
-                                          })));
+    dropIn(top, topValue, 0, [top, topValue] { landTrayDie(top, topValue, false); });
+    dropIn(down, downValue, kSecondDieDelay, [this, top, down, downValue] {
+        settled_ = true;
+        landTrayDie(down, downValue, true);
+        setCoin(top, down);
+    });
 }
 
 void DiceShape::createDiceWithItems(int kind, int entry) {
