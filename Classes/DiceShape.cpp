@@ -49,8 +49,8 @@ void centreOn(eng::Node* child, const eng::Node* die, float dy = 0) {
 // shadow under it. The first die of a pair gets a shadow without a name.
 void landTrayDie(eng::Sprite* die, int value, bool namedShadow) {
     die->setTexture(diePicture(value));
-    eng::Sprite* shadow =
-        eng::Sprite::create(value == DiceShape::kMagicBox ? "dice_projection2_1.png" : "ui1/dice_projection.png");
+    eng::Sprite* shadow = eng::Sprite::create(value == DiceShape::kMagicBox ? "dice_projection2_1.png"
+                                                                            : "ui1/dice_projection.png");
     centreOn(shadow, die);
     if (namedShadow)
         die->addChild(shadow, -1, "shadow");
@@ -95,10 +95,8 @@ const char* itemBacking(int kind) {
 struct ScriptedPiece {
     int kind, first, second;
 };
-constexpr ScriptedPiece kScript[] = {{DiceShape::kPair, 1, 2},
-                                     {DiceShape::kPair, 1, 2},
-                                     {DiceShape::kPair, 2, 1},
-                                     {DiceShape::kSingle, 1, 0}};
+constexpr ScriptedPiece kScript[] = {
+    {DiceShape::kPair, 1, 2}, {DiceShape::kPair, 1, 2}, {DiceShape::kPair, 2, 1}, {DiceShape::kSingle, 1, 0}};
 
 bool isDieValue(int v) {
     return v >= 1 && v <= DiceShape::kMagicBox;

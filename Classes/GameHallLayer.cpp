@@ -24,13 +24,14 @@ namespace {
 
 // Scene members of the hall file; the hall keeps a reference to each one it is given.
 const char* const kMemberNames[] = {
-    "shockNode",  "nShape",        "boardBK",      "bigDuck",    "trash",        "quan",         "trashleft",
-    "trashright", "leftParent",    "rightParent",  "leftIcon",   "rightIcon",    "leftNum",      "rightNum",
-    "remainNum",  "bestScore",     "ge",           "shi",        "bai",          "qian",         "bar",
-    "item1",      "item2",         "item3",        "lb1",        "lb2",          "lb3",          "itemBar",
-    "BtnSp",      "coinPos",       "CoinLogo",     "coinNumParent", "plusTop",   "plusDown",     "nodeTopNode",
-    "nodeTopNodeTask", "taskcloseUp", "taskcloseDown", "taskrefreshUp", "taskrefreshDown", "calendarData",
-    "calendarUp", "calendarDown",  "bgcolor",      "setup",      "pauseUp",      "pauseDown",    "nodePause"};
+    "shockNode",    "nShape",        "boardBK",       "bigDuck",         "trash",        "quan",
+    "trashleft",    "trashright",    "leftParent",    "rightParent",     "leftIcon",     "rightIcon",
+    "leftNum",      "rightNum",      "remainNum",     "bestScore",       "ge",           "shi",
+    "bai",          "qian",          "bar",           "item1",           "item2",        "item3",
+    "lb1",          "lb2",           "lb3",           "itemBar",         "BtnSp",        "coinPos",
+    "CoinLogo",     "coinNumParent", "plusTop",       "plusDown",        "nodeTopNode",  "nodeTopNodeTask",
+    "taskcloseUp",  "taskcloseDown", "taskrefreshUp", "taskrefreshDown", "calendarData", "calendarUp",
+    "calendarDown", "bgcolor",       "setup",         "pauseUp",         "pauseDown",    "nodePause"};
 
 // Custom events the hall answers, in registration order. The handlers of the other screens' events
 // join this table with their screens.
@@ -64,7 +65,8 @@ constexpr float kBackToTraySeconds = 0.2f;
 constexpr int kLowSpace = 7;
 
 eng::Vec2 worldOf(const eng::Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
+                             : node->getPosition();
 }
 
 bool hasCoin(const eng::Node* die) {
@@ -123,7 +125,8 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     createRandomChoice(0, 0);
     // The duck display's refresh and the task calendar join here with their Parts, and so do the
     // remote values and the "game_start" report.
-    if (eng::Node* coinLogo = member("CoinLogo"); coinLogo && !state->coinsEnabled) coinLogo->setVisible(false);
+    if (eng::Node* coinLogo = member("CoinLogo"); coinLogo && !state->coinsEnabled)
+        coinLogo->setVisible(false);
     state->restartSchedule();
     state->restartTimerSchedule();
 }
@@ -135,8 +138,8 @@ void GameHallLayer::startCustonListener() {
     listeners_.clear();
     for (const HallEvent& event : kHallEvents) {
         auto handle = event.handle;
-        listeners_.push_back(
-            dispatcher.addCustomEventListener(event.name, [this, handle](eng::EventCustom* e) { handle(*this, e); }));
+        listeners_.push_back(dispatcher.addCustomEventListener(
+            event.name, [this, handle](eng::EventCustom* e) { handle(*this, e); }));
     }
 }
 
@@ -171,7 +174,8 @@ void GameHallLayer::loadStations() {
         const eng::PlistValue::Array& cells = rows[i].asArray();
         for (size_t j = 0; j < cells.size(); ++j) {
             const eng::PlistValue& cell = cells[j];
-            const eng::Vec2 point(static_cast<float>(cell["x"].asDouble()), static_cast<float>(cell["y"].asDouble()));
+            const eng::Vec2 point(static_cast<float>(cell["x"].asDouble()),
+                                  static_cast<float>(cell["y"].asDouble()));
             Station* station = Station::create(point, false, true);
             if (!station) continue;
             station->setStationType(false);
@@ -206,7 +210,8 @@ void GameHallLayer::setHasFriendKey() {
             continue;
         }
         station->setHasFriend((v % 10 != 0 && isfind(v - 1)) || (v % 10 != 4 && isfind(v + 1)) ||
-                              (!(v >= 40 && v <= 49) && isfind(v + 10)) || (!(v >= -9 && v <= 9) && isfind(v - 10)));
+                              (!(v >= 40 && v <= 49) && isfind(v + 10)) ||
+                              (!(v >= -9 && v <= 9) && isfind(v - 10)));
     }
 }
 
@@ -249,7 +254,9 @@ void GameHallLayer::createRandomChoice(int kind, int entry) {
 
     auto* listener = eng::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this, piece](eng::Touch* t, eng::Event*) { return onPieceTouchBegan(t, piece); };
+    listener->onTouchBegan = [this, piece](eng::Touch* t, eng::Event*) {
+        return onPieceTouchBegan(t, piece);
+    };
     listener->onTouchMoved = [this, piece](eng::Touch* t, eng::Event*) { onPieceTouchMoved(t, piece); };
     listener->onTouchEnded = [this, piece](eng::Touch* t, eng::Event*) { onPieceTouchEnded(t, piece); };
     // The system took the finger away: no drop and no turn, the piece goes back to the tray.
@@ -260,7 +267,8 @@ void GameHallLayer::createRandomChoice(int kind, int entry) {
         piece->runAction(eng::Sequence::create(eng::MoveTo::create(kBackToTraySeconds, trayPosition()),
                                                eng::Place::create(trayPosition())));
     };
-    eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, piece);
+    eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                              piece);
 }
 
 void GameHallLayer::removeChoiceAndSaveInfo(int kind, int entry) {
@@ -277,7 +285,9 @@ int GameHallLayer::getDiceShapetype(int kind) {
     int chosen = DiceShape::kSingle;
     if (space == 2) {
         const int score = GameState::getInstance()->score;
-        auto singleBelow = [](int percent) { return std::rand() % 100 < percent ? DiceShape::kSingle : DiceShape::kPair; };
+        auto singleBelow = [](int percent) {
+            return std::rand() % 100 < percent ? DiceShape::kSingle : DiceShape::kPair;
+        };
         if (score <= 300) {
             DiceShape::reseed();
             chosen = std::rand() % 2 + 1;
@@ -347,8 +357,8 @@ bool GameHallLayer::indectIncludeTwo(const Station* station, const eng::Vec2& fi
     const int partnerTag = station->getTag() + convertType(orientation);
     if (partnerTag < 0 || partnerTag > 44) return false;
     const Station* partner = getStationByTag(partnerTag);
-    return partner && !station->getStationType() && !partner->getStationType() && indectInclude(station, first) &&
-           indectInclude(partner, second);
+    return partner && !station->getStationType() && !partner->getStationType() &&
+           indectInclude(station, first) && indectInclude(partner, second);
 }
 
 int GameHallLayer::convertType(const std::string& orientation) {
@@ -367,21 +377,23 @@ void GameHallLayer::addPrompt(const char* name, const Station* station) {
 
 void GameHallLayer::showMagicBox(eng::Node* die) {
     die->removeChildByName("shadow");
-    die->runAction(eng::Sequence::create(SpecialEfficiency::instance()->magicBoxRota(), eng::CallFunc::create([die] {
-        die->runAction(eng::RepeatForever::create(SpecialEfficiency::instance()->magicBoxRepeat()));
-    })));
+    die->runAction(eng::Sequence::create(
+        SpecialEfficiency::instance()->magicBoxRota(), eng::CallFunc::create([die] {
+            die->runAction(eng::RepeatForever::create(SpecialEfficiency::instance()->magicBoxRepeat()));
+        })));
 }
 
 eng::Sprite* GameHallLayer::dropDie(int value, const eng::Vec2& p, const Station* s, bool landingSound) {
     eng::Sprite* die = SpecialEfficiency::instance()->createDiceWithShadow(value);
     die->setPosition(p);
     const int z = kLandedZBase - s->getTag();
-    die->runAction(eng::Sequence::create(eng::MoveTo::create(kFlySeconds, s->getPosition() + eng::Vec2(0, kFlyLift)),
-                                         eng::CallFunc::create([die, z, landingSound] {
-                                             die->setLocalZOrder(z);
-                                             if (landingSound) AudioCtrl::playEffect("shaizifangxia.mp3");
-                                         }),
-                                         eng::MoveBy::create(kFlySeconds, {0, -kFlyLift})));
+    die->runAction(
+        eng::Sequence::create(eng::MoveTo::create(kFlySeconds, s->getPosition() + eng::Vec2(0, kFlyLift)),
+                              eng::CallFunc::create([die, z, landingSound] {
+                                  die->setLocalZOrder(z);
+                                  if (landingSound) AudioCtrl::playEffect("shaizifangxia.mp3");
+                              }),
+                              eng::MoveBy::create(kFlySeconds, {0, -kFlyLift})));
     die->setTag(value);
     if (value == DiceShape::kMagicBox) showMagicBox(die);
     die->setName(Station::keyOf(s->getTag()));
@@ -417,12 +429,13 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
     if (value < DiceShape::kFirstItem) {
         die->setContentSize({Station::kWidth, Station::kHeight});
         eng::RefPtr<eng::Node> placed(die);
-        runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, placed] {
-                                            deleteVec.push_back(placed);
-                                            searchedVec.push_back(placed);
-                                            firstResolveDie = placed;
-                                            // The merge check (clearOne) starts here with its Part.
-                                        })));
+        runAction(
+            eng::Sequence::create(eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, placed] {
+                                      deleteVec.push_back(placed);
+                                      searchedVec.push_back(placed);
+                                      firstResolveDie = placed;
+                                      // The merge check (clearOne) starts here with its Part.
+                                  })));
         replay->nowStepUpload();
     } else {
         // The item's effect locks input until it is done, and sends the move record itself.
@@ -470,18 +483,18 @@ bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const en
     down->setLocalZOrder(topLower ? kPieceZ : kPieceZ + 1);
 
     eng::RefPtr<eng::Node> placedTop(top), placedDown(down);
-    runAction(eng::Sequence::create(
-        eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, placedTop, placedDown] {
-            GameState::getInstance()->boardDice.push_back(placedTop);
-            GameState::getInstance()->boardDice.push_back(placedDown);
-            // The smaller value is checked first; on equal values the second die.
-            const bool topFirst = placedTop->getTag() < placedDown->getTag();
-            firstResolveDie = topFirst ? placedTop : placedDown;
-            secondResolveDie = topFirst ? placedDown : placedTop;
-            deleteVec.push_back(firstResolveDie);
-            searchedVec.push_back(firstResolveDie);
-            // The merge check of both dice (clearTwo) starts here with its Part.
-        })));
+    runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay),
+                                    eng::CallFunc::create([this, placedTop, placedDown] {
+                                        GameState::getInstance()->boardDice.push_back(placedTop);
+                                        GameState::getInstance()->boardDice.push_back(placedDown);
+                                        // The smaller value is checked first; on equal values the second die.
+                                        const bool topFirst = placedTop->getTag() < placedDown->getTag();
+                                        firstResolveDie = topFirst ? placedTop : placedDown;
+                                        secondResolveDie = topFirst ? placedDown : placedTop;
+                                        deleteVec.push_back(firstResolveDie);
+                                        searchedVec.push_back(firstResolveDie);
+                                        // The merge check of both dice (clearTwo) starts here with its Part.
+                                    })));
     afterPlacement();
     replay->setPairStep(topValue, downValue, station->getTag(), orientation, topCoin, downCoin);
     replay->nowStepUpload();

@@ -31,7 +31,8 @@ bool parseStationTag(const std::string& text, int& tag) {
 }
 
 eng::Vec2 worldOf(const eng::Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
+                             : node->getPosition();
 }
 
 GameHallLayer* hall() {
@@ -126,7 +127,8 @@ void writePopups(JsonWriter& w, const GameHallLayer* board) {
     w.StartArray();
     if (board)
         for (const eng::Node* child : board->getChildren())
-            if (dynamic_cast<const eng::Layer*>(child) && !board->isMember(child)) w.String(child->getName().c_str());
+            if (dynamic_cast<const eng::Layer*>(child) && !board->isMember(child))
+                w.String(child->getName().c_str());
     w.EndArray();
 }
 

@@ -36,8 +36,8 @@ TEST_F(StationTest, IsfindNeedsAnEmptyStationOfThatKey) {
     const struct {
         int n;
         bool found;
-    } cases[] = {{4, true}, {0, true}, {44, true}, {23, false}, {45, false}, {54, false},
-                 {5, false}, {-1, false}, {-10, false}, {99, false}};
+    } cases[] = {{4, true},   {0, true},  {44, true},  {23, false},  {45, false},
+                 {54, false}, {5, false}, {-1, false}, {-10, false}, {99, false}};
     for (const auto& c : cases) EXPECT_EQ(hall->isfind(c.n), c.found) << c.n;
 }
 
@@ -109,14 +109,10 @@ TEST_F(StationTest, ValueAssistPicksTheValueThatCompletesThree) {
         int above, below, right, left;
         int forced;
     } cases[] = {
-        {"above equals below", 4, 4, 1, 2, 4},
-        {"above equals left", 5, 1, 2, 5, 5},
-        {"left equals right", 1, 2, 6, 6, 6},
-        {"left equals below", 1, 3, 2, 3, 3},
-        {"below equals right", 1, 2, 2, 3, 2},
-        {"a 7 counts", 7, 7, 1, 2, 7},
-        {"nothing pairs", 1, 2, 3, 4, 0},
-        {"two missing dice are no pair", 0, 0, 1, 2, 0},
+        {"above equals below", 4, 4, 1, 2, 4}, {"above equals left", 5, 1, 2, 5, 5},
+        {"left equals right", 1, 2, 6, 6, 6},  {"left equals below", 1, 3, 2, 3, 3},
+        {"below equals right", 1, 2, 2, 3, 2}, {"a 7 counts", 7, 7, 1, 2, 7},
+        {"nothing pairs", 1, 2, 3, 4, 0},      {"two missing dice are no pair", 0, 0, 1, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
