@@ -45,7 +45,9 @@ void applyButton(Button& button, SceneProps& props) {
 void applyLabel(Label& label, SceneProps& props) {
     if (props.has("align")) {
         static const std::pair<const char*, TextHAlignment> alignments[] = {
-            {"left", TextHAlignment::Left}, {"center", TextHAlignment::Center}, {"right", TextHAlignment::Right}};
+            {"left", TextHAlignment::Left},
+            {"center", TextHAlignment::Center},
+            {"right", TextHAlignment::Right}};
         const std::string align = props.getString("align");
         auto it = std::find_if(std::begin(alignments), std::end(alignments),
                                [&](const auto& entry) { return align == entry.first; });
