@@ -1,0 +1,135 @@
+// The game binary played by script: deal, turn, place and dump, and a saved game coming back.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/RunBinary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "dicejar-play-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        data = (root / "data").string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    RunResult play(const std::string& script) {
+        RunRequest request;
+        request.args = {"--no-render", "--data-dir", data, "--now", "1700000000", "--script", "-"};
+        request.input = script;
+        return runDicejar(request);
+    }
+    std::string path(const char* name) const { return (root / name).string(); }
+    static rapidjson::Document readJson(const std::string& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        rapidjson::Document d;
+        d.Parse(text.str().c_str());
+        return d;
+    }
+    static const rapidjson::Value* stationOf(const rapidjson::Document& dump, int tag) {
+        for (const auto& s : dump["stations"].GetArray())
+            if (s["tag"].GetInt() == tag) return &s;
+        return nullptr;
+    }
+    fs::path root;
+    std::string data;
+};
+
+TEST_F(PlayTest, DealTurnPlaceAndDump) {
+    const std::string script = "wait 1\ndump " + path("dealt.json") + "\nrotate\nwait 0.2\ndump " +
+                               path("turned.json") + "\nplace 22\nwait 0.5\ndump " + path("placed.json") +
+                               "\n";
+    RunResult run = play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    rapidjson::Document dealt = readJson(path("dealt.json"));
+    ASSERT_TRUE(dealt.IsObject());
+    EXPECT_EQ(dealt["score"].GetInt(), 0);
+    EXPECT_FALSE(dealt["inputLocked"].GetBool());
+    EXPECT_EQ(dealt["board"].Size(), 0u);
+    ASSERT_TRUE(dealt["tray"].IsObject());
+    EXPECT_TRUE(dealt["tray"]["settled"].GetBool());
+    const bool pair = dealt["tray"]["kind"].GetInt() == 2;
+    // At score 0 a single is a 1 and a pair starts with a 2.
+    EXPECT_EQ(dealt["tray"]["top"].GetInt(), pair ? 2 : 1);
+    EXPECT_EQ(dealt["tray"]["down"].GetInt(), pair ? 1 : 0);
+    ASSERT_EQ(dealt["stations"].Size(), 25u);
+    EXPECT_EQ(dealt["stations"][0]["x"].GetDouble(), 124);
+    EXPECT_EQ(dealt["stations"][0]["y"].GetDouble(), 405);
+    EXPECT_EQ(dealt["stations"][24]["tag"].GetInt(), 44);
+    EXPECT_EQ(dealt["stations"][24]["x"].GetDouble(), 124 + 4 * 98);
+
+    rapidjson::Document turned = readJson(path("turned.json"));
+    EXPECT_STREQ(turned["tray"]["orientation"].GetString(), pair ? "Top" : "Left");
+
+    rapidjson::Document placed = readJson(path("placed.json"));
+    const auto& board = placed["board"];
+    ASSERT_EQ(board.Size(), pair ? 2u : 1u);
+    EXPECT_EQ(board[0]["tag"].GetInt(), 22);
+    EXPECT_EQ(board[0]["value"].GetInt(), pair ? 2 : 1);
+    EXPECT_TRUE((*stationOf(placed, 22))["occupied"].GetBool());
+    if (pair) {
+        EXPECT_EQ(board[1]["tag"].GetInt(), 12);  // turned upright: the second die below the first
+        EXPECT_TRUE((*stationOf(placed, 12))["occupied"].GetBool());
+    }
+    EXPECT_TRUE(placed["tray"].IsObject());  // the next piece came 0.4 s after the drop
+
+    // Leaving at the end saved the board.
+    rapidjson::Document settings = readJson((fs::path(data) / "settings.json").string());
+    rapidjson::Document saved;
+    saved.Parse(settings["DiceInfo"].GetString());
+    ASSERT_TRUE(saved.IsObject());
+    EXPECT_EQ(saved["DiceArray"].Size(), board.Size());
+}
+
+TEST_F(PlayTest, SavedGameComesBackOnTheBoardAndInTheTray) {
+    fs::create_directories(data);
+    std::ofstream(fs::path(data) / "settings.json")
+        << R"({"coinNum": 35, "DiceInfo": "{\"Score\": 60, \"Top\": 3,)"
+           R"( \"Down\": 5, \"DuckPercent\": 40.0, \"DiceArray\": [)"
+           R"({\"hasCoin\": true, \"pos\": \"04\", \"color\": \"7\"},)"
+           R"({\"hasCoin\": false, \"pos\": \"31\", \"color\": \"2\"}]}"})";
+    RunResult run = play("wait 0.5\ndump " + path("restored.json") + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    rapidjson::Document d = readJson(path("restored.json"));
+    ASSERT_TRUE(d.IsObject());
+    EXPECT_EQ(d["score"].GetInt(), 60);
+    EXPECT_EQ(d["coins"].GetInt(), 35);
+    EXPECT_EQ(d["duckPercent"].GetDouble(), 40.0);
+    const auto& board = d["board"];
+    ASSERT_EQ(board.Size(), 2u);
+    EXPECT_EQ(board[0]["tag"].GetInt(), 4);
+    EXPECT_EQ(board[0]["value"].GetInt(), 7);
+    EXPECT_TRUE(board[0]["coin"].GetBool());
+    EXPECT_EQ(board[1]["tag"].GetInt(), 31);
+    EXPECT_FALSE(board[1]["coin"].GetBool());
+    EXPECT_TRUE((*stationOf(d, 4))["occupied"].GetBool());
+    EXPECT_EQ(d["tray"]["kind"].GetInt(), 2);
+    EXPECT_EQ(d["tray"]["top"].GetInt(), 3);
+    EXPECT_EQ(d["tray"]["down"].GetInt(), 5);
+}
+
+TEST_F(PlayTest, PlaceNeedsAStationTag) {
+    for (const char* tag : {"45", "-1", "7x", "50"}) {
+        RunResult run = play(std::string("wait 1\nplace ") + tag + "\n");
+        EXPECT_EQ(run.exitCode, 2) << tag;
+        EXPECT_NE(run.err.find("script:2: place: '" + std::string(tag) + "' is not a station tag"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+}  // namespace
