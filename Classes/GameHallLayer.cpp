@@ -119,11 +119,11 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     initUI();
     AudioCtrl::applySoundSwitch();
     loadStations();
-    // The score digits, the coin display and the item bar join here with their Parts.
-    // The first-run tutorial, or else the weekly sign-in offer, joins here with its Part.
+    // The score digits, the coin display and the item bar join here once they are written.
+    // The first-run tutorial, or else the weekly sign-in offer, joins here once it is written.
     loadFromFile();
     createRandomChoice(0, 0);
-    // The duck display's refresh and the task calendar join here with their Parts, and so do the
+    // The duck display's refresh and the task calendar join here once they are written, and so do the
     // remote values and the "game_start" report.
     if (eng::Node* coinLogo = member("CoinLogo"); coinLogo && !state->coinsEnabled)
         coinLogo->setVisible(false);
@@ -154,7 +154,7 @@ void GameHallLayer::initUI() {
         dimmer->setLocalZOrder(1000);
     }
     if (eng::Node* setup = member("setup")) setup->setLocalZOrder(1001);
-    // The duck meter and the item slots are set up here with their Parts.
+    // The duck meter and the item slots are set up here once they are written.
     state->coinNum = 0;
     state->setCoinNum(readSetting(SettingsKeys::coinNum));
     for (int i = 0; i < 3; ++i) state->itemCounts[i] = readSetting(SettingsKeys::itemNum[i]);
@@ -279,7 +279,7 @@ void GameHallLayer::removeChoiceAndSaveInfo(int kind, int entry) {
 int GameHallLayer::getDiceShapetype(int kind) {
     const int space = checkBlankStation();
     if (space == 0) {
-        // The game-over sequence starts here with its Part; the caller still builds a single die.
+        // The game-over sequence starts here once it is written; the caller still builds a single die.
         return 0;
     }
     int chosen = DiceShape::kSingle;
@@ -434,14 +434,14 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
                                       deleteVec.push_back(placed);
                                       searchedVec.push_back(placed);
                                       firstResolveDie = placed;
-                                      // The merge check (clearOne) starts here with its Part.
+                                      // The merge check (clearOne) starts here once it is written.
                                   })));
         replay->nowStepUpload();
     } else {
         // The item's effect locks input until it is done, and sends the move record itself.
         state->inputLocked = true;
         effectsIdle = false;
-        // The item's effect (checkItemEffect) starts here with its Part.
+        // The item's effect (checkItemEffect) starts here once it is written.
     }
     afterPlacement();
     piece->removeFromParent();
@@ -493,7 +493,8 @@ bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const en
                                         secondResolveDie = topFirst ? placedDown : placedTop;
                                         deleteVec.push_back(firstResolveDie);
                                         searchedVec.push_back(firstResolveDie);
-                                        // The merge check of both dice (clearTwo) starts here with its Part.
+                                        // The merge check of both dice (clearTwo) starts here once it is
+                                        // written.
                                     })));
     afterPlacement();
     replay->setPairStep(topValue, downValue, station->getTag(), orientation, topCoin, downCoin);
@@ -507,7 +508,7 @@ void GameHallLayer::afterPlacement() {
         removeChildByName("hand");
         removeChildByName("newone");
     }
-    // While the first-run tutorial runs, its next step starts here with its Part.
+    // While the first-run tutorial runs, its next step starts here once it is written.
 }
 
 // ---------------------------------------------------------------- touches

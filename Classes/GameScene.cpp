@@ -20,7 +20,7 @@ bool GameScene::init() {
     eng::Layer* container = eng::Layer::create();
     addChild(container, 1);
     container->addChild(hall, 1);
-    // The two play-time timers and the house-ad preloader start here with their Parts.
+    // The two play-time timers and the house-ad preloader start here once they are written.
     eng::Director::getInstance()->setDepthTest(false);
     return true;
 }
