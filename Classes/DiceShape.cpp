@@ -28,12 +28,8 @@ constexpr float kSecondDieDelay = 0.07f;
 constexpr float kTurnSeconds = 0.1f;
 constexpr float kItemSlideSeconds = 0.1f;
 
-std::string diePicture(int value) {
-    return "ui1/dice" + std::to_string(value) + "_1.png";
-}
-
 eng::Sprite* makeTrayDie(int value) {
-    eng::Sprite* die = eng::Sprite::create(diePicture(value));
+    eng::Sprite* die = eng::Sprite::create(SpecialEfficiency::diePicture(value));
     die->setContentSize({Station::kWidth, Station::kHeight});
     die->setAnchorPoint({0.5f, 0.5f});
     die->setTag(value);
@@ -48,9 +44,8 @@ void centreOn(eng::Node* child, const eng::Node* die, float dy = 0) {
 // The end of a die's drop: its own picture again (the throw animation showed frames) and its
 // shadow under it. The first die of a pair gets a shadow without a name.
 void landTrayDie(eng::Sprite* die, int value, bool namedShadow) {
-    die->setTexture(diePicture(value));
-    eng::Sprite* shadow = eng::Sprite::create(value == DiceShape::kMagicBox ? "dice_projection2_1.png"
-                                                                            : "ui1/dice_projection.png");
+    die->setTexture(SpecialEfficiency::diePicture(value));
+    eng::Sprite* shadow = eng::Sprite::create(SpecialEfficiency::shadowPicture(value));
     centreOn(shadow, die);
     if (namedShadow)
         die->addChild(shadow, -1, "shadow");
@@ -237,7 +232,7 @@ void DiceShape::initChoiceSprite() {
 
 void DiceShape::createDiceWithItems(int kind, int entry) {
     const int shown = kind == kMagicBoxItem ? kMagicBox : kind;
-    eng::Sprite* top = eng::Sprite::create(diePicture(shown));
+    eng::Sprite* top = eng::Sprite::create(SpecialEfficiency::diePicture(shown));
     top->setTag(shown);
     top->setAnchorPoint({0.5f, 0.5f});
     eng::Sprite* backing = eng::Sprite::create(itemBacking(kind));

@@ -1,5 +1,6 @@
 #include "Classes/SpecialEfficiency.h"
 
+#include <cstdio>
 #include <cmath>
 #include <numbers>
 
@@ -196,9 +197,19 @@ eng::Animate* SpecialEfficiency::missileFlyFunc(const std::string& n, int k, flo
     return frameAnimation("missile.plist", numberedFrames(n + "_", 1, k), 0.3f, u);
 }
 
+std::string SpecialEfficiency::diePicture(int v) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ui1/dice%d_1.png", v);
+    return name;
+}
+
+const char* SpecialEfficiency::shadowPicture(int v) {
+    return v == 7 ? "dice_projection2_1.png" : "ui1/dice_projection.png";
+}
+
 eng::Sprite* SpecialEfficiency::createDiceWithShadow(int v) {
-    eng::Sprite* die = eng::Sprite::create("ui1/dice" + std::to_string(v) + "_1.png");
-    eng::Sprite* shadow = eng::Sprite::create(v == 7 ? "dice_projection2_1.png" : "ui1/dice_projection.png");
+    eng::Sprite* die = eng::Sprite::create(diePicture(v));
+    eng::Sprite* shadow = eng::Sprite::create(shadowPicture(v));
     const eng::Size& size = die->getContentSize();
     shadow->setPosition(size.width / 2, size.height / 2);
     die->addChild(shadow, -1, "shadow");

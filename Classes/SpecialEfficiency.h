@@ -49,6 +49,9 @@ class SpecialEfficiency {
     // A board die of value v: "ui1/dice%d_1.png" with its shadow as the child "shadow" at local
     // z -1, centred under it (the magic box, 7, has its own shadow picture).
     eng::Sprite* createDiceWithShadow(int v);
+    // The picture of a die of value v ("ui1/dice%d_1.png") and of its shadow (a 7 has its own).
+    static std::string diePicture(int v);
+    static const char* shadowPicture(int v);
     // Puts the coin mark on a die: the child "hasCoin" at (12, 25), local z 1.
     void addDiceCoin(eng::Node* die);
 
