@@ -44,7 +44,7 @@ bool parseSize(const std::string& text, eng::Size& out) {
 
 // Applies a value; returns an error message or "".
 using Apply = std::function<std::string(Options&, const std::string&)>;
-struct Spec {
+struct OptionRule {
     const char* name;
     bool takesValue;
     Apply apply;
@@ -54,8 +54,8 @@ std::string needsText(const std::string& value, const char* what) {
     return value.empty() ? std::string("needs ") + what : "";
 }
 
-const std::vector<Spec>& specs() {
-    static const std::vector<Spec> table = {
+const std::vector<OptionRule>& optionRules() {
+    static const std::vector<OptionRule> table = {
         {"--data-dir", true,
          [](Options& o, const std::string& v) {
              o.config.dataDir = v;
@@ -133,8 +133,8 @@ const std::vector<Spec>& specs() {
     return table;
 }
 
-const Spec* findSpec(const std::string& name) {
-    for (const Spec& s : specs())
+const OptionRule* findRule(const std::string& name) {
+    for (const OptionRule& s : optionRules())
         if (name == s.name) return &s;
     return nullptr;
 }
@@ -201,12 +201,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionEnv
         // Both "--name value" and "--name=value".
         size_t eq = arg.find('=');
         std::string name = arg.substr(0, eq);
-        const Spec* spec = arg.rfind("--", 0) == 0 ? findSpec(name) : nullptr;
-        if (!spec)
+        const OptionRule* rule = arg.rfind("--", 0) == 0 ? findRule(name) : nullptr;
+        if (!rule)
             return failure(arg.rfind("-", 0) == 0 ? "unknown option " + name
                                                   : "unexpected argument '" + arg + "'");
         std::string value;
-        if (spec->takesValue) {
+        if (rule->takesValue) {
             if (eq != std::string::npos)
                 value = arg.substr(eq + 1);
             else if (i + 1 < args.size())
@@ -216,7 +216,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionEnv
         } else if (eq != std::string::npos) {
             return failure(name + " takes no value");
         }
-        if (std::string error = spec->apply(o, value); !error.empty()) return failure(name + " " + error);
+        if (std::string error = rule->apply(o, value); !error.empty()) return failure(name + " " + error);
         sizeGiven = sizeGiven || name == "--size";
         headless = headless || name == "--headless";
         noRender = noRender || name == "--no-render";
