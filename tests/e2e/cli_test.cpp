@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "support/RunBinary.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -16,14 +17,9 @@ bool contains(const std::string& text, const std::string& part) {
 class CliTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dicejar-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temp.ok());
+        root = temp.path();
         data = (root / "data").string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
     // A logic-only run with its own data folder, reading the script from standard input.
     RunResult runScript(const std::string& script, std::vector<std::string> extra = {}) {
@@ -33,6 +29,7 @@ class CliTest : public ::testing::Test {
         request.input = script;
         return runDicejar(request);
     }
+    TempDir temp{"dicejar-e2e"};
     fs::path root;
     std::string data;
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/RunBinary.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -15,14 +16,9 @@ namespace {
 class PlayTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dicejar-play-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temp.ok());
+        root = temp.path();
         data = (root / "data").string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
     RunResult play(const std::string& script) {
         RunRequest request;
@@ -44,6 +40,7 @@ class PlayTest : public ::testing::Test {
             if (s["tag"].GetInt() == tag) return &s;
         return nullptr;
     }
+    TempDir temp{"dicejar-play"};
     fs::path root;
     std::string data;
 };

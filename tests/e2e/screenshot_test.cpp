@@ -5,6 +5,7 @@
 
 #include "engine/render/Image.h"
 #include "support/RunBinary.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -13,15 +14,10 @@ namespace {
 class ScreenshotTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dicejar-shot-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temp.ok());
+        root = temp.path();
         data = root / "data";
         fs::create_directories(data);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
     RunResult run(std::vector<std::string> args, const std::string& script) {
         RunRequest request;
@@ -30,6 +26,7 @@ class ScreenshotTest : public ::testing::Test {
         request.input = script;
         return runDicejar(request);
     }
+    TempDir temp{"dicejar-shot"};
     fs::path root, data;
 };
 
