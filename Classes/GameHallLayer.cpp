@@ -22,16 +22,6 @@
 
 namespace {
 
-// Scene members of the hall file; the hall keeps a reference to each one it is given.
-const char* const kMemberNames[] = {
-    "shockNode",    "nShape",        "boardBK",       "bigDuck",         "trash",        "quan",
-    "trashleft",    "trashright",    "leftParent",    "rightParent",     "leftIcon",     "rightIcon",
-    "leftNum",      "rightNum",      "remainNum",     "bestScore",       "ge",           "shi",
-    "bai",          "qian",          "bar",           "item1",           "item2",        "item3",
-    "lb1",          "lb2",           "lb3",           "itemBar",         "BtnSp",        "coinPos",
-    "CoinLogo",     "coinNumParent", "plusTop",       "plusDown",        "nodeTopNode",  "nodeTopNodeTask",
-    "taskcloseUp",  "taskcloseDown", "taskrefreshUp", "taskrefreshDown", "calendarData", "calendarUp",
-    "calendarDown", "bgcolor",       "setup",         "pauseUp",         "pauseDown",    "nodePause"};
 
 // Custom events the hall answers, in registration order. The handlers of the other screens' events
 // join this table with their screens.
@@ -84,12 +74,27 @@ GameHallLayer::~GameHallLayer() {
         for (auto& listener : listeners_) director->getEventDispatcher().removeEventListener(listener.get());
 }
 
+// Scene members of the hall file; the hall keeps a reference to each one it is given. Made on first
+// use, so other files' start-up code can read it.
+const std::vector<std::string>& GameHallLayer::memberNames() {
+    static const std::vector<std::string> names = {
+        "shockNode",    "nShape",        "boardBK",       "bigDuck",         "trash",        "quan",
+        "trashleft",    "trashright",    "leftParent",    "rightParent",     "leftIcon",     "rightIcon",
+        "leftNum",      "rightNum",      "remainNum",     "bestScore",       "ge",           "shi",
+        "bai",          "qian",          "bar",           "item1",           "item2",        "item3",
+        "lb1",          "lb2",           "lb3",           "itemBar",         "BtnSp",        "coinPos",
+        "CoinLogo",     "coinNumParent", "plusTop",       "plusDown",        "nodeTopNode",  "nodeTopNodeTask",
+        "taskcloseUp",  "taskcloseDown", "taskrefreshUp", "taskrefreshDown", "calendarData", "calendarUp",
+        "calendarDown", "bgcolor",       "setup",         "pauseUp",         "pauseDown",    "nodePause"};
+    return names;
+}
+
 bool GameHallLayer::init() {
     return eng::Layer::init();
 }
 
 bool GameHallLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
-    for (const char* known : kMemberNames)
+    for (const std::string& known : memberNames())
         if (name == known) {
             members_[name] = node;
             return true;

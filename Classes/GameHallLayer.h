@@ -21,6 +21,8 @@ class Touch;
 class GameHallLayer : public eng::Layer, public eng::SceneMemberAssigner, public eng::SceneLoadedListener {
   public:
     static GameHallLayer* create();
+    // The scene members the hall keeps, by name.
+    static const std::vector<std::string>& memberNames();
     ~GameHallLayer() override;
     bool init() override;
 
