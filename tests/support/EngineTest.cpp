@@ -9,14 +9,6 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/Settings.h"
 
-namespace {
-std::string makeTempDir() {
-    std::filesystem::path base = std::filesystem::temp_directory_path() / "dicejar-test-XXXXXX";
-    std::string pattern = base.string();
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern + "/";
-}
-}  // namespace
 
 void EngineTest::SetUp() {
     eng::Director* director = eng::Director::getInstance();
@@ -25,8 +17,8 @@ void EngineTest::SetUp() {
     director->setFrameSize({640, 1388});
     director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedHeight);
 
-    dataDir_ = makeTempDir();
-    ASSERT_FALSE(dataDir_.empty()) << "cannot make a temporary folder";
+    ASSERT_TRUE(temp_.ok()) << "cannot make a temporary folder";
+    dataDir_ = temp_.path().string() + "/";
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setResourceRoot(DJ_RESOURCES);
     files.setSearchPaths({});
@@ -48,10 +40,6 @@ void EngineTest::TearDown() {
     scene_ = nullptr;
     eng::WallClock::set(nullptr);
     clock_ = nullptr;
-    if (!dataDir_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir_, ignored);
-    }
 }
 
 void EngineTest::dispatch(const std::string& name) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <cstdint>
 #include <string>
 
@@ -46,5 +48,6 @@ class EngineTest : public ::testing::Test {
     dj::Driver driver_;
     eng::Scene* scene_ = nullptr;       // owned by the Director
     eng::FixedClock* clock_ = nullptr;  // owned by WallClock
+    TempDir temp_{"dicejar-test"};
     std::string dataDir_;
 };

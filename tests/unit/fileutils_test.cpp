@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,9 +20,8 @@ namespace {
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/fileutils_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
+        ASSERT_TRUE(temp_.ok());
+        base_ = temp_.path().string();
         put("res/top.txt", "top");
         put("res/img/a.txt", "img-a");
         put("res/snd/a.txt", "snd-a");
@@ -33,7 +34,6 @@ protected:
     }
     void TearDown() override {
         eng::Log::setFile("");
-        fs::remove_all(base_);
     }
 
     static FileUtils& fu() { return FileUtils::getInstance(); }
@@ -43,6 +43,7 @@ protected:
     }
     std::string read(const std::string& name) { return fu().getStringFromFile(name).value_or("<none>"); }
 
+    TempDir temp_{"fileutils-test"};
     std::string base_;
 };
 

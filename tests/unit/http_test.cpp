@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -179,14 +181,12 @@ class HttpTest : public ::testing::Test {
 
     void SetUp() override {
         queue().drain();
-        char pattern[] = "/tmp/dicejar-http-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(temp_.ok());
+        dir_ = temp_.path().string();
     }
 
     void TearDown() override {
         HttpClient::getInstance().shutdown();
-        std::filesystem::remove_all(dir_);
     }
 
     // Blocks until every request has been posted back, without running the callbacks.
@@ -227,6 +227,7 @@ class HttpTest : public ::testing::Test {
     }
 
     TestServer server_;
+    TempDir temp_{"dicejar-http"};
     std::string dir_;
 };
 

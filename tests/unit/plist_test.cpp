@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -221,9 +223,9 @@ TEST(Plist, GeometryStrings) {
 }
 
 TEST(Plist, LoadsThroughFileUtils) {
-    char tmpl[] = "/tmp/plist_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    TempDir temp("plist-test");
+    ASSERT_TRUE(temp.ok());
+    const std::string dir = temp.path().string();
     std::ofstream(dir + "/stationPoints.plist")
         << doc("<array><dict><key>x</key><real>1</real></dict></array>");
     auto& fu = eng::FileUtils::getInstance();
@@ -235,7 +237,6 @@ TEST(Plist, LoadsThroughFileUtils) {
     EXPECT_FALSE(Plist::load("missing.plist").has_value());
     EXPECT_FALSE(
         Plist::load("../" + std::filesystem::path(dir).filename().string() + "/stationPoints.plist"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,14 +34,12 @@ void writeFile(const std::string& path, const std::string& text) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/settings_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = std::string(tmpl) + "/";
+        ASSERT_TRUE(temp_.ok());
+        dir_ = temp_.path().string() + "/";
         file_ = dir_ + "settings.json";
     }
     void TearDown() override {
         eng::Log::setFile("");
-        fs::remove_all(dir_);
     }
 
     Settings& reopen() {
@@ -47,6 +47,7 @@ protected:
         return Settings::getInstance();
     }
 
+    TempDir temp_{"settings-test"};
     std::string dir_, file_;
 };
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
@@ -49,13 +51,11 @@ std::string randomBytes(size_t n) {
 class ZipTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dicejar-zip-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        base_ = pattern;
+        ASSERT_TRUE(temp_.ok());
+        base_ = temp_.path().string();
         archive_ = base_ + "/0.zip";
         out_ = base_ + "/out";
     }
-    void TearDown() override { fs::remove_all(base_); }
 
     // Every file under the base folder, relative to it, sorted.
     std::vector<std::string> allFiles() const {
@@ -66,6 +66,7 @@ class ZipTest : public ::testing::Test {
         return names;
     }
 
+    TempDir temp_{"dicejar-zip"};
     std::string base_, archive_, out_;
 };
 
