@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/scene/SceneBinding.h"
 
 class DiceShape;
+class NumberScroller;
 class Station;
 
 namespace eng {
@@ -18,7 +20,10 @@ class Touch;
 // The hall: the play screen, made from the "GameHallLayer" scene file (type "GameStartLayer"). It
 // is the game state's boardNode, the parent of the stations, the dice on the board, the piece in
 // the tray and the landing prompts, and it owns the rules of dealing, dragging and placing.
-class GameHallLayer : public eng::Layer, public eng::SceneMemberAssigner, public eng::SceneLoadedListener {
+class GameHallLayer : public eng::Layer,
+                      public eng::SceneMemberAssigner,
+                      public eng::SceneSelectorResolver,
+                      public eng::SceneLoadedListener {
   public:
     static GameHallLayer* create();
     // The scene members the hall keeps, by name.
@@ -32,6 +37,8 @@ class GameHallLayer : public eng::Layer, public eng::SceneMemberAssigner, public
     // A bound member, or null when the scene file has none of that name.
     eng::Node* member(const std::string& name) const;
     bool isMember(const eng::Node* node) const;
+    // The hall's button handlers by selector name (kHallSelectors); empty for any other name.
+    eng::Control::Handler resolveSelector(eng::Ref* target, const std::string& name) override;
 
     // Board and stations.
     void loadStations();
@@ -89,7 +96,53 @@ class GameHallLayer : public eng::Layer, public eng::SceneMemberAssigner, public
     eng::RefPtr<eng::Node> firstResolveDie, secondResolveDie;
     std::vector<eng::RefPtr<eng::Node>> deleteVec, searchedVec;
 
+    // ------------ coins
+    // Builds the five counter digits in coinNumParent, all showing 0.
+    void initCoin();
+    // Redraws the counter from the game state's coinNum 0.2 s later; every call makes its own redraw.
+    void refreshCoin();
+    // Coins fly from `from` (a point in the hall's space) to the counter; 1.2 s later the amount is
+    // credited, even when the game ended meanwhile.
+    void addCoinAction(const eng::Vec2& from, int amount);
+    // The "+" beside the counter: opens the coin offer unless a popup is up or the offer is open.
+    void buyCoin(eng::Ref* sender, eng::Control::EventType event);
+    // The counter's digit displays: units first.
+    std::vector<NumberScroller*> coinDigits;
+
+    // ------------ score, merge debris, jar figure and board shake
+    // The four score digits at the members ge, shi, bai, qian (units first in scoreDigits) and the
+    // best score label.
+    void initScore();
+    // Points just gained (negative or 0 only refresh): redraws the digits and feeds the duck meter.
+    void scoreChangeFunc(int delta);
+    // Redraws the digits from the game state's score 0.2 s later (normal play only).
+    void addScore();
+    // The merged dice of a group of n dice of value `value` break into fragments that fly from
+    // `point` into the jar; this also starts the score update of the merge (score - scoreBeforeMerge).
+    void moveDiceToTrash(const eng::Vec2& point, int n, int value);
+    // The jar figure for the score (steps of 50, a celebration every 300).
+    void manFunc();
+    // A short damped jolt of the whole board, ending exactly where it started, 0.77 s later.
+    void shockNodes();
+    // Fills the duck meter by `amount` in ten steps of amount / 10, 0.05 s apart, capped at 100.
+    void changePercent(int amount);
+    // Shows the game state's duckPercent on the meter.
+    void showDuckPercent();
+    std::vector<NumberScroller*> scoreDigits;  // units, tens, hundreds, thousands
+    eng::RefPtr<eng::Node> duckBar;            // the meter bar, a child of the member "bar"
+    // Kept by the merge for the debris: the score when it started, the merging station's centre and
+    // the local z of its starting die.
+    int scoreBeforeMerge = 0;
+    eng::Vec2 mergePoint;
+    int mergeZ = 0;
+
   private:
+    // ------------ coins
+    void showCoinCount();
+    // Runs `call` on the hall `seconds` later under a key of its own.
+    void coinLater(float seconds, std::function<void()> call);
+    unsigned coinCalls_ = 0;
+
     void startCustonListener();
     void initUI();
     // Gives a die on the board the magic box's look: no shadow, a spin, then an endless idle turn.
