@@ -128,6 +128,10 @@ class GameHallLayer : public eng::Layer,
     void changePercent(int amount);
     // Shows the game state's duckPercent on the meter.
     void showDuckPercent();
+    // The meter bar in the member "bar", empty (the hall starts with an empty meter).
+    void initDuckBar();
+    // The digits of this score at once: its last four digits, or 9999 on fire from 9999 up.
+    void showScoreDigits(int score);
     std::vector<NumberScroller*> scoreDigits;  // units, tens, hundreds, thousands
     eng::RefPtr<eng::Node> duckBar;            // the meter bar, a child of the member "bar"
     // Kept by the merge for the debris: the score when it started, the merging station's centre and
