@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Classes/GameHallLayer.h"
+#include "Classes/MagicHelpLayer.h"
+#include "Classes/RewardCoinLayer.h"
 #include "Classes/RotiDiceLayer.h"
 #include "engine/scene/NodeLoaderLibrary.h"
 #include "engine/scene/SceneReader.h"
@@ -17,6 +19,8 @@ const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
     static const std::vector<std::pair<const char*, eng::NodeLoader>> loaders = {
         {"GameStartLayer", eng::nodeLoaderFor<GameHallLayer>()},
         {"shaizizhuan", eng::nodeLoaderFor<RotiDiceLayer>()},
+        {"RewardCoinLayer", eng::nodeLoaderFor<RewardCoinLayer>()},
+        {"MagicHelpLayer", eng::nodeLoaderFor<MagicHelpLayer>()},
     };
     return loaders;
 }
