@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
+#include "Classes/UserBehaviorActive.h"
+#include "Classes/UserBehaviorReport.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -43,7 +46,7 @@ void GameState::restartGame(bool fromSettings) {
     boardDice.clear();
     for (Station* station : stations) station->setStationType(false);
     inputLocked = false;
-    // Removing the popup blur joins here with the effects library.
+    SpecialEfficiency::instance()->removeBlurer();
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("reCreate",
                                                                            fromSettings ? "restart" : "over");
 }
@@ -138,6 +141,17 @@ void GameState::boardInfoToReplaySv() {
         board.push_back({hasCoin(dice.get()), dice->getName(), std::to_string(dice->getTag())});
     UserReplayTool::getInstance()->uploadSnapshot(coinNum, readSetting(SettingsKeys::BestScore), itemCounts,
                                                   board);
+}
+
+void GameState::reportGameRecord(const std::string& event) {
+    UserReplayTool* replay = UserReplayTool::getInstance();
+    replay->uploadOfferedPiece(SaveTopDice(), SaveDownDice());
+    const UserBehaviorActive* ids = UserBehaviorActive::instance();
+    UserBehaviorReport::getInstance()->FirebaseLogS(
+        event, "google_id", ids->getGoogleId(), "fb_instance_id", ids->getInstanceId(), "report_time",
+        UserBehaviorActive::getNowTime(), "coin_num", std::to_string(coinNum), "game_step",
+        replay->getGameReplayData(), "stay_time", std::to_string(gameTime), "use_item", usedItemList);
+    replay->clearGameReplayData();
 }
 
 long GameState::stolByme(const std::string& s) {

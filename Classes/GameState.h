@@ -104,6 +104,11 @@ class GameState : public eng::Ref {
     // Hands the coins, best score, item counts and board to the replay record as one step.
     void boardInfoToReplaySv();
 
+    // Reports the game just finished ("game_over") or restarted ("game_restart"): the offered
+    // piece goes into the replay record as a last step, the whole record and the game's coins, play
+    // time and used items go out as one analytics event, and the record is emptied.
+    void reportGameRecord(const std::string& event);
+
     // Utilities: the signed decimal at the start of s (after white space), 0 when there is none;
     // the distance truncated to an int; the angle from a to b in degrees.
     static long stolByme(const std::string& s);
