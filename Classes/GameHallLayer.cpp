@@ -8,17 +8,23 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameState.h"
+#include "Classes/HostBridge.h"
 #include "Classes/LoadlytInstance.h"
+#include "Classes/NewPlayerLead.h"
 #include "Classes/NumberScroller.h"
 #include "Classes/PieceTurn.h"
+#include "Classes/SettingLayer.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
+#include "Classes/UserBehaviorReport.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
@@ -26,7 +32,10 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/Plist.h"
+#include "engine/scene/SceneAnimationManager.h"
 #include "engine/platform/Random.h"
 #include "engine/ui/LoadingBar.h"
 
@@ -40,9 +49,16 @@ struct HallEvent {
     void (*handle)(GameHallLayer& hall, eng::EventCustom* event);
 };
 const HallEvent kHallEvents[] = {
+    {"reCreate", [](GameHallLayer& hall, eng::EventCustom* e) { GameHallLayer::getRoCfg(); hall.recreateFunc(e->getText()); }},
     {"saveToFile", [](GameHallLayer&, eng::EventCustom*) { GameState::getInstance()->saveInfoToFile(); }},
+    {"alldiceRemove", [](GameHallLayer& hall, eng::EventCustom*) { hall.alldiceRemove(); }},
+    {"startRota", [](GameHallLayer& hall, eng::EventCustom*) { hall.allDiceMove(); }},
+    {"shockNodes", [](GameHallLayer& hall, eng::EventCustom*) { hall.shockNodes(); }},
+    {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
+    {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.closeSetup(); }},
     {"refreshCoin", [](GameHallLayer& hall, eng::EventCustom*) { hall.refreshCoin(); }},
     {"changePercent", [](GameHallLayer& hall, eng::EventCustom* e) { hall.changePercent(std::atoi(e->getText().c_str())); }},
+    {"downAndOver", [](GameHallLayer& hall, eng::EventCustom*) { hall.downAndOverEvent(); }},
 };
 
 // Button handlers of the hall's scene file, by selector name. Other selectors resolve to nothing.
@@ -52,6 +68,7 @@ struct HallSelector {
 };
 const HallSelector kHallSelectors[] = {
     {"addbtn", &GameHallLayer::buyCoin},
+    {"setbtn", &GameHallLayer::btnPauseCloseCallFunc},
 };
 
 constexpr int kPieceZ = 104;
@@ -147,7 +164,9 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     GameState* state = GameState::getInstance();
     for (const char* needed : {"shockNode", "nShape", "boardBK", "trash"})
         if (!member(needed)) LOG_WARN("hall: the scene file has no member \"%s\"", needed);
-    // The banner and the ad preloads join here with the ads.
+    showBanner();
+    loadInter();
+    loadVideo();
     state->boardNode = this;
     if (eng::Node* shock = member("shockNode")) state->boardOrigin = shock->getPosition();
     startCustonListener();
@@ -158,17 +177,28 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     // The item bar joins here, around the coin counter, once it is written.
     initCoin();
     refreshCoin();
-    // The first-run tutorial, or else the weekly sign-in offer, joins here once it is written.
+    initNewLead();
     loadFromFile();
     createRandomChoice(0, 0);
     // A restored full meter brings the duck back (-2 adds nothing); otherwise only the display refreshes.
     scoreChangeFunc(state->duckPercent == 100 ? -2 : 0);
-    // The task calendar joins here once it is written, and so do the remote values and the
-    // "game_start" report.
+    // The task calendar joins here once it is written.
+    getRoCfg();
     if (eng::Node* coinLogo = member("CoinLogo"); coinLogo && !state->coinsEnabled)
         coinLogo->setVisible(false);
+    UserBehaviorReport::getInstance()->FirebaseLogCommon("game_start", "coin_num", std::to_string(state->coinNum));
     state->restartSchedule();
     state->restartTimerSchedule();
+}
+
+// ------------ remote values
+
+void GameHallLayer::getRoCfg() {
+    GameState* state = GameState::getInstance();
+    state->coinChance = getRomoteCfg("CoinPercent");
+    state->gradeScoreThreshold = getRomoteCfg("ShowGradeScore");
+    state->buyItemNum = getRomoteCfg("BuyItemNum");
+    state->rewardAddCoinNum = getRomoteCfg("RwdAddCoinNum");
 }
 
 void GameHallLayer::startCustonListener() {
@@ -176,11 +206,12 @@ void GameHallLayer::startCustonListener() {
     // A hall made again must not answer twice.
     for (const HallEvent& event : kHallEvents) dispatcher.removeCustomEventListeners(event.name);
     listeners_.clear();
-    for (const HallEvent& event : kHallEvents) {
-        auto handle = event.handle;
-        listeners_.push_back(dispatcher.addCustomEventListener(
-            event.name, [this, handle](eng::EventCustom* e) { handle(*this, e); }));
-    }
+    for (const HallEvent& event : kHallEvents) listenTo(event.name, event.handle);
+}
+
+void GameHallLayer::listenTo(const char* name, void (*handle)(GameHallLayer&, eng::EventCustom*)) {
+    listeners_.push_back(eng::Director::getInstance()->getEventDispatcher().addCustomEventListener(
+        name, [this, handle](eng::EventCustom* e) { handle(*this, e); }));
 }
 
 void GameHallLayer::initUI() {
@@ -273,7 +304,9 @@ int GameHallLayer::checkBlankStation() {
         if (empty == 0) return 0;
     }
     if (withFriend > 0) return 2;
-    // The tap hint on the ready duck joins here with the tutorial's hints.
+    if (getChildByName("DuckAlive"))
+        if (eng::Node* duck = member("bigDuck"))
+            NewPlayerLead::create()->clickAction(duck->getPosition() + eng::Vec2(-30, 30), true, 105);
     if (assistLeft > 0) {
         findCanAliveNum();
         --assistLeft;
@@ -320,7 +353,8 @@ void GameHallLayer::removeChoiceAndSaveInfo(int kind, int entry) {
 int GameHallLayer::getDiceShapetype(int kind) {
     const int space = checkBlankStation();
     if (space == 0) {
-        // The game-over sequence starts here once it is written; the caller still builds a single die.
+        // The caller still builds a single die: a rescue leaves it to play next.
+        toGameOver();
         return 0;
     }
     int chosen = DiceShape::kSingle;
@@ -475,7 +509,7 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
                                       deleteVec.push_back(placed);
                                       searchedVec.push_back(placed);
                                       firstResolveDie = placed;
-                                      // The merge check (clearOne) starts here once it is written.
+                                      clearOne();
                                   })));
         replay->nowStepUpload();
     } else {
@@ -528,14 +562,14 @@ bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const en
                                     eng::CallFunc::create([this, placedTop, placedDown] {
                                         GameState::getInstance()->boardDice.push_back(placedTop);
                                         GameState::getInstance()->boardDice.push_back(placedDown);
+                                        secondDone = false;
                                         // The smaller value is checked first; on equal values the second die.
                                         const bool topFirst = placedTop->getTag() < placedDown->getTag();
                                         firstResolveDie = topFirst ? placedTop : placedDown;
                                         secondResolveDie = topFirst ? placedDown : placedTop;
                                         deleteVec.push_back(firstResolveDie);
                                         searchedVec.push_back(firstResolveDie);
-                                        // The merge check of both dice (clearTwo) starts here once it is
-                                        // written.
+                                        clearTwo();
                                     })));
     afterPlacement();
     replay->setPairStep(topValue, downValue, station->getTag(), orientation, topCoin, downCoin);
@@ -548,8 +582,9 @@ void GameHallLayer::afterPlacement() {
     if (GameState::getInstance()->tutorialStep < 0) {
         removeChildByName("hand");
         removeChildByName("newone");
+    } else {
+        runNewLead();
     }
-    // While the first-run tutorial runs, its next step starts here once it is written.
 }
 
 // ---------------------------------------------------------------- touches
@@ -856,9 +891,10 @@ void GameHallLayer::scoreChangeFunc(int delta) {
 }
 
 void GameHallLayer::addScore() {
-    if (GameState::getInstance()->gameModel != GAME_MODEL::Normal) return;
+    // Task play shows its own counters; the mode is read when the redraw runs.
     runAction(eng::Sequence::create(eng::DelayTime::create(kScoreRedrawDelay), eng::CallFunc::create([this] {
-                                        showScoreDigits(GameState::getInstance()->score);
+                                        const GameState* state = GameState::getInstance();
+                                        if (state->gameModel == GAME_MODEL::Normal) showScoreDigits(state->score);
                                     })));
 }
 
@@ -1020,4 +1056,716 @@ void GameHallLayer::shockNodes() {
     eng::Action* shake = eng::Sequence::create(steps);
     shake->setTag(kShakeActionTag);
     runAction(shake);
+}
+
+// ---------------------------------------------------------------- end of a game, rescue and new game
+
+namespace {
+constexpr float kEndFailDelay = 0.8f;
+constexpr int kEndScreenZ = 200;
+constexpr int kEndBlurZ = kEndScreenZ - 1;
+constexpr float kEndScreenDelay = 2.5f;
+constexpr float kNewBestShakeDelay = 6;
+constexpr float kEndShakeMove = 0.02f;
+constexpr unsigned kEndShakeRounds = 15;
+constexpr float kBlowAwayAfter = 1;
+constexpr int kBlownZRaise = 999;
+constexpr double kBlowWaitMin = 0.3, kBlowWaitMax = 0.5;
+constexpr float kBlowFlight = 0.7f;
+constexpr float kNewGameScoreRefresh = 0.6f;
+constexpr float kNewGameSignIn = 0.7f;
+// 10 coins for every full 50 points of the game just lost.
+constexpr int kBonusStep = 50;
+constexpr int kBonusPerStep = 10;
+constexpr int kBonusLabelZ = 500;
+constexpr int kBonusCoinZ = 200;
+constexpr float kBonusCoinGap = 0.15f;
+constexpr float kBonusLabelAt = 2.2f, kBonusLabelTween = 0.3f, kBonusLabelHold = 1;
+constexpr float kBonusDealAt = 4;
+constexpr float kRescueStep = 0.1f;
+
+// The two rounds of the end shake; each sums to zero, so a die ends where it began.
+const eng::Vec2 kEndShakeMoves[2][8] = {
+    {{4, -5}, {-3, 2}, {-3, 3}, {2, -4}, {-4, 3}, {1, -2}, {1, 2}, {2, 1}},
+    {{-5, -2}, {3, 4}, {-2, -1}, {4, 2}, {-3, -4}, {2, 2}, {-1, -1}, {2, 0}},
+};
+
+// A rescue pattern: its stations in clearing order, and the 0.1 s step at which the i-th one goes.
+struct RescuePattern {
+    std::vector<int> tags;
+    int (*step)(int tag, int i);
+};
+const RescuePattern kRescue[GameHallLayer::kRescuePatterns] = {
+    // the four 2 x 2 corners, all at once
+    {{0, 1, 3, 4, 10, 11, 13, 14, 30, 31, 33, 34, 40, 41, 43, 44}, [](int, int) { return 0; }},
+    // the lower, then the upper three rows, column by column from the left
+    {{0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24}, [](int tag, int) { return tag % 10; }},
+    {{20, 21, 22, 23, 24, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44}, [](int tag, int) { return tag % 10; }},
+    // the triangle right of the rising diagonal, diagonal by diagonal from the lower right corner
+    {{4, 3, 14, 2, 13, 24, 1, 12, 23, 34, 0, 11, 22, 33, 44},
+     [](int tag, int) { return 5 - (tag % 10 - tag / 10); }},
+    // the triangle left of it, diagonal by diagonal from the upper left corner
+    {{40, 30, 41, 20, 31, 42, 10, 21, 32, 43, 0, 11, 22, 33, 44},
+     [](int tag, int) { return 5 - (tag / 10 - tag % 10); }},
+    // the border ring, clockwise from the upper left, one station a step
+    {{40, 41, 42, 43, 44, 34, 24, 14, 4, 3, 2, 1, 0, 10, 20, 30}, [](int, int i) { return i; }},
+};
+
+void playTimeline(eng::Node* root, const char* name) {
+    if (eng::SceneAnimationManager* timelines = eng::SceneAnimationManager::of(root))
+        timelines->runAnimationsForSequenceNamed(name);
+}
+}  // namespace
+
+void GameHallLayer::toGameOver() {
+    GameState* state = GameState::getInstance();
+    removeChildByName("DuckAlive");
+    state->inputLocked = true;
+    // A task keeps the normal game it saved when it started; a lost normal game must never come back.
+    // The store writes each value atomically, so the saved game is either the last one or none.
+    if (state->gameModel == GAME_MODEL::Normal) {
+        eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners("saveToFile");
+        writeSetting(SettingsKeys::DiceInfo, std::string());
+    }
+    state->isNewBest = readSetting(SettingsKeys::BestScore) < state->score;
+    scheduleOnce(
+        [this](float) {
+            GameState* state = GameState::getInstance();
+            if (state->gameModel == GAME_MODEL::Task) {
+                if (eng::Node* lost = openScreen("TaskLose", "taskLoseLayer", kEndScreenZ)) {
+                    UserBehaviorReport::getInstance()->FirebaseLogS("task" + std::to_string(state->taskNumber) +
+                                                                    "_fail");
+                    SpecialEfficiency::instance()->addSpriteBlurer(kEndBlurZ);
+                    playTimeline(lost, "in");
+                }
+            } else if (state->rescueUsed) {
+                allDiceMove();
+                downAndOver();
+            } else {
+                showContinueOffer();
+            }
+        },
+        kEndFailDelay, "fail");
+}
+
+void GameHallLayer::showContinueOffer() {
+    GameState* state = GameState::getInstance();
+    state->rescueUsed = true;
+    AudioCtrl::playEffect("daojishi.mp3");
+    eng::Node* offer = LoadlytInstance::getInstance()->load("CountDownLayer", nullptr);
+    if (!offer) {
+        // Without the offer the game ends as if it had been declined.
+        LOG_WARN("hall: the continue offer's scene file CountDownLayer could not be read");
+        allDiceMove();
+        downAndOver();
+        return;
+    }
+    offer->setName("countDownLayer");
+    SpecialEfficiency::instance()->addSpriteBlurer(kEndBlurZ);
+    addChild(offer, kEndScreenZ);
+    state->inputLocked = true;
+    removeChildByName("DuckAlive");
+    playTimeline(offer, "playin");
+    unschedule("fail1");
+}
+
+eng::Node* GameHallLayer::openScreen(const char* file, const char* name, int z) {
+    eng::Node* screen = LoadlytInstance::getInstance()->load(file, nullptr);
+    if (!screen) {
+        LOG_WARN("hall: the scene file %s could not be read; the screen \"%s\" is left out", file, name);
+        return nullptr;
+    }
+    screen->setName(name);
+    addChild(screen, z);
+    return screen;
+}
+
+void GameHallLayer::downAndOver() {
+    showInter();
+    scheduleOnce(
+        [this](float) {
+            GameState* state = GameState::getInstance();
+            eng::Node* screen = openScreen("GameOverLayer", "gameOverLayer", kEndScreenZ);
+            if (!screen) return;
+            state->popupAnimation = eng::SceneAnimationManager::of(screen);
+            playTimeline(screen, state->isNewBest ? "in1" : "in");
+        },
+        kEndScreenDelay, "Success");
+}
+
+void GameHallLayer::downAndOverEvent() {
+    downAndOver();
+    if (GameState::getInstance()->isNewBest)
+        scheduleOnce([this](float) { shockNodes(); }, kNewBestShakeDelay, "newBestShake");
+}
+
+eng::FiniteTimeAction* GameHallLayer::myActionDrop(int pattern) {
+    std::vector<eng::FiniteTimeAction*> moves;
+    for (const eng::Vec2& by : kEndShakeMoves[pattern % 2]) moves.push_back(eng::MoveBy::create(kEndShakeMove, by));
+    return eng::Sequence::create(moves);
+}
+
+void GameHallLayer::allDiceMove() {
+    const std::vector<eng::RefPtr<eng::Node>>& dice = GameState::getInstance()->boardDice;
+    for (size_t i = 0; i < dice.size(); ++i)
+        dice[i]->runAction(eng::Repeat::create(myActionDrop(static_cast<int>(i % 2)), kEndShakeRounds));
+    AudioCtrl::playEffect("hechengdiaoluo.mp3");
+    scheduleOnce([this](float) { diceDropFunc(GameState::getInstance()->boardDice); }, kBlowAwayAfter,
+                 "diceDrop");
+}
+
+void GameHallLayer::diceDropFunc(std::vector<eng::RefPtr<eng::Node>> dice) {
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    for (const eng::RefPtr<eng::Node>& held : dice) {
+        eng::Node* die = held.get();
+        die->setLocalZOrder(die->getLocalZOrder() + kBlownZRaise);
+        const auto wait = static_cast<float>(eng::Random::uniformReal(kBlowWaitMin, kBlowWaitMax));
+        die->runAction(eng::Sequence::create(
+            eng::DelayTime::create(wait), eng::CallFunc::create([die] {
+                die->removeChildByName("shadow");
+                die->removeChildByName("hasCoin");
+            }),
+            eng::Spawn::create(effects->baozhaFunc(die->getTag()),
+                               eng::BezierTo::create(kBlowFlight, effects->tileBz(die->getPosition()))),
+            eng::RemoveSelf::create()));
+    }
+    GameState::getInstance()->boardDice.clear();
+}
+
+void GameHallLayer::alldiceRemove() {
+    diceDropFunc(GameState::getInstance()->boardDice);
+}
+
+void GameHallLayer::recreateFunc(const std::string& mode) {
+    GameState* state = GameState::getInstance();
+    const int lostScore = state->score;
+    state->sevenAllowed = false;
+    state->duckPercent = 0;
+    state->score = 0;
+    // Taking the duck away, with its meter draining (removeDuck), joins here with the duck helper.
+    if (auto* jar = dynamic_cast<eng::Sprite*>(member("trash"))) jar->setTexture("yuan.png");
+    if (auto* best = dynamic_cast<eng::Label*>(member("bestScore")))
+        best->setString(std::to_string(readSetting(SettingsKeys::BestScore)));
+    removeChildByName("swallow");
+    scheduleOnce([this](float) { scoreChangeFunc(0); }, kNewGameScoreRefresh, "recreateScore");
+
+    if (mode == "restart") {
+        state->reportGameRecord("game_restart");
+        state->boardInfoToReplaySv();
+        startNewGame(true);
+        state->restartSchedule();
+    } else if (lostScore >= kBonusStep) {
+        payNewGameBonus(lostScore / kBonusStep * kBonusPerStep);
+    } else {
+        // The piece left in the tray by the lost game opens the new one.
+        startNewGame(false);
+    }
+
+    scheduleOnce(
+        [](float) {
+            // After the first-run tutorial's game the weekly sign-in is offered here instead, once the
+            // sign-in is written.
+            GameState::getInstance()->taskAutoOpenReady = true;
+        },
+        kNewGameSignIn, "addSignLayer");
+    // The task calendar's first opening by itself (1.3 s later, under "task") joins here with the calendar.
+}
+
+void GameHallLayer::payNewGameBonus(int bonus) {
+    GameState* state = GameState::getInstance();
+    const eng::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
+    if (eng::Label* label = eng::Label::createWithBMFont("overyellow.fnt", "+" + std::to_string(bonus))) {
+        label->setVisible(false);
+        label->setScale(0);
+        label->setAnchorPoint({0, 0.5f});
+        label->setPosition(centre + eng::Vec2(50, 60));
+        addChild(label, kBonusLabelZ, "bonusLabel");
+        label->runAction(eng::Sequence::create(eng::DelayTime::create(kBonusLabelAt), eng::Show::create(),
+                                               eng::ScaleTo::create(kBonusLabelTween, 1),
+                                               eng::DelayTime::create(kBonusLabelHold),
+                                               eng::ScaleTo::create(kBonusLabelTween, 0), eng::RemoveSelf::create()));
+    }
+
+    removeChildByName("choiceNodeExit");
+    state->inputLocked = true;
+    const eng::Node* digit = member("bai");
+    const eng::Node* counter = member("coinPos");
+    const eng::Vec2 from = digit ? convertToNodeSpace(worldOf(digit)) : centre;
+    const eng::Vec2 to = counter ? convertToNodeSpace(worldOf(counter)) : centre;
+    const eng::Vec2 via = centre + eng::Vec2(0, 100);
+    auto fly = [from, via, to](int z) { SpecialEfficiency::instance()->flyCoinAction(from, via, to, z); };
+    fly(kBonusCoinZ);
+    scheduleOnce([fly](float) { fly(kBonusCoinZ - 1); }, kBonusCoinGap, "bonusCoin2");
+    scheduleOnce(
+        [fly](float) {
+            fly(kBonusCoinZ - 2);
+            GameState::getInstance()->inputLocked = false;
+        },
+        2 * kBonusCoinGap, "bonusCoin3");
+    scheduleOnce(
+        [this, bonus](float) {
+            GameState* state = GameState::getInstance();
+            state->boardInfoToReplaySv();
+            state->setCoinNum(bonus);
+            startNewGame(true);
+        },
+        kBonusDealAt, "bonusDeal");
+}
+
+void GameHallLayer::startNewGame(bool deal) {
+    if (deal) createRandomChoice(0, 0);
+    resumeSaving();
+    // Saved at once, so that a crash before the next background never brings back the game it replaced.
+    GameState::getInstance()->saveInfoToFile();
+}
+
+void GameHallLayer::resumeSaving() {
+    for (const HallEvent& event : kHallEvents)
+        if (std::string_view(event.name) == "saveToFile") {
+            eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners(event.name);
+            listenTo(event.name, event.handle);
+        }
+}
+
+void GameHallLayer::clearAndRescue() {
+    clearAndRescue(eng::Random::uniformInt(0, kRescuePatterns - 1));
+}
+
+void GameHallLayer::clearAndRescue(int pattern) {
+    if (pattern < 0 || pattern >= kRescuePatterns) {
+        LOG_WARN("hall: no rescue pattern %d; nothing is cleared", pattern);
+        return;
+    }
+    UserReplayTool::getInstance()->uploadRescue(pattern);
+    eng::AudioEngine::stopAll();
+    const RescuePattern& cleared = kRescue[pattern];
+    for (int i = 0; i < static_cast<int>(cleared.tags.size()); ++i) {
+        const int tag = cleared.tags[i];
+        const int step = cleared.step(tag, i);
+        if (step == 0)
+            clearOneDiceEffect(tag);
+        else
+            runAction(eng::Sequence::create(eng::DelayTime::create(step * kRescueStep),
+                                            eng::CallFunc::create([this, tag] { clearOneDiceEffect(tag); })));
+    }
+    GameState::getInstance()->inputLocked = false;
+    removeChildByName("countDownLayer");
+    removeChildByName("swallow");
+}
+
+void GameHallLayer::closeSetup() {
+    playTimeline(this, "setout");
+}
+
+// ---------------------------------------------------------------- first-run tutorial
+
+void GameHallLayer::initNewLead() {
+    if (GameState::getInstance()->tutorialStep == 4) {
+        tutorialRan = true;
+        runNewLead();
+        return;
+    }
+    // The weekly sign-in offer joins here once it is written.
+}
+
+void GameHallLayer::runNewLead() {
+    NewPlayerLead::create()->newOneLead(member("nShape"), static_cast<eng::LoadingBar*>(duckBar.get()));
+}
+
+// ---------------------------------------------------------------- settings panel
+
+namespace {
+constexpr int kSettingsBlurZ = 999;  // under the dimmer (1000) and the panel (1001)
+}  // namespace
+
+void GameHallLayer::btnPauseCloseCallFunc(eng::Ref*, eng::Control::EventType event) {
+    // Refused while a popup is up; the open panel holds the lock itself.
+    if (GameState::getInstance()->inputLocked) return;
+    SpecialEfficiency::instance()->BtnEffect(event, member("pauseUp"), member("pauseDown"), [this] {
+        GameState* state = GameState::getInstance();
+        if (state->inputLocked) return;
+        state->inputLocked = true;
+        if (auto* panel = dynamic_cast<SettingLayer*>(member("setup"))) panel->initUI();
+        playTimeline(this, "setin");
+        SpecialEfficiency::instance()->addSpriteBlurer(kSettingsBlurZ);
+    });
+}
+
+// ---------------------------------------------------------------- merge resolution
+
+namespace {
+constexpr size_t kMinGroup = 3;
+constexpr size_t kBigGroup = 4;  // a group this big counts as three merges of the chain
+constexpr int kBigGroupBonus = 2;
+constexpr float kMergeFlight = 0.15f;
+constexpr float kMergedTail = 0.6f;  // merged dice stay in the scene, hidden, this much longer
+constexpr int kDieCoin = 10;
+
+// The new die's drop-in: a glow under it and a copy falling 60 points onto it while it shines.
+constexpr int kNewShadowZ = 99, kNewCopyZ = 100;
+constexpr float kNewShadowScale = 1.1f;
+constexpr float kNewCopyRise = 60;
+constexpr float kNewCopyWait = 0.1f, kNewCopyDrop = 0.2f;
+constexpr unsigned kNewCopyShines = 2;
+constexpr float kNewCopyTailPerDie = 0.05f;
+
+// The magic box: the blast starts 0.15 s after the merge; its effect bangs at 2 s and ends at 3 s.
+constexpr float kBlastDelay = 0.15f;
+constexpr int kBlastEffectZ = 100, kBlastSmokeZ = 99;
+constexpr float kBlastEffectDrop = 7;
+constexpr float kBlastBang = 2, kBlastAfterBang = 1;
+constexpr long long kBlastVibration = 200;  // ms
+// The blast's victims around the box, in the order they are struck.
+constexpr int kBlastOffsets[] = {11, -9, -11, 9, -1, 1, 10, -10};
+constexpr float kVictimWait = 0.3f, kVictimGlowWait = 0.5f;
+constexpr unsigned kVictimGlows = 5;
+constexpr int kBlastShardZ = 101;
+constexpr float kBlastShardDelay = 2;  // the victims have finished glowing by then
+
+// A die's break: nine shards, 0.02 s apart, hop off the board.
+constexpr int kShards = 9;
+constexpr int kShardZ = 60;
+constexpr float kShardStagger = 0.02f, kShardHop = 0.7f, kShardLinger = 1;
+// Where a shard sits over the die, from the die's bottom-left corner.
+const eng::Vec2 kShardCorners[] = {{20, 20}, {80, 20}, {80, 80}, {50, 80}};
+constexpr float kBreakSoundPause = 0.5f;
+
+// Praise for a chain of 2, 3, 4, and 5 or more merges.
+struct Praise {
+    const char* word;
+    int coins;
+};
+constexpr Praise kPraise[] = {{"lianxiao_good.png", 10},
+                              {"lianxiao_cool.png", 20},
+                              {"lianxiao_fancy.png", 30},
+                              {"lianxiao_awesome.png", 40}};
+constexpr int kFirstPraisedChain = 2;
+constexpr int kWordZ = 1000;
+constexpr float kWordFlight = 1, kWordTurn = 0.2f, kWordScale = 1.7f;
+const eng::Vec2 kWordFall(0, -1200);
+
+constexpr float kMagicHelpDelay = 0.5f;
+constexpr int kMagicHelpZ = 9999;
+
+// A board die's station number: its name read as an integer.
+int stationNumber(const eng::Node* die) {
+    return std::atoi(die->getName().c_str());
+}
+}  // namespace
+
+void GameHallLayer::clearOne() {
+    resolveMerge(false);
+}
+
+void GameHallLayer::clearTwo() {
+    resolveMerge(true);
+}
+
+void GameHallLayer::resolveMerge(bool pair) {
+    if (!firstResolveDie) return;
+    const eng::RefPtr<eng::Node> start = firstResolveDie;
+    checkDeleteStation(start.get());
+    if (deleteVec.size() < kMinGroup) {
+        if (pair) {
+            deleteVec.clear();
+            searchedVec.clear();
+            if (!secondDone && secondResolveDie) {
+                secondDone = true;
+                firstResolveDie = secondResolveDie;
+                deleteVec.push_back(firstResolveDie);
+                searchedVec.push_back(firstResolveDie);
+                clearTwo();
+                return;
+            }
+        }
+        createIncentiveWord(start->getPosition(), start->getParent() ? start->getParent() : this);
+        return;
+    }
+    clearDeleteVec(start.get());
+    runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, pair] {
+                                        if (pair)
+                                            clearTwo();
+                                        else
+                                            clearOne();
+                                    })));
+}
+
+void GameHallLayer::checkDeleteStation(eng::Node* die) {
+    const int v = stationNumber(die);
+    const int value = die->getTag();
+    // Left, right, above, below; numbers that are no station name no die.
+    const struct {
+        int offset;
+        bool allowed;
+    } steps[] = {{-1, v % 10 != 0}, {1, true}, {10, true}, {-10, v >= 10}};
+    for (const auto& step : steps) {
+        if (!step.allowed) continue;
+        eng::Node* next = getDiceByName(Station::keyOf(v + step.offset));
+        if (!next || isSearched(next)) continue;
+        searchedVec.push_back(next);
+        if (next->getTag() != value) continue;
+        deleteVec.push_back(next);
+        checkDeleteStation(next);
+    }
+}
+
+bool GameHallLayer::isSearched(const eng::Node* die) const {
+    return std::any_of(searchedVec.begin(), searchedVec.end(),
+                       [die](const eng::RefPtr<eng::Node>& seen) { return seen.get() == die; });
+}
+
+eng::Node* GameHallLayer::getDiceByName(const std::string& name) const {
+    for (const auto& die : GameState::getInstance()->boardDice)
+        if (die->getName() == name) return die.get();
+    return nullptr;
+}
+
+void GameHallLayer::removeFromDiceVec(const std::vector<eng::RefPtr<eng::Node>>& dice) {
+    std::vector<eng::RefPtr<eng::Node>>& board = GameState::getInstance()->boardDice;
+    std::vector<eng::RefPtr<eng::Node>> kept;
+    for (const auto& die : board) {
+        const bool listed = std::any_of(dice.begin(), dice.end(),
+                                        [&die](const eng::RefPtr<eng::Node>& gone) { return gone.get() == die.get(); });
+        if (!listed) kept.push_back(die);
+    }
+    board = std::move(kept);
+}
+
+void GameHallLayer::flyIntoMerge(eng::Node* die, const eng::Vec2& to) {
+    die->runAction(eng::Sequence::create(eng::MoveTo::create(kMergeFlight, to), eng::Hide::create(),
+                                         eng::DelayTime::create(kMergedTail), eng::RemoveSelf::create()));
+}
+
+void GameHallLayer::clearDeleteVec(eng::Node* startDie) {
+    const eng::RefPtr<eng::Node> start(startDie);  // it may leave the board below
+    GameState* state = GameState::getInstance();
+    const int value = start->getTag();
+    const size_t n = deleteVec.size();
+    ++chainCount;
+    Station* station = getStationByTag(stationNumber(start.get()));
+    mergePoint = station ? station->getPosition() : start->getPosition();
+    mergeZ = start->getLocalZOrder();
+    scoreBeforeMerge = state->score;
+    if (n < kMinGroup) {
+        deleteVec.clear();
+        searchedVec.clear();
+        return;
+    }
+    if (n >= kBigGroup) chainCount += kBigGroupBonus;
+    const std::vector<eng::RefPtr<eng::Node>> group = deleteVec;
+    removeFromDiceVec(group);
+    for (const auto& die : group)
+        if (die.get() == secondResolveDie.get()) secondResolveDie.reset();
+    if (value == DiceShape::kMagicBox) {
+        mergeMagicBoxes(start.get(), group);
+        return;
+    }
+
+    for (const auto& die : group) {
+        state->score += value;
+        if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
+        flyIntoMerge(die.get(), start->getPosition());
+        if (hasCoin(die.get())) addCoinAction(die->getPosition(), kDieCoin);
+    }
+    moveDiceToTrash(mergePoint, static_cast<int>(n), value);
+    if (station) station->setStationType(true);
+    eng::Node* made = addMergedDie(start.get(), value + 1, n);
+    deleteVec = {made};
+    searchedVec = {made};
+    firstResolveDie = made;
+}
+
+eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t groupSize) {
+    GameState* state = GameState::getInstance();
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    eng::Sprite* die = effects->createDiceWithShadow(value);
+    if (value == DiceShape::kMagicBox) {
+        state->sevenAllowed = true;
+        if (!readSetting(SettingsKeys::newOneMGC) && !state->duckGuideShowing) {
+            playMagicHelp();
+            writeSetting(SettingsKeys::newOneMGC, true);
+        }
+        showMagicBox(die);
+    }
+    die->setTag(value);
+    die->setName(start->getName());
+    die->setContentSize({Station::kWidth, Station::kHeight});
+    die->setPosition(mergePoint);
+    addChild(die, kLandedZBase - stationNumber(start));
+    state->boardDice.push_back(die);
+
+    eng::Sprite* glow = eng::Sprite::create(printed("luminescence%d_1.png", value));
+    glow->setPosition(mergePoint);
+    glow->setScale(kNewShadowScale);
+    addChild(glow, kNewShadowZ, "newShadow");
+    eng::Sprite* copy = eng::Sprite::create(SpecialEfficiency::diePicture(value));
+    copy->setPosition(mergePoint + eng::Vec2(0, kNewCopyRise));
+    addChild(copy, kNewCopyZ, "newSpCopy");
+    copy->runAction(eng::Sequence::create(
+        eng::DelayTime::create(kNewCopyWait),
+        eng::Spawn::create(eng::MoveBy::create(kNewCopyDrop, {0, -kNewCopyRise}),
+                           eng::Repeat::create(effects->huangFunc(value), kNewCopyShines)),
+        eng::TargetedAction::create(glow, eng::RemoveSelf::create()),
+        // The shine's frames leave their own picture; the copy shows the die again for its last moment.
+        eng::CallFunc::create([copy, value] { copy->setTexture(SpecialEfficiency::diePicture(value)); }),
+        eng::DelayTime::create(static_cast<float>(groupSize) * kNewCopyTailPerDie), eng::RemoveSelf::create()));
+    return die;
+}
+
+void GameHallLayer::mergeMagicBoxes(eng::Node* box, const std::vector<eng::RefPtr<eng::Node>>& group) {
+    GameState* state = GameState::getInstance();
+    for (const auto& die : group) {
+        state->score += DiceShape::kMagicBox;
+        // In task play each die advances the task's merge counter here (with a display refresh 2 s
+        // later under "refresh") once task play is written.
+        if (die.get() == box) continue;
+        if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
+        flyIntoMerge(die.get(), box->getPosition());
+    }
+    deleteVec.clear();
+    searchedVec.clear();
+    // No debris carries these points to the digits, so they are shown at once (the duck is not fed).
+    addScore();
+
+    const eng::RefPtr<eng::Node> keep(box);  // off boardDice, it waits on its station for the blast
+    const eng::Vec2 at = mergePoint;
+    runAction(eng::Sequence::create(eng::DelayTime::create(kBlastDelay), eng::CallFunc::create([this, keep, at] {
+        AudioCtrl::playEffect("music/mofangbaozha.mp3");
+        // Without its picture (the reader logs it) the blast still locks, shakes and unlocks on time.
+        eng::Node* effect = LoadlytInstance::getInstance()->load("MagicBoxRota", nullptr);
+        if (!effect) effect = eng::Node::create();
+        effect->setPosition(at - eng::Vec2(0, kBlastEffectDrop));
+        addChild(effect, kBlastEffectZ);
+        GameState::getInstance()->inputLocked = true;
+        effect->runAction(eng::Sequence::create(
+            eng::DelayTime::create(kBlastBang), eng::CallFunc::create([this, effect] {
+                doVibrate(kBlastVibration);
+                shockNodes();
+                if (eng::ParticleSystem* smoke = eng::ParticleSystem::create("RocketStartSmoke.plist")) {
+                    smoke->setAutoRemoveOnFinish(true);
+                    smoke->setPosition(effect->getPosition());
+                    addChild(smoke, kBlastSmokeZ);
+                }
+            }),
+            eng::DelayTime::create(kBlastAfterBang),
+            // Unlocked before the removal: removing the node ends this sequence.
+            eng::CallFunc::create([] { GameState::getInstance()->inputLocked = false; }), eng::RemoveSelf::create()));
+        if (Station* home = getStationByTag(stationNumber(keep.get()))) home->setStationType(true);
+        clearMagicFunc(at, keep.get());
+    })));
+}
+
+std::vector<eng::RefPtr<eng::Node>> GameHallLayer::boomSpriteVec(eng::Node* box) {
+    std::vector<eng::RefPtr<eng::Node>> victims{box};
+    const int at = stationNumber(box);
+    for (int offset : kBlastOffsets)
+        if (eng::Node* die = getDiceByName(Station::keyOf(at + offset))) victims.push_back(die);
+    return victims;
+}
+
+void GameHallLayer::clearMagicFunc(const eng::Vec2& from, eng::Node* box) {
+    const std::vector<eng::RefPtr<eng::Node>> victims = boomSpriteVec(box);
+    AudioCtrl::playEffect("shaizipolie.mp3");
+    removeFromDiceVec(victims);
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    for (const auto& victim : victims) {
+        eng::Node* die = victim.get();
+        effects->linkTwoBoxParticle(from, die->getPosition());
+        shatter(die, kBlastShardZ, kBlastShardDelay);
+        if (Station* home = getStationByTag(stationNumber(die))) home->setStationType(false);
+        // A box's own spin would fight the glow's frames.
+        die->stopAllActions();
+        die->runAction(eng::Sequence::create(
+            eng::DelayTime::create(kVictimWait), eng::CallFunc::create([die] {
+                die->removeChildByName("shadow");
+                if (eng::Node* coin = die->getChildByName("hasCoin")) coin->setVisible(false);
+            }),
+            eng::DelayTime::create(kVictimGlowWait),
+            eng::Repeat::create(effects->guangHuangFunc(die->getTag()), kVictimGlows), eng::RemoveSelf::create()));
+    }
+}
+
+void GameHallLayer::clearOneDiceEffect(int tag) {
+    const eng::RefPtr<eng::Node> die = getDiceByName(Station::keyOf(tag));
+    if (!die) return;
+    const int value = die->getTag();
+    if (breakSoundReady && value < DiceShape::kFirstItem) {
+        AudioCtrl::playEffect("shaizipolie.mp3");
+        breakSoundReady = false;
+        scheduleOnce([this](float) { breakSoundReady = true; }, kBreakSoundPause, "breakSoundReady");
+    }
+    if (hasCoin(die.get())) addCoinAction(die->getPosition(), kDieCoin);
+    if (Station* station = getStationByTag(tag)) station->setStationType(false);
+    removeFromDiceVec({die});
+    if (value >= DiceShape::kFirstItem) {
+        // An item piece plays its own animation here and removes itself at its end; those animations
+        // come with the item effects, and until then the piece stays where it lies.
+        return;
+    }
+    shatter(die.get(), kShardZ, 0);
+    die->removeFromParent();
+}
+
+void GameHallLayer::shatter(const eng::Node* die, int z, float delay) {
+    const int value = die->getTag();
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    for (int i = 0; i < kShards; ++i) {
+        eng::Animate* breaking = effects->suikuaiFunc(value);  // loads the shards' sheet
+        eng::Sprite* shard = eng::Sprite::create();
+        shard->setSpriteFrame(printed("suikuai%d_1.png", value));
+        initSuikuai(shard, die);
+        // Hidden until the burst starts, so a late burst does not lie over its die.
+        shard->setVisible(delay <= 0);
+        addChild(shard, z);
+        shard->runAction(eng::Sequence::create(
+            eng::DelayTime::create(delay), eng::Show::create(), eng::DelayTime::create(static_cast<float>(i) * kShardStagger),
+            eng::Spawn::create(eng::BezierTo::create(kShardHop, effects->tileBz(shard->getPosition())), breaking),
+            eng::DelayTime::create(kShardLinger), eng::RemoveSelf::create()));
+    }
+}
+
+void GameHallLayer::initSuikuai(eng::Sprite* shard, const eng::Node* die) {
+    // Three draws in this order: size, corner, turn.
+    const int r1 = std::rand();
+    const int r2 = std::rand();
+    const int r3 = std::rand();
+    shard->setScale(static_cast<float>(r1 % 3 + 2) / 3);
+    shard->setRotation(static_cast<float>(r3 % 360));
+    const eng::Size& size = die->getContentSize();
+    shard->setPosition(die->getPosition() - eng::Vec2(size.width / 2, size.height / 2) + kShardCorners[r2 % 4]);
+}
+
+void GameHallLayer::createIncentiveWord(const eng::Vec2& p, eng::Node* parent) {
+    const GameState* state = GameState::getInstance();
+    if (chainCount < kFirstPraisedChain || state->gameModel != GAME_MODEL::Normal) {
+        chainCount = 0;
+        return;
+    }
+    const int last = static_cast<int>(std::size(kPraise)) - 1;
+    const Praise& praise = kPraise[std::min(chainCount - kFirstPraisedChain, last)];
+    eng::Sprite* word = eng::Sprite::create(praise.word);
+    word->setPosition(p);
+    word->setScale(0);
+    parent->addChild(word, kWordZ);
+    if (state->coinsEnabled) addCoinAction(p, praise.coins);
+    chainCount = 0;
+    const int height = eng::Random::uniformInt(500, 800);
+    const int turn = eng::Random::uniformInt(4, 6);
+    word->runAction(eng::Sequence::create(
+        eng::Spawn::create(
+            eng::BezierBy::create(kWordFlight, {kWordFall, {0, 0}, {0, static_cast<float>(height)}}),
+            eng::RotateBy::create(kWordTurn, static_cast<float>(turn)), eng::ScaleTo::create(kWordTurn, kWordScale)),
+        eng::RemoveSelf::create()));
+}
+
+void GameHallLayer::playMagicHelp() {
+    if (GameState::getInstance()->gameModel != GAME_MODEL::Normal) return;
+    runAction(eng::Sequence::create(eng::DelayTime::create(kMagicHelpDelay), eng::CallFunc::create([this] {
+        eng::Node* help = LoadlytInstance::getInstance()->load("MagicBoxHelp", nullptr);
+        if (!help) return;  // the reader has logged it
+        addChild(help, kMagicHelpZ);
+        const eng::Size& board = getContentSize();
+        const eng::Size& own = help->getContentSize();
+        help->setPosition((board.width + own.width) / 2, (board.height + own.height) / 2);
+    })));
 }

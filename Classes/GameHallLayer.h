@@ -13,6 +13,7 @@ class NumberScroller;
 class Station;
 
 namespace eng {
+class FiniteTimeAction;
 class Sprite;
 class Touch;
 }  // namespace eng
@@ -140,6 +141,84 @@ class GameHallLayer : public eng::Layer,
     eng::Vec2 mergePoint;
     int mergeZ = 0;
 
+    // ------------ end of a game, rescue and new game
+    // The board is full: input locked, the saved game forgotten (normal play), and 0.8 s later the
+    // continue offer, the task-lost screen or, after a continue was used, the shake and the end.
+    void toGameOver();
+    // An interstitial, then the game-over screen 2.5 s later.
+    void downAndOver();
+    // The "downAndOver" event: the same, and for a new best the board shakes 6 s later.
+    void downAndOverEvent();
+    // Every board die shakes for 2.4 s; 1 s after the start they are all blown away.
+    void allDiceMove();
+    // One round of the shake, eight 0.02 s moves summing to zero: pattern A (0) or B (1).
+    static eng::FiniteTimeAction* myActionDrop(int pattern);
+    // Each die bursts and flies off the board after a random 0.3..0.5 s; boardDice is emptied at once.
+    void diceDropFunc(std::vector<eng::RefPtr<eng::Node>> dice);
+    void alldiceRemove();
+    // The hall's half of a new game: "over" after a lost game (with the coin bonus), "restart" from the
+    // settings (the game is reported and a piece dealt at once).
+    void recreateFunc(const std::string& mode);
+    // The continue was paid for: one of the six station patterns, drawn, or the one given (0..5), is
+    // cleared on its timing and play goes on with the piece in the tray.
+    void clearAndRescue();
+    void clearAndRescue(int pattern);
+    static constexpr int kRescuePatterns = 6;
+    // The settings panel slides away (the hall scene's "setout").
+    void closeSetup();
+
+    // ------------ settings panel
+    // The pause button ("setbtn"): unless a popup holds inputLocked, the settings panel is dressed
+    // and slides in ("setin") over a blur of the screen.
+    void btnPauseCloseCallFunc(eng::Ref* sender, eng::Control::EventType event);
+
+    // ------------ merge resolution
+    // The merge check after a single die or a pair has landed: the group of three or more equal dice
+    // around firstResolveDie merges, and the check runs again on the new die 0.3 s later; a pair's
+    // other die is examined once the first chain ends. The chain then ends with its praise word.
+    void clearOne();
+    void clearTwo();
+    // Depth-first search from `die` over orthogonal neighbours: every neighbour met goes into
+    // searchedVec, those of the die's value also into deleteVec (and are searched in turn).
+    void checkDeleteStation(eng::Node* die);
+    // Merges the group in deleteVec into `start`: its dice fly to it and vanish, the score grows by
+    // their values and a die of the next value takes the station; a group of 7s sets off the magic box.
+    void clearDeleteVec(eng::Node* start);
+    bool isSearched(const eng::Node* die) const;
+    // The first die in boardDice with that name (its station's key), or null.
+    eng::Node* getDiceByName(const std::string& name) const;
+    // Takes these dice out of boardDice, keeping the order of the others.
+    void removeFromDiceVec(const std::vector<eng::RefPtr<eng::Node>>& dice);
+    // Ends a chain: from two merges on, a praise word flies off from p in `parent` and pays coins.
+    void createIncentiveWord(const eng::Vec2& p, eng::Node* parent);
+    // Clears the die on station `tag`, if any, with its break: its coin pays 10, its station empties
+    // and it bursts into shards. Nothing at all happens for an empty station.
+    void clearOneDiceEffect(int tag);
+    // Places one shard of a burst over `die`: random size, turn and corner, three rand() draws.
+    void initSuikuai(eng::Sprite* shard, const eng::Node* die);
+    // The dice a magic box blasts: the box first, then its eight neighbours that hold a die.
+    std::vector<eng::RefPtr<eng::Node>> boomSpriteVec(eng::Node* box);
+    // The blast of the magic box: every victim is linked from `from`, glows, and bursts 2 s later;
+    // victims score nothing and their coins are lost.
+    void clearMagicFunc(const eng::Vec2& from, eng::Node* box);
+    // The magic-box help screen ("MagicBoxHelp"), 0.5 s later, in normal play.
+    void playMagicHelp();
+    bool secondDone = false;      // the pair's second die has been examined
+    int chainCount = 0;           // merges of the running chain; a group of four or more counts 3
+    bool breakSoundReady = true;  // the break sound plays at most once per 0.5 s
+
+    // ------------ first-run tutorial
+    // At set-up: the lesson when the tutorial counter is 4 (the first run); otherwise the weekly sign-in.
+    void initNewLead();
+    // Runs the lesson's step for the current counter (after the set-up and after every placement).
+    void runNewLead();
+    bool tutorialRan = false;  // the lesson ran in this hall; its new game offers the sign-in
+
+    // ------------ remote values
+    // The host's four tuning values into the game state, in this order: "CoinPercent",
+    // "ShowGradeScore", "BuyItemNum", "RwdAddCoinNum"; each answer is kept as it is.
+    static void getRoCfg();
+
   private:
     // ------------ coins
     void showCoinCount();
@@ -148,6 +227,7 @@ class GameHallLayer : public eng::Layer,
     unsigned coinCalls_ = 0;
 
     void startCustonListener();
+    void listenTo(const char* name, void (*handle)(GameHallLayer&, eng::EventCustom*));
     void initUI();
     // Gives a die on the board the magic box's look: no shadow, a spin, then an endless idle turn.
     static void showMagicBox(eng::Node* die);
@@ -160,6 +240,28 @@ class GameHallLayer : public eng::Layer,
     void afterPlacement();
     // Lands the prompt sprite of that name on the station.
     void addPrompt(const char* name, const Station* station);
+
+    // ------------ end of a game, rescue and new game
+    // Answers "saveToFile" again, once: a new game is saved like the first one.
+    void resumeSaving();
+    // A screen from its scene file, named and put on the hall at z; null (logged) when it cannot be read.
+    eng::Node* openScreen(const char* file, const char* name, int z);
+    void showContinueOffer();
+    void payNewGameBonus(int bonus);
+    // Starts saving the new game, after dealing its first piece when `deal` is set.
+    void startNewGame(bool deal);
+
+    // ------------ merge resolution
+    // clearOne (pair false) and clearTwo (pair true): they differ only when no group is found.
+    void resolveMerge(bool pair);
+    // The merge of a group of 7s: the others fly into `box`, which blasts 0.15 s later.
+    void mergeMagicBoxes(eng::Node* box, const std::vector<eng::RefPtr<eng::Node>>& group);
+    // A merged die flies into `to`, hides, and leaves the scene 0.6 s later.
+    static void flyIntoMerge(eng::Node* die, const eng::Vec2& to);
+    // The die of the next value on the merging station, with its drop-in glow.
+    eng::Node* addMergedDie(eng::Node* start, int value, size_t groupSize);
+    // Nine shards of `die` on the hall at z, starting `delay` s from now, 0.02 s apart.
+    void shatter(const eng::Node* die, int z, float delay);
 
     std::map<std::string, eng::RefPtr<eng::Node>> members_;
     std::vector<eng::RefPtr<eng::EventListenerCustom>> listeners_;
