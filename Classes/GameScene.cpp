@@ -1,6 +1,7 @@
 #include "Classes/GameScene.h"
 
 #include "Classes/LoadlytInstance.h"
+#include "Classes/UserBehaviorActive.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 
@@ -20,7 +21,10 @@ bool GameScene::init() {
     eng::Layer* container = eng::Layer::create();
     addChild(container, 1);
     container->addChild(hall, 1);
-    // The two play-time timers and the house-ad preloader start here once they are written.
+    UserBehaviorActive* active = UserBehaviorActive::instance();
+    active->play_every_20min();
+    active->play_every_30min();
+    // The house-ad preloader ("qvInter") starts here, while house ads are enabled, once house ads exist.
     eng::Director::getInstance()->setDepthTest(false);
     return true;
 }

@@ -2,7 +2,7 @@
 #include "engine/core/Scene.h"
 
 // The scene the game plays in for the rest of the run: the hall, read from its scene file, inside
-// a container layer.
+// a container layer, and the two repeating play-time timers on it.
 class GameScene : public eng::Scene {
   public:
     // Null when the hall's scene file cannot be read.

@@ -166,14 +166,6 @@ void FirebaseLoggerStringEvent7(const std::string& event, const std::string& k1,
     logEvent({event, k1, v1, k2, v2, k3, v3, k4, v4, k5, v5, k6, v6, k7, v7});
 }
 
-void loadRemoteValues() {
-    GameState* state = GameState::getInstance();
-    state->coinChance = getRomoteCfg("CoinPercent");
-    state->gradeScoreThreshold = getRomoteCfg("ShowGradeScore");
-    state->buyItemNum = getRomoteCfg("BuyItemNum");
-    state->rewardAddCoinNum = getRomoteCfg("RwdAddCoinNum");
-}
-
 void nativeGiveReward() {
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("getReward");
 }

@@ -111,9 +111,6 @@ void FirebaseLoggerStringEvent7(const std::string& event, const std::string& k1,
                                 const std::string& k5, const std::string& v5, const std::string& k6,
                                 const std::string& v6, const std::string& k7, const std::string& v7);
 
-// The four remote values into the game state, in the order the hall reads them.
-void loadRemoteValues();
-
 // Callbacks from the host. They act at once: a host calls them on the game's thread (one that runs
 // elsewhere posts them through the Director's task queue).
 void nativeGiveReward();

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "Classes/HostBridge.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
@@ -20,6 +21,7 @@
 #include "engine/platform/audio/AudioEngine.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "host/DesktopHost.h"
 
 namespace dj {
 namespace {
@@ -78,13 +80,23 @@ bool App::setUp() {
     director->setFrameSize(config.frameSize);
     if (config.renderMode != eng::RunConfig::RenderMode::NoRender && !setUpDrawing()) return false;
     set_ = true;
+    startHost();
     return true;
+}
+
+void App::startHost() {
+    host_ = std::make_unique<host::DesktopHost>(eng::FileUtils::getInstance().getWritablePath(),
+                                                eng::RunConfig::getInstance());
+    host_->setApp(&hostFacing_);
+    HostBridge::getInstance()->setHost(host_.get());
+    host_->start();
 }
 
 bool App::setUpDrawing() {
     eng::Window::Config window;
     window.size = options_.config.frameSize;
     window.offscreen = options_.config.renderMode == eng::RunConfig::RenderMode::Headless;
+    window.attributes = delegate_.contextAttributes();
     std::string error;
     window_ = eng::Window::create(window, &error);
     if (!window_) {
@@ -104,6 +116,8 @@ void App::tearDown() {
     driver_.touches().cancel();
     // Destroy the scene while every engine service, and the GL context, is still alive.
     eng::Director::getInstance()->reset();
+    HostBridge::getInstance()->setHost(nullptr);
+    host_.reset();
     eng::Director::getInstance()->setRenderer(nullptr);
     window_.reset();
     eng::AudioEngine::end();

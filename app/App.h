@@ -10,6 +10,9 @@
 namespace eng {
 class Window;
 }
+namespace host {
+class DesktopHost;
+}
 
 namespace dj {
 
@@ -39,11 +42,27 @@ class App : public ScriptContext {
     // Headless: an offscreen window; window mode: the desktop window. Both bring the GL renderer.
     bool setUpDrawing();
     void tearDown();
+    // The desktop host behind the game's bridge, for this launch.
+    void startHost();
+
+    // What the host's full-screen ad cards call: this launch's own background and foreground.
+    class HostFacing : public eng::AppDelegate {
+      public:
+        explicit HostFacing(App& app) : app_(app) {}
+        bool didFinishLaunching() override { return true; }
+        void didEnterBackground() override { app_.enterBackground(); }
+        void willEnterForeground() override { app_.enterForeground(); }
+
+      private:
+        App& app_;
+    };
 
     eng::AppDelegate& delegate_;
     Options options_;
     Driver driver_;
     std::unique_ptr<eng::Window> window_;
+    HostFacing hostFacing_{*this};
+    std::unique_ptr<host::DesktopHost> host_;
     bool foreground_ = false;
     bool set_ = false;
 };

@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <vector>
 
 #include "engine/platform/Application.h"
 
@@ -14,11 +13,6 @@ class SceneViewer : public eng::AppDelegate {
     bool didFinishLaunching() override;
     void didEnterBackground() override;
     void willEnterForeground() override;
-
-    // The resource folders the game searches, in order (the writable folder comes last).
-    static const std::vector<std::string>& searchPaths();
-    // The game's search paths (then the writable folder) and its 640 x 1388 design resolution.
-    static void setUpGameView();
 
   private:
     std::string name_;

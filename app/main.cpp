@@ -1,7 +1,7 @@
+#include "Classes/AppDelegate.h"
 #include "app/App.h"
-#include "app/GameApp.h"
 
 int main(int argc, char** argv) {
-    dj::GameApp application;
+    AppDelegate application;
     return dj::runMain(argc, argv, application);
 }

@@ -30,12 +30,22 @@ struct RunConfig {
     static RunConfig& getInstance();
 };
 
+// The sizes, in bits, the application asks of its view's drawing buffers; samples 0 means no
+// multisampling.
+struct ContextAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8;
+    int depth = 24, stencil = 8;
+    int samples = 0;
+};
+
 // The application the engine runs: the launcher calls it when it has started and when it leaves or
 // re-enters the foreground. The handlers do the engine's part themselves (stopping and restarting
 // the animation), in the order the application needs.
 class AppDelegate {
   public:
     virtual ~AppDelegate() = default;
+    // Asked once, before the view is made.
+    virtual ContextAttributes contextAttributes() const { return {}; }
     // False when the application cannot start; the launcher then exits.
     virtual bool didFinishLaunching() = 0;
     virtual void didEnterBackground() = 0;

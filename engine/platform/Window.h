@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Types.h"
+#include "engine/platform/Application.h"
 #include "engine/events/TouchInput.h"
 
 struct SDL_Window;
@@ -11,8 +12,8 @@ union SDL_Event;
 
 namespace eng {
 
-// The SDL window with its GLES 3.0 context (8-bit RGBA, 24-bit depth, 8-bit stencil, no
-// multisampling) current on the main thread, and its input. Offscreen, the same GL path runs on
+// The SDL window with its GLES 3.0 context (the buffers its configuration asks for) current on the
+// main thread, and its input. Offscreen, the same GL path runs on
 // SDL's offscreen video driver (EGL on Mesa) with no display at all. One window at a time.
 //
 // Input: the left mouse button, or the first finger on a touch screen, is the game's one finger;
@@ -28,6 +29,7 @@ public:
         bool offscreen = false;
         bool resizable = true;
         bool vsync = true;  // waits for the display on swap (not offscreen)
+        ContextAttributes attributes;
     };
     struct Callbacks {
         std::function<void()> didEnterBackground;

@@ -19,6 +19,9 @@ class PlayTest : public ::testing::Test {
         ASSERT_TRUE(temp.ok());
         root = temp.path();
         data = (root / "data").string();
+        // Not a first run: the plain game, not the tutorial.
+        fs::create_directories(data);
+        std::ofstream(fs::path(data) / "settings.json") << R"({"wanguo": true})";
     }
     RunResult play(const std::string& script) {
         RunRequest request;
@@ -93,9 +96,8 @@ TEST_F(PlayTest, DealTurnPlaceAndDump) {
 }
 
 TEST_F(PlayTest, SavedGameComesBackOnTheBoardAndInTheTray) {
-    fs::create_directories(data);
     std::ofstream(fs::path(data) / "settings.json")
-        << R"({"coinNum": 35, "DiceInfo": "{\"Score\": 60, \"Top\": 3,)"
+        << R"({"wanguo": true, "coinNum": 35, "DiceInfo": "{\"Score\": 60, \"Top\": 3,)"
            R"( \"Down\": 5, \"DuckPercent\": 40.0, \"DiceArray\": [)"
            R"({\"hasCoin\": true, \"pos\": \"04\", \"color\": \"7\"},)"
            R"({\"hasCoin\": false, \"pos\": \"31\", \"color\": \"2\"}]}"})";

@@ -3,7 +3,7 @@
 #include "Classes/GameState.h"
 #include "Classes/NumberScroller.h"
 #include "Classes/SpecialEfficiency.h"
-#include "app/SceneViewer.h"
+#include "Classes/AppDelegate.h"
 #include "engine/nodes/BMFont.h"
 #include "engine/nodes/Label.h"
 #include "engine/platform/FileUtils.h"
@@ -17,7 +17,7 @@ class EffectsRender : public GLTest {
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        eng::FileUtils::getInstance().setSearchPaths(dj::SceneViewer::searchPaths());
+        eng::FileUtils::getInstance().setSearchPaths(AppDelegate::searchPaths());
         hall = eng::Node::create();
         scene()->addChild(hall);
         GameState::getInstance()->boardNode = hall;

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/SceneViewer.h"
+#include "Classes/AppDelegate.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Plist.h"
 
@@ -86,7 +86,7 @@ TEST(AssetNames, EveryNameInTheCodeAndTheSceneFilesExists) {
 
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setResourceRoot(DJ_RESOURCES);
-    files.setSearchPaths(dj::SceneViewer::searchPaths());
+    files.setSearchPaths(AppDelegate::searchPaths());
     const std::set<std::string> frames = allSheetFrames();
     std::vector<std::string> missing;
     for (const auto& [name, where] : names) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SceneViewer.h"
+#include "Classes/AppDelegate.h"
 #include "engine/nodes/BMFont.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Plist.h"
@@ -67,7 +67,7 @@ class Assets : public ::testing::Test {
             << "generated resources missing: build the 'assets' target";
         eng::FileUtils& files = eng::FileUtils::getInstance();
         files.setResourceRoot(DJ_RESOURCES);
-        files.setSearchPaths(dj::SceneViewer::searchPaths());
+        files.setSearchPaths(AppDelegate::searchPaths());
     }
     static std::string resolve(const std::string& name) {
         return eng::FileUtils::getInstance().fullPathForFilename(name);

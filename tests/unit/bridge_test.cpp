@@ -1,6 +1,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Classes/GameHallLayer.h"
 #include "Classes/UserBehaviorReport.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -70,7 +71,7 @@ TEST_F(BridgeTest, RemoteValuesAreReadInOrderStoredAsAnsweredAndLogged) {
     eng::Log::setLevel(eng::LogLevel::Info);
     eng::Log::setFile(logPath);
     host.remote = {{"CoinPercent", 7}, {"ShowGradeScore", 0}, {"BuyItemNum", -3}, {"RwdAddCoinNum", 250}};
-    loadRemoteValues();
+    GameHallLayer::getRoCfg();
     eng::Log::setFile("");
     eng::Log::setLevel(level);
 

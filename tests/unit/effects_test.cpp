@@ -13,7 +13,7 @@
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameState.h"
 #include "Classes/SpecialEfficiency.h"
-#include "app/SceneViewer.h"
+#include "Classes/AppDelegate.h"
 #include "engine/actions/Actions.h"
 #include "engine/nodes/MotionStreak.h"
 #include "engine/nodes/NodeGrid.h"
@@ -36,7 +36,7 @@ class EffectsTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        eng::FileUtils::getInstance().setSearchPaths(dj::SceneViewer::searchPaths());
+        eng::FileUtils::getInstance().setSearchPaths(AppDelegate::searchPaths());
         auto backend = std::make_unique<eng::NullAudioBackend>();
         audio_ = backend.get();
         eng::AudioEngine::setBackend(std::move(backend));

@@ -9,7 +9,7 @@
 #include "Classes/GameState.h"
 #include "Classes/Station.h"
 #include "Classes/UserReplayTool.h"
-#include "app/SceneViewer.h"
+#include "Classes/AppDelegate.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "support/EngineTest.h"
@@ -24,7 +24,7 @@ class HallTest : public EngineTest {
 
     void SetUp() override {
         EngineTest::SetUp();
-        eng::FileUtils::getInstance().setSearchPaths(dj::SceneViewer::searchPaths());
+        eng::FileUtils::getInstance().setSearchPaths(AppDelegate::searchPaths());
         resetState();
     }
     void TearDown() override {
@@ -97,6 +97,22 @@ class HallTest : public EngineTest {
         hall->createRandomChoice(kind, entry);
         advance(0.3);
         return piece(hall);
+    }
+
+    // Takes the tray piece by its first die and lets go with that die over station `tag`: one move
+    // a frame, each aiming at what is left of the way, so the piece's lift does not matter.
+    void dropOnStation(GameHallLayer* hall, int tag) {
+        eng::RefPtr<DiceShape> held(piece(hall));
+        const eng::Vec2 target = centreOf(station(hall, tag));
+        eng::Vec2 finger = worldOf(held->getTopDice());
+        touchDown(finger);
+        constexpr int kSteps = 18;
+        for (int i = kSteps; i >= 1; --i) {
+            frames(1);
+            finger += (target - worldOf(held->getTopDice())) * (1.0f / static_cast<float>(i));
+            touchMove(finger);
+        }
+        touchUp(finger);
     }
 
     static eng::Vec2 worldOf(const eng::Node* node) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SceneViewer.h"
+#include "Classes/AppDelegate.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
@@ -63,7 +63,7 @@ class HallSceneTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        eng::FileUtils::getInstance().setSearchPaths(dj::SceneViewer::searchPaths());
+        eng::FileUtils::getInstance().setSearchPaths(AppDelegate::searchPaths());
         library_ = eng::NodeLoaderLibrary::create();
         for (const char* type : {"GameStartLayer", "setup", "DuckBarLayer"})
             library_->registerNodeLoader(type, eng::nodeLoaderFor<BindingRecorder>());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/NumberScroller.h"
-#include "app/SceneViewer.h"
+#include "Classes/AppDelegate.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
@@ -14,7 +14,7 @@ class NumberScrollerTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        eng::FileUtils::getInstance().setSearchPaths(dj::SceneViewer::searchPaths());
+        eng::FileUtils::getInstance().setSearchPaths(AppDelegate::searchPaths());
     }
 
     // A column of 34-point glyphs on the scene.

@@ -1,0 +1,193 @@
+#include "Classes/LoadingScene.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/GameScene.h"
+#include "Classes/UserBehaviorReport.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/TextureCache.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/audio/AudioEngine.h"
+
+namespace {
+
+constexpr int kPercentStep = 2;
+constexpr int kSteps = 100 / kPercentStep;
+constexpr float kTickerDelay = 0.005f;
+constexpr float kJumpDelay = 5.0f;
+constexpr float kClipAlphaThreshold = 0.05f;
+
+// A picture of the screen, added on top of what is there; a missing one is left out (the texture
+// cache has logged it).
+eng::Sprite* addPicture(eng::Node* parent, const char* file) {
+    eng::Sprite* sprite = eng::Sprite::create(file);
+    if (sprite) parent->addChild(sprite);
+    return sprite;
+}
+
+}  // namespace
+
+LoadingScene::Loaders LoadingScene::engineLoaders() {
+    Loaders loaders;
+    loaders.image = [](const std::string& file, std::function<void()> done) {
+        eng::TextureCache::getInstance().addImageAsync(file, [done](eng::Texture2D*) { done(); });
+    };
+    loaders.sound = [](const std::string& file, std::function<void(bool)> done) {
+        eng::AudioEngine::preload(file, std::move(done));
+    };
+    return loaders;
+}
+
+const std::vector<std::string>& LoadingScene::imageList() {
+    static const std::vector<std::string> images = {"baozha", "dicedui", "diu",   "drop",  "guanghuang", "huang",
+                                                    "man",    "pigPlay", "Rocket", "Rotice", "shaizi",     "steak"};
+    return images;
+}
+
+const std::vector<std::string>& LoadingScene::soundList() {
+    static const std::vector<std::string> sounds = {
+        "daodan",     "xiaoyazichuxian1", "stage",   "shaizizhuandong", "pojilu",   "shaizifangxia",
+        "shaizipolie", "mofangbaozha",    "jindong", "meipijilu",       "hechengdiaoluo", "huang",
+        "dianji",     "diushaizi",        "daojishi", "zhadan",         "chuizi",   "daojudaodandiaoluo",
+        "youxiadaoju", "getcoin",         "tntpush", "rkt",             "signGet",  "fatiao",
+        "starttask",  "tasklose",         "taskwin"};
+    return sounds;
+}
+
+eng::Scene* LoadingScene::createScene(Loaders loaders) {
+    eng::Scene* scene = eng::Scene::create();
+    LoadingScene* layer = create(std::move(loaders));
+    if (!scene || !layer) return nullptr;
+    layer->setName("bg");
+    scene->addChild(layer, 1);
+    return scene;
+}
+
+LoadingScene* LoadingScene::create(Loaders loaders) {
+    return eng::createAutoreleased<LoadingScene>(std::move(loaders));
+}
+
+bool LoadingScene::init(Loaders loaders) {
+    if (!eng::Layer::init()) return false;
+    // The piece generator and the item effects draw from the C generator.
+    std::srand(static_cast<unsigned>(eng::WallClock::get().nowSeconds()));
+    scheduleUpdate();
+    requestLoads(loaders);
+    buildScreen();
+    startTicker();
+    scheduleOnce(
+        [this](float) {
+            unscheduleUpdate();
+            trySwitch(100);
+        },
+        kJumpDelay, "jump");
+    return true;
+}
+
+void LoadingScene::requestLoads(const Loaders& loaders) {
+    UserBehaviorReport* report = UserBehaviorReport::getInstance();
+    report->FirebaseLogS("start_loading");
+    report->FirebaseLogS("start_imageloading");
+    const std::weak_ptr<Progress> progress = progress_;
+    for (const std::string& name : imageList()) {
+        loaders.image(name + ".png", [progress] {
+            if (std::shared_ptr<Progress> p = progress.lock()) ++p->imagesLoaded;
+        });
+    }
+    report->FirebaseLogS("start_audioloading");
+    for (const std::string& name : soundList()) {
+        const std::string file = name + ".mp3";
+        loaders.sound(file, [progress, file](bool ok) {
+            LOG_INFO("%s preload %s", file.c_str(), ok ? "succeed" : "failed");
+            if (std::shared_ptr<Progress> p = progress.lock()) ++p->soundsLoaded;
+        });
+    }
+}
+
+void LoadingScene::buildScreen() {
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    const eng::Vec2 origin = eng::Director::getInstance()->getVisibleOrigin();
+    const float midX = visible.width / 2, midY = visible.height / 2;
+
+    if (eng::Sprite* backdrop = addPicture(this, "j_jiesuan1.jpg"))
+        backdrop->setPosition({origin.x + midX, origin.y + midY});
+    if (eng::Sprite* logo = addPicture(this, "loadinglogo.png"))
+        logo->setPosition({midX, midY + logo->getContentSize().height - 50});
+    eng::Sprite* frame = addPicture(this, "loading1.png");
+    if (frame) frame->setPosition({midX, midY - 50});
+    const float frameHeight = frame ? frame->getContentSize().height : 0;
+
+    percentLabel_ = eng::Label::createWithBMFont("Font10.fnt", "0%");
+    if (percentLabel_) {
+        percentLabel_->setPosition({midX, midY + frameHeight / 2 - 30});
+        addChild(percentLabel_);
+    }
+
+    // The fill slides in from the left under a mask of its own shape.
+    barFill_ = eng::Sprite::create("loading2.png");
+    eng::Sprite* mask = eng::Sprite::create("loading2.png");
+    if (!frame || !barFill_ || !mask) {
+        LOG_WARN("loading scene: the progress bar's pictures are missing");
+        barFill_ = nullptr;
+        return;
+    }
+    eng::ClippingNode* clip = eng::ClippingNode::create(mask);
+    clip->setAlphaThreshold(kClipAlphaThreshold);
+    const eng::Size frameSize = frame->getContentSize();
+    clip->setPosition({frameSize.width / 2, frameSize.height / 2 + 5});
+    clip->setContentSize(barFill_->getContentSize());
+    barFill_->setPositionX(-barFill_->getContentSize().width);
+    clip->addChild(barFill_);
+    frame->addChild(clip);
+}
+
+void LoadingScene::startTicker() {
+    runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::DelayTime::create(kTickerDelay), eng::CallFunc::create([this] { tickerStep(); }))));
+}
+
+void LoadingScene::tickerStep() {
+    if (shownPercent_ == 100) {
+        stopAllActions();
+        showPercent();
+        trySwitch(100);
+        return;
+    }
+    shownPercent_ += kPercentStep;
+    showPercent();
+    if (barFill_) barFill_->setPositionX(barFill_->getPositionX() + barFill_->getContentSize().width / kSteps);
+}
+
+void LoadingScene::showPercent() {
+    if (!percentLabel_) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%s", shownPercent_, "%");
+    percentLabel_->setString(text);
+}
+
+void LoadingScene::update(float) {
+    const bool imagesDone = progress_->imagesLoaded == static_cast<int>(imageList().size());
+    const bool soundsDone = progress_->soundsLoaded == static_cast<int>(soundList().size());
+    if (!imagesDone || !soundsDone) return;
+    unscheduleUpdate();
+    trySwitch(100);
+}
+
+void LoadingScene::trySwitch(int value) {
+    if (value != 100 || shownPercent_ != 100 || switched_) return;
+    switched_ = true;
+    UserBehaviorReport::getInstance()->FirebaseLogS("end_loading");
+    eng::AudioEngine::uncacheAll();
+    GameScene* game = GameScene::create();
+    if (!game) {
+        LOG_ERROR("loading scene: the game scene could not be built");
+        return;
+    }
+    eng::Director::getInstance()->replaceScene(game);
+}
