@@ -8,6 +8,7 @@
 
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameState.h"
+#include "Classes/NewPlayerLead.h"
 #include "Classes/PieceTurn.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
@@ -275,8 +276,8 @@ void DiceShape::roTaMove() {
             down->setLocalZOrder(2);
         }
         nowRotiType_ = next.name;
-        // The first-run tutorial's step on the turn to "Top" (tutorial counter 1) joins here with
-        // the tutorial.
+        // Turned upright in the lesson's last turning step: the hand shows where the pair goes.
+        if (next.first == PieceTurn::Above && state->tutorialStep == 1) NewPlayerLead::create()->turnLead();
         return;
     }
     // Between slots: the dice are still moving, so the tap is ignored.
