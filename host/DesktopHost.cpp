@@ -14,6 +14,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
+#include "host/AdCardView.h"
 
 namespace host {
 namespace {
@@ -108,6 +109,7 @@ DesktopHost::DesktopHost(const std::string& writableDir, const eng::RunConfig& r
       analytics_(writableDir_ + "analytics.jsonl"),
       links_(run.renderMode != eng::RunConfig::RenderMode::Window, std::move(spawner)),
       installationId_(loadInstallationId(writableDir_)),
+      inWindow_(run.renderMode == eng::RunConfig::RenderMode::Window),
       self_(std::make_shared<DesktopHost*>(this)) {
     using Ads = eng::RunConfig::Ads;
     if (run.ads)
@@ -118,6 +120,11 @@ DesktopHost::DesktopHost(const std::string& writableDir, const eng::RunConfig& r
         adMode_ = run.isVirtualTime() ? AdMode::Reward : AdMode::Player;
 }
 
+DesktopHost::~DesktopHost() {
+    eng::Director* director = eng::Director::peekInstance();
+    if (view_ && director && director->getOverlay() == view_.get()) director->setOverlay(nullptr);
+}
+
 void DesktopHost::later(std::function<void(DesktopHost&)> task) {
     std::weak_ptr<DesktopHost*> self = self_;
     eng::Director::getInstance()->getTaskQueue().post([self, task = std::move(task)] {
@@ -126,6 +133,11 @@ void DesktopHost::later(std::function<void(DesktopHost&)> task) {
 }
 
 void DesktopHost::start() {
+    if (inWindow_ && !view_) {
+        view_ = AdCardView::create(*this);
+        eng::Director::getInstance()->setOverlay(view_.get());
+        setCardsDrawn(true);
+    }
     const std::string id = installationId_;
     later([id](DesktopHost&) {
         nativeGetGoogleId(id);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Classes/HostBridge.h"
+#include "engine/core/Ref.h"
 #include "engine/platform/Application.h"
 #include "host/AdCard.h"
 #include "host/AnalyticsLog.h"
@@ -12,6 +13,8 @@
 #include "host/LinkOpener.h"
 
 namespace host {
+
+class AdCardView;
 
 // The host a desktop player has: remote values and ad behaviour from `host.json`, analytics lines
 // in `analytics.jsonl`, an anonymous per-installation id, links opened in the browser, vibration
@@ -21,16 +24,19 @@ namespace host {
 // Ads follow the run's ads mode. Reward / NoReward: a card answers by itself one frame after its
 // show, back to back: the app's background handler, the reward (Reward, videos only), then the
 // foreground handler. Off: nothing ever loads, so nothing shows. Unset (a window): the card waits
-// for the player; the window layer draws adCard(), advances it and calls closeAdCard(). While no
-// window layer draws cards (setCardsDrawn), a card closes unpaid at once.
+// for the player; the window layer draws adCard(), advances it and calls closeAdCard(). In a
+// window, start() puts the host's own window layer (AdCardView: the banner and the cards) over the
+// game. While no window layer draws cards (setCardsDrawn), a card closes unpaid at once.
 class DesktopHost : public HostInterface {
   public:
     DesktopHost(const std::string& writableDir, const eng::RunConfig& run,
                 LinkOpener::Spawner spawner = spawnDetached);
+    ~DesktopHost() override;
 
     // The application whose background and foreground handlers a full-screen card runs (not owned).
     void setApp(eng::AppDelegate* app) { app_ = app; }
-    // Hands the analytics ids to the game (on the next frame).
+    // Hands the analytics ids to the game (on the next frame); in a window, also shows the ads view
+    // as the Director's overlay.
     void start();
 
     const HostConfig& config() const { return config_; }
@@ -79,6 +85,8 @@ class DesktopHost : public HostInterface {
     bool loaded_[2] = {false, false};  // by AdKind
     std::optional<AdCard> card_;
     bool cardsDrawn_ = false;
+    bool inWindow_;
+    eng::RefPtr<AdCardView> view_;  // in a window, once started
     std::shared_ptr<DesktopHost*> self_;  // expires with the host, so late tasks drop
 };
 

@@ -42,6 +42,7 @@ void Director::reset() {
     }
     runningScene_.reset();
     nextScene_.reset();
+    setOverlay(nullptr);
     AutoreleasePool::getInstance().clear();
     taskQueue_.drain();
     scheduler_ = std::make_unique<Scheduler>();
@@ -71,6 +72,17 @@ void Director::replaceScene(Scene* scene) {
     if (scene) nextScene_ = scene;
 }
 
+void Director::setOverlay(Node* overlay) {
+    if (overlay == overlay_.get()) return;
+    RefPtr<Node> old = overlay_;
+    overlay_ = overlay;
+    if (old) {
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    if (overlay_) overlay_->onEnter();
+}
+
 void Director::tick(float dt) {
     taskQueue_.drain();
     if (animating_) {
@@ -79,6 +91,7 @@ void Director::tick(float dt) {
         scheduler_->update(dt);
         actionManager_->update(dt);
     }
+    if (RefPtr<Node> overlay = overlay_) overlay->update(dt);
     if (nextScene_) {
         RefPtr<Scene> old = runningScene_;
         runningScene_ = nextScene_;
@@ -89,13 +102,14 @@ void Director::tick(float dt) {
         }
         runningScene_->onEnter();
     }
-    if (animating_) drawScene();
+    if (animating_ || overlay_) drawScene();
     AutoreleasePool::getInstance().clear();
 }
 
 void Director::drawScene() {
     renderer_->beginFrame(winSize_, clearColor_);
     if (runningScene_) runningScene_->visit(*renderer_, AffineTransform::identity());
+    if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());
     renderer_->endFrame();
 }
 

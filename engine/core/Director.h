@@ -11,6 +11,7 @@
 
 namespace eng {
 
+class Node;
 class Scene;
 
 enum class ResolutionPolicy {
@@ -39,7 +40,15 @@ public:
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_.get(); }
 
-    // One frame of dt seconds. While stopped (in background) no timer or action advances.
+    // A tree the launcher shows over every scene (a system layer, not part of the application):
+    // drawn after the running scene and asked for touches before any other listener. It draws on
+    // every frame, also while the animation is stopped, and keeps its own time: its update(dt)
+    // runs every frame; its actions and timers stop with the Director's. Retained; null removes it.
+    void setOverlay(Node* overlay);
+    Node* getOverlay() const { return overlay_.get(); }
+
+    // One frame of dt seconds. While stopped (in background) no timer or action advances, and the
+    // frame is drawn only when there is an overlay to show over the still scene.
     void tick(float dt);
     void drawScene();
     void stopAnimation() { animating_ = false; }
@@ -78,6 +87,7 @@ private:
     TaskQueue taskQueue_;
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
+    RefPtr<Node> overlay_;
 
     bool animating_ = true;
     bool depthTest_ = true;

@@ -141,27 +141,35 @@ std::vector<EventListener*> EventDispatcher::touchOrder() const {
         drawIndex[n] = next++;
         for (; i < kids.size(); ++i) walk(kids[i]);
     };
-    if (Scene* scene = Director::getInstance()->getRunningScene()) walk(scene);
+    Director* director = Director::getInstance();
+    if (Scene* scene = director->getRunningScene()) walk(scene);
+    const size_t overlayStart = next;  // the overlay is drawn over the scene
+    if (Node* overlay = director->getOverlay()) walk(overlay);
 
-    std::vector<EventListener*> below, graph, above;
+    std::vector<EventListener*> overlay, below, graph, above;
     for (EventListener* l : listeners_) {
         if (l->kind_ != EventListener::Kind::TouchOneByOne) continue;
         if (l->node_) {
-            if (drawIndex.count(l->node_)) graph.push_back(l);
+            auto it = drawIndex.find(l->node_);
+            if (it != drawIndex.end()) (it->second >= overlayStart ? overlay : graph).push_back(l);
         } else {
             (l->fixedPriority_ < 0 ? below : above).push_back(l);
         }
     }
     auto byPriority = [](EventListener* a, EventListener* b) { return a->fixedPriority_ < b->fixedPriority_; };
+    auto topmostFirst = [&](EventListener* a, EventListener* b) {
+        size_t ia = drawIndex[a->node_], ib = drawIndex[b->node_];
+        return ia != ib ? ia > ib : a->order_ > b->order_;  // newer first on one node
+    };
     std::stable_sort(below.begin(), below.end(), byPriority);
     std::stable_sort(above.begin(), above.end(), byPriority);
-    std::stable_sort(graph.begin(), graph.end(), [&](EventListener* a, EventListener* b) {
-        size_t ia = drawIndex[a->node_], ib = drawIndex[b->node_];
-        return ia != ib ? ia > ib : a->order_ > b->order_;  // topmost first; newer first on one node
-    });
-    below.insert(below.end(), graph.begin(), graph.end());
-    below.insert(below.end(), above.begin(), above.end());
-    return below;
+    std::stable_sort(graph.begin(), graph.end(), topmostFirst);
+    std::stable_sort(overlay.begin(), overlay.end(), topmostFirst);
+    // The overlay comes before even the fixed priorities: nothing under it may take its touches.
+    overlay.insert(overlay.end(), below.begin(), below.end());
+    overlay.insert(overlay.end(), graph.begin(), graph.end());
+    overlay.insert(overlay.end(), above.begin(), above.end());
+    return overlay;
 }
 
 void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {

@@ -11,8 +11,9 @@ namespace eng {
 class Node;
 class Touch;
 
-// Touch listeners are asked in this order: fixed priorities below 0 (lowest first), then listeners
-// bound to nodes, the topmost drawn node first, then fixed priorities above 0. Custom events go to
+// Touch listeners are asked in this order: listeners bound to nodes of the Director's overlay,
+// then fixed priorities below 0 (lowest first), then listeners bound to nodes of the running
+// scene, the topmost drawn node first, then fixed priorities above 0. Custom events go to
 // every listener of their name in order of registration, synchronously.
 class EventDispatcher {
 public:

@@ -22,6 +22,8 @@ std::optional<Image> captureScene() {
     if (!target) return std::nullopt;
     target->beginWithClear(director->getClearColor());
     scene->visit(director->getRenderer(), AffineTransform::identity());
+    if (Node* overlay = director->getOverlay())
+        overlay->visit(director->getRenderer(), AffineTransform::identity());
     target->end();
     return target->newImage();
 }
