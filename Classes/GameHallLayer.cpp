@@ -155,7 +155,9 @@ eng::Control::Handler GameHallLayer::resolveSelector(eng::Ref*, const std::strin
     for (const HallSelector& selector : kHallSelectors)
         if (name == selector.name) {
             auto handle = selector.handle;
-            return [this, handle](eng::Ref* sender, eng::Control::EventType event) { (this->*handle)(sender, event); };
+            return [this, handle](eng::Ref* sender, eng::Control::EventType event) {
+                (this->*handle)(sender, event);
+            };
         }
     return nullptr;
 }
@@ -860,12 +862,15 @@ std::string printed(const char* format, int n) {
 
 void GameHallLayer::initScore() {
     scoreDigits.clear();
+    if (auto* best = dynamic_cast<eng::Label*>(member("bestScore")))
+        best->setString(printed("%d", readSetting(SettingsKeys::BestScore)));
+    for (const char* name : kScoreMembers)
+        if (!member(name) || !member(name)->getParent()) {
+            LOG_WARN("hall: the scene file has no score digit member \"%s\"; the score is not shown", name);
+            return;
+        }
     for (const char* name : kScoreMembers) {
         eng::Node* place = member(name);
-        if (!place || !place->getParent()) {
-            LOG_WARN("hall: no score digit member \"%s\"; the score shows without it", name);
-            continue;
-        }
         NumberScroller* digit =
             NumberScroller::create(1, kScoreDigitWidth, kScoreDigitHeight, 0, eng::Color3B(255, 255, 255));
         digit->setScale(kScoreDigitScale);
@@ -874,8 +879,6 @@ void GameHallLayer::initScore() {
         place->getParent()->addChild(digit);
         scoreDigits.push_back(digit);
     }
-    if (auto* best = dynamic_cast<eng::Label*>(member("bestScore")))
-        best->setString(printed("%d", readSetting(SettingsKeys::BestScore)));
 }
 
 void GameHallLayer::scoreChangeFunc(int delta) {
@@ -952,8 +955,7 @@ void GameHallLayer::initDuckBar() {
 }
 
 void GameHallLayer::showDuckPercent() {
-    if (auto* bar = static_cast<eng::LoadingBar*>(duckBar.get()))
-        bar->setPercent(GameState::getInstance()->duckPercent);
+    if (duckBar) duckBar->setPercent(GameState::getInstance()->duckPercent);
 }
 
 void GameHallLayer::changePercent(int amount) {

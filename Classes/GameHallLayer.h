@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/events/EventListener.h"
 #include "engine/scene/SceneBinding.h"
+#include "engine/ui/LoadingBar.h"
 
 class DiceShape;
 class NumberScroller;
@@ -134,7 +135,7 @@ class GameHallLayer : public eng::Layer,
     // The digits of this score at once: its last four digits, or 9999 on fire from 9999 up.
     void showScoreDigits(int score);
     std::vector<NumberScroller*> scoreDigits;  // units, tens, hundreds, thousands
-    eng::RefPtr<eng::Node> duckBar;            // the meter bar, a child of the member "bar"
+    eng::RefPtr<eng::LoadingBar> duckBar;      // the meter bar, a child of the member "bar"
     // Kept by the merge for the debris: the score when it started, the merging station's centre and
     // the local z of its starting die.
     int scoreBeforeMerge = 0;

@@ -55,7 +55,7 @@ class ScoreTest : public HallTest {
         return shown;
     }
     static float meter(const GameHallLayer* hall) {
-        return static_cast<const eng::LoadingBar*>(hall->duckBar.get())->getPercent();
+        return hall->duckBar->getPercent();
     }
     static std::string picture(const eng::Node* node) {
         auto* sprite = dynamic_cast<const eng::Sprite*>(node);
@@ -84,7 +84,7 @@ TEST_F(ScoreTest, SetUpBuildsTheDigitsTheBestScoreAndAnEmptyMeter) {
     }
     EXPECT_EQ(best->getString(), "2940");
 
-    auto* meterBar = dynamic_cast<eng::LoadingBar*>(hall->duckBar.get());
+    const eng::LoadingBar* meterBar = hall->duckBar.get();
     ASSERT_NE(meterBar, nullptr);
     EXPECT_EQ(meterBar->getParent(), bar);
     EXPECT_EQ(meterBar->getLocalZOrder(), 2);
