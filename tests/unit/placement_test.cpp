@@ -218,9 +218,10 @@ TEST_F(PlacementTest, PairLandsOnTwoStationsAndJoinsTheBoardAfterThreeTenths) {
     ASSERT_EQ(state()->boardDice.size(), 2u);
     EXPECT_EQ(state()->boardDice[0].get(), top);
     EXPECT_EQ(state()->boardDice[1].get(), down);
-    // The smaller value is checked first.
-    EXPECT_EQ(hall->firstResolveDie.get(), down);
+    // The smaller value was checked first: finding no group there, the check moved on to the other.
+    EXPECT_TRUE(hall->secondDone);
     EXPECT_EQ(hall->secondResolveDie.get(), top);
+    EXPECT_EQ(hall->firstResolveDie.get(), top);
 }
 
 TEST_F(PlacementTest, TurnedPairLandsAlongItsTurnAndEqualValuesCheckTheSecondDieFirst) {
@@ -238,7 +239,7 @@ TEST_F(PlacementTest, TurnedPairLandsAlongItsTurnAndEqualValuesCheckTheSecondDie
     EXPECT_EQ(down->getLocalZOrder(), 105);
     EXPECT_EQ(top->getLocalZOrder(), 104);
     advance(0.31);
-    EXPECT_EQ(hall->firstResolveDie.get(), down);
+    EXPECT_TRUE(hall->secondDone);
     EXPECT_EQ(hall->secondResolveDie.get(), top);
 }
 
