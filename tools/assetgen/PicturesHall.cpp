@@ -133,12 +133,17 @@ void plusBadge(cairo_t* cr, int w, int h) {
 }
 
 // A cartoon hand with the index finger at the picture's top-left corner (the hint's anchor).
+// The tutorial hand points up and left. The game anchors it at its top-left corner and puts that
+// corner 80 points left of and above what it points at, so the fingertip sits at (80, 80) here.
+constexpr double kFingertip = 80;
+
 DrawFn hand(bool pressing) {
-    return [pressing](cairo_t* cr, int w, int h) {
+    return [pressing](cairo_t* cr, int, int) {
         cairo_save(cr);
-        cairo_scale(cr, w / 96.0, h / 116.0);
-        cairo_translate(cr, 10, 8);
-        cairo_rotate(cr, -0.55);
+        // (7, 0) is the fingertip in the hand's own turned frame.
+        const double turn = -0.55;
+        cairo_translate(cr, kFingertip - 7 * std::cos(turn), kFingertip - 7 * std::sin(turn));
+        cairo_rotate(cr, turn);
         double finger = pressing ? 26 : 40;
         const Rgba skin = hex(0xffe0c2), line = hex(0x6d3b1f);
         auto part = [&](double x, double y, double w2, double h2, double r) {
@@ -158,10 +163,11 @@ DrawFn hand(bool pressing) {
         part(40, 56, 22, 16, 8);  // thumb
         cairo_restore(cr);
         if (pressing) {
+            // Press lines around the fingertip, up and to the left.
             for (int i = 0; i < 3; ++i) {
                 double a = -2.4 + i * 0.5;
-                cairo_move_to(cr, 8 + std::cos(a) * 8, 8 + std::sin(a) * 8);
-                cairo_line_to(cr, 8 + std::cos(a) * 16, 8 + std::sin(a) * 16);
+                cairo_move_to(cr, kFingertip + std::cos(a) * 12, kFingertip + std::sin(a) * 12);
+                cairo_line_to(cr, kFingertip + std::cos(a) * 22, kFingertip + std::sin(a) * 22);
             }
             strokeColor(cr, hex(0xffffff), 3);
             cairo_new_path(cr);
@@ -196,15 +202,15 @@ DrawFn tipText(const char* line1, const char* line2) {
     };
 }
 
-void duckTipCard(cairo_t* cr, int w, int h) {
-    drawPanel(cr, w, h, 10, 10, w - 20, h - 24, 26, kPanel, kPanelEdge);
-    drawDuck(cr, 24, 36, 110, iconPose());
+// The duck lesson's text, shown on the tip card like the other steps' texts.
+void duckTipText(cairo_t* cr, int w, int h) {
+    drawDuck(cr, 0, 8, 84, iconPose());
     TextStyle t;
-    t.size = 30;
+    t.size = 28;
     t.fillTop = t.fillBottom = kInk;
-    drawText(cr, "Your duck is ready!", w / 2.0 + 60, h * 0.36, t);
-    t.size = 26;
-    drawText(cr, "Tap it to pick a helper.", w / 2.0 + 60, h * 0.6, t);
+    drawText(cr, "Your duck is ready!", w / 2.0 + 44, h * 0.3, t);
+    t.size = 25;
+    drawText(cr, "Tap it to pick a helper.", w / 2.0 + 44, h * 0.72, t);
 }
 
 // The tutorial's dimming covers: the whole design in dark ink with holes over the stations the
@@ -295,15 +301,15 @@ std::vector<PictureDef> coinPictures() {
 std::vector<PictureDef> tutorialPictures() {
     int w = static_cast<int>(layout::kDesignW), h = static_cast<int>(layout::kDesignH);
     return {
-        {"img_single/zhi.png", 96, 116, hand(false)},
-        {"img_single/zhi1.png", 96, 116, hand(true)},
+        {"img_single/zhi.png", 180, 180, hand(false)},
+        {"img_single/zhi1.png", 180, 180, hand(true)},
         {"img_single/tap.png", 120, 120, tapRing},
         {"img_single/xinshou1.png", 460, 250, tipCard},
         {"img_single/z5.png", 220, 70, tipHeader},
         {"img_single/z1.png", 420, 100, tipText("Drag the die", "onto the lit square")},
         {"img_single/z2.png", 420, 100, tipText("Tap the pair", "to turn it")},
         {"img_single/z3.png", 420, 100, tipText("Three of a kind", "merge into one!")},
-        {"img_single/z4.png", 520, 190, duckTipCard},
+        {"img_single/z4.png", 430, 100, duckTipText},
         {"img_single/board_blackBox0.png", w, h, cover({})},
         {"img_single/board_blackBox1.png", w, h, cover({22, 12})},
         {"img_single/board_blackBox2.png", w, h, cover({13, 23})},
