@@ -116,14 +116,28 @@ void Scheduler::update(float dt) {
     if (!updating_) compact();
 }
 
-void Scheduler::compact() {
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& e) { return !e->alive; }),
-                   updates_.end());
-    for (auto& target : targets_) {
-        auto& timers = target->timers;
-        timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return !t->alive; }),
-                     timers.end());
+namespace {
+// Moves the dead entries of `list` into `dead`, keeping the order of the live ones.
+template <class Entry>
+void takeDead(std::vector<std::unique_ptr<Entry>>& list, std::vector<std::unique_ptr<Entry>>& dead) {
+    auto keep = list.begin();
+    for (auto& entry : list) {
+        if (entry->alive)
+            *keep++ = std::move(entry);
+        else
+            dead.push_back(std::move(entry));
     }
+    list.erase(keep, list.end());
+}
+}  // namespace
+
+void Scheduler::compact() {
+    // Dead entries are destroyed only once the lists are whole again: a callback may hold the last
+    // reference to a node, whose destructor unschedules (and so compacts) in turn.
+    std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
+    std::vector<std::unique_ptr<Timer>> deadTimers;
+    takeDead(updates_, deadUpdates);
+    for (auto& target : targets_) takeDead(target->timers, deadTimers);
     auto dead = std::remove_if(targets_.begin(), targets_.end(), [this](const auto& t) {
         if (!t->timers.empty()) return false;
         index_.erase(t->target);

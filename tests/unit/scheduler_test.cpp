@@ -114,6 +114,27 @@ TEST_F(SchedulerTest, CancellingFromInsideACallbackTakesEffectAtOnce) {
     EXPECT_FALSE(node->isScheduled("self"));
 }
 
+TEST_F(SchedulerTest, ATimerHoldingTheLastReferenceOfAnotherTimedNodeCanBeCancelled) {
+    // The cancelled timer's callback owns the only reference to a node that has timers of its own:
+    // destroying the callback destroys that node, which unschedules its timers while the first one
+    // is being dropped.
+    Node* holder = addNode();
+    RefPtr<Node> held(Node::create());
+    scene()->addChild(held.get());
+    int heldFired = 0;
+    held->schedule([&](float) { ++heldFired; }, 0.1f, "own");
+    std::vector<unsigned long> fired;
+    holder->scheduleOnce([keep = held](float) {}, 5, "keep");
+    holder->schedule(record(fired), 0.1f, "next");
+    frames(1);  // the autorelease pool lets go of both nodes
+    held->removeFromParent();
+    held.reset();
+    holder->unschedule("keep");
+    frames(11);
+    EXPECT_EQ(fired, (std::vector<unsigned long>{6, 12}));
+    EXPECT_EQ(heldFired, 0);
+}
+
 TEST_F(SchedulerTest, TimersStopWithTheNodeAndInTheBackground) {
     std::vector<unsigned long> fired;
     Node* node = addNode();
