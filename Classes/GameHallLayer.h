@@ -126,7 +126,8 @@ class GameHallLayer : public eng::Layer,
     void manFunc();
     // A short damped jolt of the whole board, ending exactly where it started, 0.77 s later.
     void shockNodes();
-    // Fills the duck meter by `amount` in ten steps of amount / 10, 0.05 s apart, capped at 100.
+    // Fills the duck meter by `amount` in ten steps of amount / 10, 0.05 s apart, capped at 100. A
+    // request made while another is filling replaces the steps that one has left.
     void changePercent(int amount);
     // Shows the game state's duckPercent on the meter.
     void showDuckPercent();
