@@ -3,10 +3,14 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/CountDownLayer.h"
 #include "Classes/GameHallLayer.h"
+#include "Classes/GameOverLayer.h"
+#include "Classes/GradeLayer.h"
 #include "Classes/MagicHelpLayer.h"
 #include "Classes/RewardCoinLayer.h"
 #include "Classes/RotiDiceLayer.h"
+#include "Classes/SettingLayer.h"
 #include "engine/scene/NodeLoaderLibrary.h"
 #include "engine/scene/SceneReader.h"
 
@@ -18,7 +22,11 @@ namespace {
 const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
     static const std::vector<std::pair<const char*, eng::NodeLoader>> loaders = {
         {"GameStartLayer", eng::nodeLoaderFor<GameHallLayer>()},
+        {"setup", eng::nodeLoaderFor<SettingLayer>()},
+        {"overLayer2", eng::nodeLoaderFor<GameOverLayer>()},
         {"shaizizhuan", eng::nodeLoaderFor<RotiDiceLayer>()},
+        {"countdown", eng::nodeLoaderFor<CountDownLayer>()},
+        {"wuxing", eng::nodeLoaderFor<GradeLayer>()},
         {"RewardCoinLayer", eng::nodeLoaderFor<RewardCoinLayer>()},
         {"MagicHelpLayer", eng::nodeLoaderFor<MagicHelpLayer>()},
     };

@@ -121,14 +121,17 @@ void writeTray(JsonWriter& w, const GameHallLayer* board) {
     w.EndObject();
 }
 
-// Screens and popups are layers put on the board; the hall's own scene members are not counted.
+// Screens and popups are layers put on the board; of the hall's own scene members only the settings
+// panel counts, while it is shown.
 void writePopups(JsonWriter& w, const GameHallLayer* board) {
     w.Key("popups");
     w.StartArray();
     if (board)
-        for (const eng::Node* child : board->getChildren())
-            if (dynamic_cast<const eng::Layer*>(child) && !board->isMember(child))
+        for (const eng::Node* child : board->getChildren()) {
+            const bool shownPanel = child == board->member("setup") && child->isVisible();
+            if (dynamic_cast<const eng::Layer*>(child) && (shownPanel || !board->isMember(child)))
                 w.String(child->getName().c_str());
+        }
     w.EndArray();
 }
 

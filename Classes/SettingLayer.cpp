@@ -1,0 +1,112 @@
+#include "Classes/SettingLayer.h"
+
+#include "Classes/AdUtil.h"
+#include "Classes/AudioCtrl.h"
+#include "Classes/GameState.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+
+namespace {
+
+const char* const kMembers[] = {"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown"};
+
+void dispatch(const char* name) {
+    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(name);
+}
+
+}  // namespace
+
+bool SettingLayer::init() {
+    return eng::Layer::init();
+}
+
+bool SettingLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
+    for (const char* known : kMembers)
+        if (name == known) {
+            members_[name] = node;
+            return true;
+        }
+    return false;
+}
+
+eng::Node* SettingLayer::member(const std::string& name) const {
+    auto it = members_.find(name);
+    return it == members_.end() ? nullptr : it->second.get();
+}
+
+eng::Control::Handler SettingLayer::resolveSelector(eng::Ref*, const std::string& name) {
+    using Handle = void (SettingLayer::*)(eng::Ref*, eng::Control::EventType);
+    Handle handle = name == "volume"    ? &SettingLayer::btnVo
+                    : name == "refresh" ? &SettingLayer::btnRestart
+                    : name == "close"   ? &SettingLayer::closeSetUp
+                                        : nullptr;
+    if (!handle) return {};
+    return [this, handle](eng::Ref* s, eng::Control::EventType e) { (this->*handle)(s, e); };
+}
+
+void SettingLayer::onNodeLoaded(eng::Node*) {
+    initUI();
+}
+
+void SettingLayer::initUI() {
+    closing = false;
+    if (eng::Node* mark = member("yinxiao")) mark->setOpacity(readSetting(SettingsKeys::effect) ? 255 : 0);
+}
+
+void SettingLayer::btnVo(eng::Ref*, eng::Control::EventType event) {
+    if (closing) return;
+    // The press feedback plays the click first, so it is heard only while sound was on.
+    SpecialEfficiency::instance()->BtnEffect(event, member("vTop"), member("vDown"), [this] { toggleSound(); });
+}
+
+void SettingLayer::btnRestart(eng::Ref*, eng::Control::EventType event) {
+    if (closing) return;
+    SpecialEfficiency::instance()->BtnEffect(event, member("rTop"), member("rDown"), [this] { restart(); });
+}
+
+void SettingLayer::closeSetUp(eng::Ref*, eng::Control::EventType event) {
+    if (closing) return;
+    SpecialEfficiency::instance()->BtnEffect(event, member("cTop"), member("cDown"), [this] { close(); });
+}
+
+void SettingLayer::toggleSound() {
+    if (closing) return;
+    const bool turnOn = readSetting(SettingsKeys::effect);  // true: sound is off now
+    if (eng::Node* mark = member("yinxiao")) mark->setOpacity(turnOn ? 0 : 255);
+    AudioCtrl::isEffectOn = turnOn;
+    AudioCtrl::setMusicOn(turnOn);
+    writeSetting(SettingsKeys::effect, !turnOn);
+}
+
+void SettingLayer::close() {
+    if (closing) return;
+    closing = true;
+    GameState::getInstance()->inputLocked = false;
+    dispatch("closeSetup");
+    SpecialEfficiency::instance()->removeBlurer();
+}
+
+void SettingLayer::restart() {
+    if (closing) return;
+    closing = true;
+    GameState* state = GameState::getInstance();
+    showInter();
+    state->inputLocked = false;
+    SpecialEfficiency::instance()->removeBlurer();
+    dispatch("closeSetup");
+    state->rescueUsed = false;
+
+    auto sendDiceAway = [] { dispatch("alldiceRemove"); };
+    auto start = [] { GameState::getInstance()->restartGame(true); };
+    if (state->boardDice.empty()) {
+        sendDiceAway();
+        start();
+        return;
+    }
+    // The dice fly off the board first; nothing may be touched meanwhile.
+    state->inputLocked = true;
+    runAction(eng::Sequence::create(eng::DelayTime::create(kDiceAwaySeconds), eng::CallFunc::create(sendDiceAway),
+                                    eng::DelayTime::create(kDiceAwaySeconds), eng::CallFunc::create(start)));
+}

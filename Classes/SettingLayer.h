@@ -1,0 +1,43 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/scene/SceneBinding.h"
+
+// The settings panel, part of the hall's scene file (node "setup", type "setup"): sound on/off,
+// restart and close. The hall slides it in ("setin") from its pause button and out ("setout") on
+// "closeSetup". Buttons act on a touch that ends inside, and only once per opening of the panel.
+class SettingLayer : public eng::Layer,
+                     public eng::SceneMemberAssigner,
+                     public eng::SceneSelectorResolver,
+                     public eng::SceneLoadedListener {
+  public:
+    // With dice on the board the restart waits this long before it sends them away, and again
+    // before the new game starts.
+    static constexpr float kDiceAwaySeconds = 1;
+
+    bool init() override;
+    bool assignMember(eng::Ref* target, const std::string& name, eng::Node* node) override;
+    eng::Control::Handler resolveSelector(eng::Ref* target, const std::string& name) override;
+    void onNodeLoaded(eng::Node* node) override;
+
+    // Dresses the panel for showing: the sound-off marker follows the stored switch, and the
+    // buttons take presses again.
+    void initUI();
+    void btnVo(eng::Ref* sender, eng::Control::EventType event);
+    void btnRestart(eng::Ref* sender, eng::Control::EventType event);
+    void closeSetUp(eng::Ref* sender, eng::Control::EventType event);
+
+    eng::Node* member(const std::string& name) const;
+    // Closed or restarting: presses do nothing until the panel is dressed again.
+    bool isClosing() const { return closing; }
+
+  private:
+    void toggleSound();
+    void close();
+    void restart();
+
+    bool closing = false;
+    std::map<std::string, eng::RefPtr<eng::Node>> members_;
+};
