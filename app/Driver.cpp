@@ -24,7 +24,7 @@ bool Driver::deliverBackgroundWork(std::chrono::milliseconds limit) {
     while (queue.inFlight() > 0 || queue.pending() > 0) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         if (queue.pending() > 0)
-            frames(1);  // a delivered result may start more work: look again
+            queue.drain();  // as the next frame would first; a result may start more work: look again
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

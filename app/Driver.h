@@ -19,8 +19,9 @@ class Driver {
     void frames(long n);
     void advance(double seconds) { frames(framesFor(seconds)); }
     // Delivers work still running on worker threads: while some is in flight (or its result waits
-    // in the main-thread queue) a frame runs whenever a result is ready, for at most `limit` of
-    // real time. Game time moves on only by the frames that deliver. False when it gave up.
+    // in the main-thread queue) the main-thread queue is drained whenever a result is ready, for at
+    // most `limit` of real time. No frame runs, so game time stays where it is however fast the
+    // workers are. False when it gave up.
     bool deliverBackgroundWork(std::chrono::milliseconds limit);
 
     eng::TouchInput& touches() { return touches_; }

@@ -158,7 +158,7 @@ TEST_F(DriverTest, DeliversWorkerResultsOnTheMainThread) {
     EXPECT_EQ(ranOn, mainThread);
     EXPECT_EQ(queue.inFlight(), 0);
     EXPECT_EQ(queue.pending(), 0u);
-    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 2u) << "only the delivering frames run";
+    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 0u) << "delivering runs no frame";
 }
 
 TEST_F(DriverTest, GivesUpOnWorkThatNeverEnds) {
