@@ -16,9 +16,12 @@ bool MagicHelpLayer::init() {
 }
 
 bool MagicHelpLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
-    if (name == "xtop") xtop = node;
-    else if (name == "xDown") xDown = node;
-    else return false;
+    if (name == "xtop")
+        xtop = node;
+    else if (name == "xDown")
+        xDown = node;
+    else
+        return false;
     return true;
 }
 

@@ -46,10 +46,14 @@ bool RewardCoinLayer::init() {
 }
 
 bool RewardCoinLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
-    if (name == "xtop") xtop = node;
-    else if (name == "xDown") xDown = node;
-    else if (name == "button") button = node;
-    else return false;
+    if (name == "xtop")
+        xtop = node;
+    else if (name == "xDown")
+        xDown = node;
+    else if (name == "button")
+        button = node;
+    else
+        return false;
     return true;
 }
 
@@ -92,7 +96,8 @@ void RewardCoinLayer::onNodeLoaded(eng::Node*) {
 void RewardCoinLayer::updateProgress() {
     const float progress = GameState::getInstance()->rewardCoinProgress;
     const float width = bar->getContentSize().width;
-    if (particle) particle->setPosition(bar->getPositionX() - width / 2 + width / 100 * progress, bar->getPositionY());
+    if (particle)
+        particle->setPosition(bar->getPositionX() - width / 2 + width / 100 * progress, bar->getPositionY());
     if (progress >= kFull) {
         if (particle) {
             particle->setVisible(false);
@@ -108,7 +113,8 @@ void RewardCoinLayer::updateProgress() {
 }
 
 void RewardCoinLayer::watchBtnCall(eng::Ref*, eng::Control::EventType event) {
-    if (event != eng::Control::EventType::TouchUpInside || GameState::getInstance()->rewardCoinProgress < kFull)
+    if (event != eng::Control::EventType::TouchUpInside ||
+        GameState::getInstance()->rewardCoinProgress < kFull)
         return;
     close();
     // One video pays once, however often the host reports it.

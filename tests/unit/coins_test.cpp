@@ -25,7 +25,8 @@ using Event = eng::Control::EventType;
 
 // The control of this subtree bound to the selector, or null.
 eng::Control* controlFor(eng::Node* node, const std::string& selector) {
-    if (auto* control = dynamic_cast<eng::Control*>(node); control && control->isBoundTo(selector)) return control;
+    if (auto* control = dynamic_cast<eng::Control*>(node); control && control->isBoundTo(selector))
+        return control;
     for (eng::Node* child : node->getChildren())
         if (eng::Control* found = controlFor(child, selector)) return found;
     return nullptr;
@@ -34,7 +35,8 @@ eng::Control* controlFor(eng::Node* node, const std::string& selector) {
 // Flying coins are the hall's sprites at draw order 199.
 int flyingCoins(eng::Node* hall) {
     int n = 0;
-    for (eng::Node* child : hall->getChildren()) n += dynamic_cast<eng::Sprite*>(child) && child->getLocalZOrder() == 199;
+    for (eng::Node* child : hall->getChildren())
+        n += dynamic_cast<eng::Sprite*>(child) && child->getLocalZOrder() == 199;
     return n;
 }
 
@@ -259,7 +261,8 @@ TEST_F(CoinsTest, WatchedVideoPaysOnceAndTheBarStartsAgainFromEmpty) {
             EXPECT_EQ(event[3], "fb_instance_id");
             EXPECT_EQ(event[5], "report_time");
         }
-    EXPECT_NE(UserReplayTool::getInstance()->getGameReplayData().find("\"BuyCoinNum\":\"700\""), std::string::npos);
+    EXPECT_NE(UserReplayTool::getInstance()->getGameReplayData().find("\"BuyCoinNum\":\"700\""),
+              std::string::npos);
     EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "loadAd video"), host.calls.end());
     advance(2);
     EXPECT_EQ(state()->coinNum, 700);
@@ -317,13 +320,13 @@ TEST_F(CoinsTest, MagicHelpSendsShowDuckWhenClosedAndFourPointFourSecondsAfterLo
     auto listener = eng::Director::getInstance()->getEventDispatcher().addCustomEventListener(
         "showDuck", [&](eng::EventCustom*) { ++showDuck; });
 
-    eng::Node* help = LoadlytInstance::getInstance()->load("MagicBoxHelp", nullptr);
-    ASSERT_NE(help, nullptr);
-    hall->addChild(help, 9999);
+    eng::RefPtr<eng::Node> help = LoadlytInstance::getInstance()->load("MagicBoxHelp", nullptr);
+    ASSERT_NE(help.get(), nullptr);
+    hall->addChild(help.get(), 9999);
     advance(1);
     EXPECT_EQ(showDuck, 0);
-    press(controlFor(help, "xbtn"));
-    EXPECT_EQ(help->getParent(), nullptr);
+    press(controlFor(help.get(), "xbtn"));
+    EXPECT_EQ(help->getParent(), nullptr) << "the help is still up";
     EXPECT_EQ(showDuck, 1);
     advance(3.2);  // 4.3 s after loading
     EXPECT_EQ(showDuck, 1);
