@@ -40,8 +40,8 @@ const LeadStep kLeadSteps[] = {
     {2, 13, 23, kTapTray, "z2.png", true},
     {1, 22, 12, 12, "z3.png", std::nullopt},
 };
-// The upright pair of step 1 goes to these two; the hand points at the lower one.
-constexpr int kTurnFree = 2, kTurnDragTo = 13;
+// The upright pair goes to the holes of step 2's cover (13 and 23); the hand points at the lower one.
+constexpr int kTurnCover = 2, kTurnDragTo = 13;
 
 // The duck lesson: the hole around the duck, then the card and the tap on the duck.
 constexpr int kSpotlightZ = 9999;
@@ -133,8 +133,8 @@ void NewPlayerLead::turnLead() {
     eng::Node* board = hall("the tutorial turn");
     if (!board) return;
     if (auto* cover = board->getChildByName<eng::Button*>("newone")) {
-        cover->setBackground(eng::Button::State::Normal, coverPicture(kTurnFree));
-        cover->setBackground(eng::Button::State::Pressed, coverPicture(kTurnFree));
+        cover->setBackground(eng::Button::State::Normal, coverPicture(kTurnCover));
+        cover->setBackground(eng::Button::State::Pressed, coverPicture(kTurnCover));
     }
     if (const Station* target = stationAt(kTurnDragTo))
         SpecialEfficiency::instance()->leadMoveFunc(handPre(), target->getPosition());
