@@ -192,7 +192,8 @@ void App::enterBackground() {
 }
 
 void App::enterForeground() {
-    if (foreground_) return;
+    // The window coming back does not wake the game under an open ad card; closing the card does.
+    if (foreground_ || (host_ && host_->adCard())) return;
     foreground_ = true;
     delegate_.willEnterForeground();
 }
