@@ -1675,8 +1675,13 @@ void GameHallLayer::clearMagicFunc(const eng::Vec2& from, eng::Node* box) {
         effects->linkTwoBoxParticle(from, die->getPosition());
         shatter(die, kBlastShardZ, kBlastShardDelay);
         if (Station* home = getStationByTag(stationNumber(die))) home->setStationType(false);
-        // A box's own spin would fight the glow's frames.
+        // A box's own spin would fight the glow's frames; it rests on its still picture until then.
         die->stopAllActions();
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(die)) {
+            const eng::Size size = sprite->getContentSize();
+            sprite->setTexture(SpecialEfficiency::diePicture(die->getTag()));
+            sprite->setContentSize(size);
+        }
         die->runAction(eng::Sequence::create(
             eng::DelayTime::create(kVictimWait), eng::CallFunc::create([die] {
                 die->removeChildByName("shadow");
