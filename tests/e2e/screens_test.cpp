@@ -1,0 +1,104 @@
+// The end of a game by script, through the real screens: the continue offer declined, the game-over
+// screen with a new best and its rating prompt, the restart, then the settings panel's restart.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunBinary.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The saved game: every station but 44 holds a die, no two equal side by side; a single 1 in the tray.
+std::string nearlyFullBoard() {
+    std::string dice;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 5; ++col) {
+            if (row == 4 && col == 4) continue;
+            if (!dice.empty()) dice += ",";
+            dice += R"({\"hasCoin\": false, \"pos\": \")" + std::to_string(row) + std::to_string(col) +
+                    R"(\", \"color\": \")" + std::to_string((row * 2 + col) % 6 + 1) + R"(\"})";
+        }
+    return R"({"wanguo": true, "coinNum": 120, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1,)"
+           R"( \"DuckPercent\": 0.0, \"DiceArray\": [)" +
+           dice + "]}\"}";
+}
+
+TEST(ScreensByScript, DeclinedOfferNewBestRatingAndBothRestarts) {
+    TempDir temp{"dicejar-screens"};
+    ASSERT_TRUE(temp.ok());
+    const fs::path data = temp.path() / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "settings.json") << nearlyFullBoard();
+
+    // Taps in design points: "NO, THANKS" (320, 448), the rating prompt's close (556, 946), "PLAY
+    // AGAIN" (320, 430), pause (586, 1336), the settings panel's restart (430, 700).
+    const Strings steps = {"place 44\nwait 1.6",          // full board: the offer after 0.8 s
+                           "tap 320 448\nwait 3.2",        // declined: the end screen 2.5 s later
+                           "wait 4",                       // a new best of 1200: the rating prompt
+                           "tap 556 946\nwait 1\ntap 320 430\nwait 5",  // closed; restart after the busy 5 s
+                           "tap 586 1336\nwait 1",         // the settings panel
+                           "tap 430 700\nwait 2"};         // its restart, on an empty board
+    std::string script = "wait 1\n";
+    for (size_t i = 0; i < steps.size(); ++i)
+        script += steps[i] + "\ndump " + (temp.path() / ("dump" + std::to_string(i) + ".json")).string() + "\n";
+    RunRequest request;
+    request.args = {"--no-render", "--data-dir", data.string(), "--now", "1700000000", "--script", "-"};
+    request.input = script;
+    RunResult run = runDicejar(request);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    struct Expected {
+        Strings popups;
+        bool locked;
+        int score, best, coins;
+    };
+    const Expected expected[] = {
+        {{"countDownLayer"}, true, 1200, 500, 120},
+        {{"gameOverLayer"}, true, 1200, 1200, 120},
+        {{"gameOverLayer", "wuxing"}, true, 1200, 1200, 120},
+        {{}, false, 0, 1200, 120 + 1200 / 50 * 10},
+        {{"setup"}, true, 0, 1200, 360},
+        {{}, false, 0, 1200, 360},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i]);
+        rapidjson::Document d;
+        const std::string text = readFile(temp.path() / ("dump" + std::to_string(i) + ".json"));
+        d.Parse(text.c_str());
+        ASSERT_TRUE(d.IsObject()) << text;
+        Strings popups;
+        for (const auto& name : d["popups"].GetArray()) popups.emplace_back(name.GetString());
+        EXPECT_EQ(popups, expected[i].popups);
+        EXPECT_EQ(d["inputLocked"].GetBool(), expected[i].locked);
+        EXPECT_EQ(d["score"].GetInt(), expected[i].score);
+        EXPECT_EQ(d["bestScore"].GetInt(), expected[i].best);
+        EXPECT_EQ(d["coins"].GetInt(), expected[i].coins);
+    }
+
+    // The game was reported once at its end and once at the restart from the settings.
+    Strings reports;
+    std::istringstream lines(readFile(data / "analytics.jsonl"));
+    for (std::string line; std::getline(lines, line);)
+        for (const char* name : {"game_over", "grade_show", "game_restart"})
+            if (line.find(std::string("\"event\": \"") + name + "\"") != std::string::npos) reports.emplace_back(name);
+    EXPECT_EQ(reports, (Strings{"game_over", "grade_show", "game_restart"}));
+}
+
+}  // namespace
