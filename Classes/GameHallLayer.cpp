@@ -1124,10 +1124,12 @@ void GameHallLayer::toGameOver() {
     removeChildByName("DuckAlive");
     state->inputLocked = true;
     // A task keeps the normal game it saved when it started; a lost normal game must never come back.
-    // The store writes each value atomically, so the saved game is either the last one or none.
+    // Saving stops first, then the record goes, durably: after a crash, even of the machine, the
+    // store holds no saved game rather than the lost one.
     if (state->gameModel == GAME_MODEL::Normal) {
         eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners("saveToFile");
         writeSetting(SettingsKeys::DiceInfo, std::string());
+        eng::Settings::getInstance().flush();
     }
     state->isNewBest = readSetting(SettingsKeys::BestScore) < state->score;
     scheduleOnce(
