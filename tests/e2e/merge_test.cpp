@@ -34,7 +34,8 @@ TEST(MergeByScript, SavedBoardAndOnePairGiveThreeMergesAndTheirCoins) {
            R"({\"hasCoin\": false, \"pos\": \"40\", \"color\": \"1\"}]}"})";
     const fs::path dump = temp.path() / "merged.json";
     RunRequest request;
-    request.args = {"--no-render", "--data-dir", data.string(), "--now", "1700000000", "--script", "-"};
+    // A fixed seed: the restored pair draws its coin from the shared engine.
+    request.args = {"--no-render", "--data-dir", data.string(), "--now", "1700000000", "--seed", "7", "--script", "-"};
     request.input = "wait 0.5\nplace 12\nwait 3\ndump " + dump.string() + "\n";
     RunResult run = runDicejar(request);
     ASSERT_EQ(run.exitCode, 0) << run.err;
