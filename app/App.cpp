@@ -3,6 +3,8 @@
 #include "app/PlayCommands.h"
 #include "app/SceneViewer.h"
 
+#include <GLES3/gl3.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +107,9 @@ bool App::setUpDrawing() {
         return false;
     }
     window_->setTouchInput(&driver_.touches());
+    // Nothing presents an offscreen frame, and a software GL driver then keeps every frame's
+    // commands (hundreds of MB a minute): wait for each frame to be drawn instead.
+    if (window.offscreen) driver_.setAfterFrame([] { glFinish(); });
     window_->setCallbacks({[this] { enterBackground(); }, [this] { enterForeground(); }, nullptr});
     eng::Director::getInstance()->setRenderer(std::make_unique<eng::GLRenderer>());
     return true;
@@ -114,6 +119,7 @@ void App::tearDown() {
     if (!set_) return;
     set_ = false;
     driver_.touches().cancel();
+    driver_.setAfterFrame(nullptr);
     // Destroy the scene while every engine service, and the GL context, is still alive.
     eng::Director::getInstance()->reset();
     HostBridge::getInstance()->setHost(nullptr);

@@ -15,7 +15,10 @@ long Driver::framesFor(double seconds) {
 
 void Driver::frames(long n) {
     eng::Director* director = eng::Director::getInstance();
-    for (long i = 0; i < n; ++i) director->tick(static_cast<float>(kFrameSeconds));
+    for (long i = 0; i < n; ++i) {
+        director->tick(static_cast<float>(kFrameSeconds));
+        if (afterFrame_) afterFrame_();
+    }
 }
 
 bool Driver::deliverBackgroundWork(std::chrono::milliseconds limit) {

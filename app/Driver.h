@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 
 #include "engine/core/Types.h"
 #include "engine/events/TouchInput.h"
@@ -17,6 +18,8 @@ class Driver {
     static long framesFor(double seconds);
 
     void frames(long n);
+    // Runs after every frame this driver plays (an offscreen view presents it there).
+    void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
     void advance(double seconds) { frames(framesFor(seconds)); }
     // Delivers work still running on worker threads: while some is in flight (or its result waits
     // in the main-thread queue) the main-thread queue is drained whenever a result is ready, for at
@@ -33,6 +36,7 @@ class Driver {
 
   private:
     eng::TouchInput touches_;
+    std::function<void()> afterFrame_;
 };
 
 }  // namespace dj

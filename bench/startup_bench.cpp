@@ -1,0 +1,169 @@
+// Start-up to the first interactive hall frame, headless, from a fresh and from a warm data folder,
+// and the resident memory after a minute of play. The application runs in-process through the same
+// launcher the binary uses (offscreen GL, virtual time).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "Classes/AppDelegate.h"
+#include "Classes/GameScene.h"
+#include "Classes/GameState.h"
+#include "Classes/Station.h"
+#include "app/App.h"
+#include "app/Driver.h"
+#include "app/Options.h"
+#include "app/ScriptRunner.h"
+#include "engine/core/Director.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr long kFrameCap = 600;  // 10 s of game time: the loading scene never takes that long
+
+struct TempFolder {
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "dicejar-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+bool hallIsRunning() {
+    return dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene()) != nullptr;
+}
+
+long residentKilobytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// What the benchmark's own script commands write down.
+struct Probe {
+    Clock::time_point launched;
+    double hallSeconds = -1;  // real seconds from launch to the hall's first frame
+    long residentKb = 0;
+};
+
+dj::CommandTable benchCommands(Probe& probe) {
+    dj::CommandTable table = dj::makeCommandTable();
+
+    dj::ScriptCommand untilHall;
+    untilHall.usage = "untilHall";
+    untilHall.run = [&probe](const dj::ScriptCommand::Args&, dj::ScriptContext& context) {
+        for (long frame = 0; !hallIsRunning(); ++frame) {
+            if (frame == kFrameCap) return std::string("the hall did not come");
+            context.driver().frames(1);
+        }
+        probe.hallSeconds = std::chrono::duration<double>(Clock::now() - probe.launched).count();
+        return std::string();
+    };
+    table.add("untilHall", std::move(untilHall));
+
+    // Drops the tray piece on the first free station every 0.7 s for S seconds (a piece that is not
+    // there, behind a popup, is skipped).
+    dj::ScriptCommand play;
+    play.usage = "play S";
+    play.args = {dj::ScriptCommand::Arg::Seconds};
+    play.required = 1;
+    play.run = [place = *table.find("place")](const dj::ScriptCommand::Args& a, dj::ScriptContext& context) {
+        const long turns = static_cast<long>(std::stod(a[0]) / 0.7);
+        for (long i = 0; i < turns; ++i) {
+            for (const auto& station : GameState::getInstance()->stations)
+                if (!station->getStationType()) {
+                    place.run({std::to_string(station->getTag())}, context);
+                    break;
+                }
+            context.driver().advance(0.7 - 0.3);  // the drag itself takes 0.3 s
+        }
+        return std::string();
+    };
+    table.add("play", std::move(play));
+
+    dj::ScriptCommand memory;
+    memory.usage = "memory";
+    memory.run = [&probe](const dj::ScriptCommand::Args&, dj::ScriptContext&) {
+        probe.residentKb = residentKilobytes();
+        return std::string();
+    };
+    table.add("memory", std::move(memory));
+    return table;
+}
+
+dj::Options headlessOptions(const std::string& dataDir) {
+    dj::Options options;
+    options.config.renderMode = eng::RunConfig::RenderMode::Headless;
+    options.config.ads = eng::RunConfig::Ads::Reward;
+    options.config.mute = true;
+    options.config.dataDir = dataDir;
+    options.config.resourcesDir = DJ_RESOURCES;
+    options.now = 1'700'000'000;
+    options.seed = 1;
+    options.logLevel = eng::LogLevel::Error;
+    return options;
+}
+
+// One launch running `script`; false (with the benchmark marked as failed) when it did not end well.
+bool launch(benchmark::State& state, const std::string& dataDir, const std::string& script, Probe& probe) {
+    // A new process would start with a fresh game state; the previous launch's tutorial must not carry over.
+    GameState::getInstance()->tutorialStep = -1;
+    dj::Options options = headlessOptions(dataDir);
+    eng::Log::setLevel(options.logLevel);
+    dj::CommandTable table = benchCommands(probe);
+    dj::ParsedScript parsed = dj::parseScript(script, table, options.config);
+    if (parsed.error) {
+        state.SkipWithError(parsed.error->text().c_str());
+        return false;
+    }
+    AppDelegate application;
+    dj::App app(application, options);
+    probe.launched = Clock::now();
+    if (app.run(parsed.lines, table) != 0 || probe.hallSeconds < 0) {
+        state.SkipWithError("the launch failed");
+        return false;
+    }
+    return true;
+}
+
+void BM_StartupToInteractiveHall(benchmark::State& state) {
+    const bool warm = state.range(0) == 1;
+    TempFolder warmFolder;
+    if (warm) {
+        Probe first;
+        if (!launch(state, warmFolder.path, "untilHall\nquit\n", first)) return;
+    }
+    for (auto _ : state) {
+        TempFolder fresh;
+        Probe probe;
+        if (!launch(state, warm ? warmFolder.path : fresh.path, "untilHall\nquit\n", probe)) return;
+        state.SetIterationTime(probe.hallSeconds);
+    }
+    state.SetLabel(warm ? "warm data folder" : "fresh data folder");
+}
+BENCHMARK(BM_StartupToInteractiveHall)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ResidentMemoryAfterAMinuteOfPlay(benchmark::State& state) {
+    for (auto _ : state) {
+        TempFolder folder;
+        Probe probe;
+        if (!launch(state, folder.path, "untilHall\nplay " + std::to_string(state.range(0)) + "\nmemory\nquit\n", probe)) return;
+        state.counters["rss_MB"] = static_cast<double>(probe.residentKb) / 1024.0;
+    }
+}
+BENCHMARK(BM_ResidentMemoryAfterAMinuteOfPlay)->Arg(0)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
