@@ -29,9 +29,10 @@ eng::ContextAttributes AppDelegate::contextAttributes() const {
 }
 
 const std::vector<std::string>& AppDelegate::searchPaths() {
-    static const std::vector<std::string> paths = {
-        "img_single", "fonts", "music", "particle", "res",  "lyt",  "QvRes", "ui1",  "ui4",  "ui6",  "ui8",
-        "ui10",       "ui11",  "ui13",  "ui14",     "ui15", "ui16", "ui19",  "ui20", "ui21", "ui22", "Vantorel"};
+    static const std::vector<std::string> paths = {"img_single", "fonts", "music", "particle", "res",  "lyt",
+                                                   "QvRes",      "ui1",   "ui4",   "ui6",      "ui8",  "ui10",
+                                                   "ui11",       "ui13",  "ui14",  "ui15",     "ui16", "ui19",
+                                                   "ui20",       "ui21",  "ui22",  "Vantorel"};
     return paths;
 }
 
@@ -78,7 +79,8 @@ void AppDelegate::didEnterBackground() {
     eng::Director* director = eng::Director::getInstance();
     director->stopAnimation();
     UserReplayTool::getInstance()->uploadInActive();
-    if (GameState::getInstance()->tutorialStep >= 0) UserBehaviorReport::getInstance()->FirebaseLogCommon("back_in_lead");
+    if (GameState::getInstance()->tutorialStep >= 0)
+        UserBehaviorReport::getInstance()->FirebaseLogCommon("back_in_lead");
     UserBehaviorActive* active = UserBehaviorActive::instance();
     active->saveBackTime();
     active->savePlayCountdowns();

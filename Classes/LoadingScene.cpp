@@ -45,18 +45,27 @@ LoadingScene::Loaders LoadingScene::engineLoaders() {
 }
 
 const std::vector<std::string>& LoadingScene::imageList() {
-    static const std::vector<std::string> images = {"baozha", "dicedui", "diu",   "drop",  "guanghuang", "huang",
-                                                    "man",    "pigPlay", "Rocket", "Rotice", "shaizi",     "steak"};
+    static const std::vector<std::string> images = {"baozha",     "dicedui", "diu",    "drop",
+                                                    "guanghuang", "huang",   "man",    "pigPlay",
+                                                    "Rocket",     "Rotice",  "shaizi", "steak"};
     return images;
 }
 
 const std::vector<std::string>& LoadingScene::soundList() {
-    static const std::vector<std::string> sounds = {
-        "daodan",     "xiaoyazichuxian1", "stage",   "shaizizhuandong", "pojilu",   "shaizifangxia",
-        "shaizipolie", "mofangbaozha",    "jindong", "meipijilu",       "hechengdiaoluo", "huang",
-        "dianji",     "diushaizi",        "daojishi", "zhadan",         "chuizi",   "daojudaodandiaoluo",
-        "youxiadaoju", "getcoin",         "tntpush", "rkt",             "signGet",  "fatiao",
-        "starttask",  "tasklose",         "taskwin"};
+    static const std::vector<std::string> sounds = {"daodan",         "xiaoyazichuxian1",
+                                                    "stage",          "shaizizhuandong",
+                                                    "pojilu",         "shaizifangxia",
+                                                    "shaizipolie",    "mofangbaozha",
+                                                    "jindong",        "meipijilu",
+                                                    "hechengdiaoluo", "huang",
+                                                    "dianji",         "diushaizi",
+                                                    "daojishi",       "zhadan",
+                                                    "chuizi",         "daojudaodandiaoluo",
+                                                    "youxiadaoju",    "getcoin",
+                                                    "tntpush",        "rkt",
+                                                    "signGet",        "fatiao",
+                                                    "starttask",      "tasklose",
+                                                    "taskwin"};
     return sounds;
 }
 
@@ -148,8 +157,8 @@ void LoadingScene::buildScreen() {
 }
 
 void LoadingScene::startTicker() {
-    runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::DelayTime::create(kTickerDelay), eng::CallFunc::create([this] { tickerStep(); }))));
+    runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::DelayTime::create(kTickerDelay), eng::CallFunc::create([this] { tickerStep(); }))));
 }
 
 void LoadingScene::tickerStep() {
@@ -161,7 +170,8 @@ void LoadingScene::tickerStep() {
     }
     shownPercent_ += kPercentStep;
     showPercent();
-    if (barFill_) barFill_->setPositionX(barFill_->getPositionX() + barFill_->getContentSize().width / kSteps);
+    if (barFill_)
+        barFill_->setPositionX(barFill_->getPositionX() + barFill_->getContentSize().width / kSteps);
 }
 
 void LoadingScene::showPercent() {

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "Classes/HostBridge.h"
 #include "engine/core/Director.h"
@@ -103,7 +103,8 @@ bool App::setUpDrawing() {
     window_ = eng::Window::create(window, &error);
     if (!window_) {
         std::cerr << "dicejar: cannot draw: " << error
-                  << (window.offscreen ? "" : " (without a display, run with --headless --script FILE)") << "\n";
+                  << (window.offscreen ? "" : " (without a display, run with --headless --script FILE)")
+                  << "\n";
         return false;
     }
     window_->setTouchInput(&driver_.touches());
@@ -153,7 +154,9 @@ int App::run(const std::vector<ScriptLine>& script, const CommandTable& table) {
 
 int App::runWindowed() {
     if (!hasDisplay()) {
-        fail("no display found (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless --script FILE to play without one");
+        fail(
+            "no display found (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless --script FILE "
+            "to play without one");
         return kExitUsage;
     }
     if (!setUp()) return kExitNoStart;
@@ -164,7 +167,8 @@ int App::runWindowed() {
     }
     foreground_ = true;
     using Clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+    const auto frame =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
     auto due = Clock::now();
     while (!window_->isQuitRequested()) {
         window_->pollEvents();
@@ -212,7 +216,8 @@ CommandTable makeCommandTable() {
     screenshot.args = {ScriptCommand::Arg::Word};
     screenshot.required = 1;
     screenshot.check = [](const ScriptCommand::Args& a, const eng::RunConfig& config) {
-        if (config.renderMode == eng::RunConfig::RenderMode::NoRender) return std::string("nothing is drawn with --no-render");
+        if (config.renderMode == eng::RunConfig::RenderMode::NoRender)
+            return std::string("nothing is drawn with --no-render");
         return std::string();
     };
     screenshot.run = [](const ScriptCommand::Args& a, ScriptContext&) {

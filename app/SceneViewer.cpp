@@ -25,7 +25,11 @@ bool SceneViewer::didFinishLaunching() {
     return true;
 }
 
-void SceneViewer::didEnterBackground() { eng::Director::getInstance()->stopAnimation(); }
-void SceneViewer::willEnterForeground() { eng::Director::getInstance()->startAnimation(); }
+void SceneViewer::didEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+}
+void SceneViewer::willEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+}
 
 }  // namespace dj

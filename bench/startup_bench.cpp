@@ -154,13 +154,20 @@ void BM_StartupToInteractiveHall(benchmark::State& state) {
     }
     state.SetLabel(warm ? "warm data folder" : "fresh data folder");
 }
-BENCHMARK(BM_StartupToInteractiveHall)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupToInteractiveHall)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_ResidentMemoryAfterAMinuteOfPlay(benchmark::State& state) {
     for (auto _ : state) {
         TempFolder folder;
         Probe probe;
-        if (!launch(state, folder.path, "untilHall\nplay " + std::to_string(state.range(0)) + "\nmemory\nquit\n", probe)) return;
+        if (!launch(state, folder.path,
+                    "untilHall\nplay " + std::to_string(state.range(0)) + "\nmemory\nquit\n", probe))
+            return;
         state.counters["rss_MB"] = static_cast<double>(probe.residentKb) / 1024.0;
     }
 }

@@ -52,13 +52,15 @@ class StartupE2eTest : public ::testing::Test {
                 continue;
             }
             Event e{d["event"].GetString(), {}};
-            for (const auto& pair : d["params"].GetArray()) e.params.emplace_back(pair[0].GetString(), pair[1].GetString());
+            for (const auto& pair : d["params"].GetArray())
+                e.params.emplace_back(pair[0].GetString(), pair[1].GetString());
             events.push_back(std::move(e));
         }
         return events;
     }
     // The names of `events` that are among `wanted`, in sent order.
-    static std::vector<std::string> only(const std::vector<Event>& events, const std::vector<std::string>& wanted) {
+    static std::vector<std::string> only(const std::vector<Event>& events,
+                                         const std::vector<std::string>& wanted) {
         std::vector<std::string> names;
         for (const Event& e : events)
             for (const std::string& w : wanted)
@@ -76,8 +78,9 @@ class StartupE2eTest : public ::testing::Test {
 };
 
 TEST_F(StartupE2eTest, FirstRunLoadsIntoTheTutorialHallAndTheNextRunPlaysTheGame) {
-    const std::vector<std::string> story = {"start_loading", "start_imageloading", "start_audioloading", "end_loading",
-                                            "start_lead",    "game_start",         "back_in_lead"};
+    const std::vector<std::string> story = {"start_loading", "start_imageloading", "start_audioloading",
+                                            "end_loading",   "start_lead",         "game_start",
+                                            "back_in_lead"};
 
     const std::string firstDump = (fs::path(data) / "first.json").string();
     RunResult first = run("wait 0.1\ndump " + firstDump + "\nwait 1\ndump " + firstDump + ".hall\nquit\n");
@@ -111,8 +114,8 @@ TEST_F(StartupE2eTest, FirstRunLoadsIntoTheTutorialHallAndTheNextRunPlaysTheGame
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(dump("first.json.again")["tutorialStep"].GetInt(), -1);
     EXPECT_EQ(only(analytics(), story),
-              (std::vector<std::string>{"start_loading", "start_imageloading", "start_audioloading", "end_loading",
-                                        "game_start"}));
+              (std::vector<std::string>{"start_loading", "start_imageloading", "start_audioloading",
+                                        "end_loading", "game_start"}));
 }
 
 }  // namespace

@@ -269,7 +269,8 @@ TEST_F(StartedGameTest, BackgroundStoresTimersVisitAndGameAndForegroundStartsANe
     EXPECT_EQ(stored("Play_every_30min"), left20 + 600);
     const int visit = static_cast<int>(eng::WallClock::get().nowSeconds() - kStartTime);
     EXPECT_EQ(stored("Qv_BackTime"), visit);
-    EXPECT_FALSE(eng::Settings::getInstance().getStringForKey("DiceInfo").empty()) << "saveToFile reached the hall";
+    EXPECT_FALSE(eng::Settings::getInstance().getStringForKey("DiceInfo").empty())
+        << "saveToFile reached the hall";
     EXPECT_EQ(eventCount("back_in_lead"), 0);
 
     // In the background nothing counts.
