@@ -1,6 +1,7 @@
 #include "engine/actions/ActionComposite.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 namespace {
@@ -176,16 +177,17 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
     double length = inner_->getDuration();
-    // A run of no length would loop without end inside one frame: run it once a frame instead.
-    bool once = length <= kTimeEpsilon;
+    // A pass ends at most once a frame: a loop shorter than a frame (or of no length) runs once a
+    // frame rather than piling up passes inside one, and what is left of a pass is carried on.
+    bool empty = length <= kTimeEpsilon;
     time_ += dt;
-    while (once || timeReached(time_, length)) {
+    if (empty || timeReached(time_, length)) {
         inner_->advanceTo(length);
         if (!target_) return;  // stopped from inside
         inner_->stop();
-        time_ = once ? 0 : time_ - length;
+        time_ = empty ? 0 : std::fmod(time_ - length, length);
         inner_->startWithTarget(target_);
-        if (once) return;
+        if (empty) return;
     }
     inner_->advanceTo(time_);
 }

@@ -73,8 +73,8 @@ private:
     bool innerRunning_ = false;
 };
 
-// Runs an action again and again, carrying leftover time from run to run: a 0.005 s inner action
-// runs 200 times a second whatever the frame rate. An inner action of no duration runs once a frame.
+// Runs an action again and again, carrying leftover time from run to run. A run ends at most once a
+// frame: an inner action shorter than a frame (or of no duration) runs once a frame.
 class RepeatForever : public Action {
 public:
     static RepeatForever* create(FiniteTimeAction* action);

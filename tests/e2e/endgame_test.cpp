@@ -88,11 +88,11 @@ std::string fullBoardSettings() {
 }
 
 // Script lines from the start up to the drop that fills the board.
-const char* const kFillTheBoard = "wait 0.5\nplace 44\n";
+const std::string kFillTheBoard = kIntoTheHall + "place 44\n";
 
 TEST_F(EndGameByScript, LostGameRunsOutTheOfferShowsTheEndAndRestartsWithTheBonus) {
     prepare(fullBoardSettings());
-    const std::string script = std::string(kFillTheBoard) + "wait 1.5\n" + dumpTo("offer.json") +
+    const std::string script = kFillTheBoard + "wait 1.5\n" + dumpTo("offer.json") +
                                "wait 10\n" + dumpTo("end.json") +
                                // the screen's restart button, once its busy time is over
                                "wait 3\ntap 320 430\nwait 4.5\n" + dumpTo("new.json");
@@ -143,7 +143,7 @@ TEST_F(EndGameByScript, QuittingAnywhereInTheEndNeverBringsTheLostBoardBack) {
     for (const auto& [name, rest] : cuts) {
         SCOPED_TRACE(name);
         prepare(fullBoardSettings());
-        RunResult run = play(std::string(kFillTheBoard) + rest + "quit\n");
+        RunResult run = play(kFillTheBoard + rest + "quit\n");
         ASSERT_EQ(run.exitCode, 0) << run.err;
         rapidjson::Document stored = settings();
         ASSERT_TRUE(stored.IsObject()) << "the settings file no longer reads";
@@ -151,7 +151,7 @@ TEST_F(EndGameByScript, QuittingAnywhereInTheEndNeverBringsTheLostBoardBack) {
         const std::string record = stored["DiceInfo"].GetString();
         EXPECT_EQ(record.find("\"pos\""), std::string::npos) << record;
 
-        run = play("wait 0.5\n" + dumpTo("again.json"));
+        run = play(kIntoTheHall + dumpTo("again.json"));
         ASSERT_EQ(run.exitCode, 0) << run.err;
         rapidjson::Document again = dumped("again.json");
         ASSERT_TRUE(again.IsObject());
@@ -168,7 +168,7 @@ TEST_F(EndGameByScript, GameLeftInTheMiddleComesBackWithItsBoardAndTray) {
     // A moment at which the fixed clock deals a pair next.
     RunResult run = play("wait 2.5\nplace 22\nwait 1\n" + dumpTo("before.json") + "background\nquit\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    run = play("wait 0.5\n" + dumpTo("after.json"));
+    run = play(kIntoTheHall + dumpTo("after.json"));
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     rapidjson::Document before = dumped("before.json"), after = dumped("after.json");

@@ -36,7 +36,7 @@ TEST(MergeByScript, SavedBoardAndOnePairGiveThreeMergesAndTheirCoins) {
     RunRequest request;
     // A fixed seed: the restored pair draws its coin from the shared engine.
     request.args = {"--no-render", "--data-dir", data.string(), "--now", "1700000000", "--seed", "7", "--script", "-"};
-    request.input = "wait 0.5\nplace 12\nwait 3\ndump " + dump.string() + "\n";
+    request.input = kIntoTheHall + "place 12\nwait 3\ndump " + dump.string() + "\n";
     RunResult run = runDicejar(request);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 

@@ -49,7 +49,7 @@ class PlayTest : public ::testing::Test {
 };
 
 TEST_F(PlayTest, DealTurnPlaceAndDump) {
-    const std::string script = "wait 1\ndump " + path("dealt.json") + "\nrotate\nwait 0.2\ndump " +
+    const std::string script = kIntoTheHall + "dump " + path("dealt.json") + "\nrotate\nwait 0.2\ndump " +
                                path("turned.json") + "\nplace 22\nwait 0.5\ndump " + path("placed.json") +
                                "\n";
     RunResult run = play(script);
@@ -101,7 +101,7 @@ TEST_F(PlayTest, SavedGameComesBackOnTheBoardAndInTheTray) {
            R"( \"Down\": 5, \"DuckPercent\": 40.0, \"DiceArray\": [)"
            R"({\"hasCoin\": true, \"pos\": \"04\", \"color\": \"7\"},)"
            R"({\"hasCoin\": false, \"pos\": \"31\", \"color\": \"2\"}]}"})";
-    RunResult run = play("wait 0.5\ndump " + path("restored.json") + "\n");
+    RunResult run = play(kIntoTheHall + "dump " + path("restored.json") + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     rapidjson::Document d = readJson(path("restored.json"));
     ASSERT_TRUE(d.IsObject());
@@ -123,7 +123,7 @@ TEST_F(PlayTest, SavedGameComesBackOnTheBoardAndInTheTray) {
 
 TEST_F(PlayTest, PlaceNeedsAStationTag) {
     for (const char* tag : {"45", "-1", "7x", "50"}) {
-        RunResult run = play(std::string("wait 1\nplace ") + tag + "\n");
+        RunResult run = play(kIntoTheHall + "place " + tag + "\n");
         EXPECT_EQ(run.exitCode, 2) << tag;
         EXPECT_NE(run.err.find("script:2: place: '" + std::string(tag) + "' is not a station tag"),
                   std::string::npos)

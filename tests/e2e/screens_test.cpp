@@ -55,7 +55,7 @@ TEST(ScreensByScript, DeclinedOfferNewBestRatingAndBothRestarts) {
                            "tap 556 946\nwait 1\ntap 320 430\nwait 5",  // closed; restart after the busy 5 s
                            "tap 586 1336\nwait 1",         // the settings panel
                            "tap 430 700\nwait 2"};         // its restart, on an empty board
-    std::string script = "wait 1\n";
+    std::string script = kIntoTheHall;
     for (size_t i = 0; i < steps.size(); ++i)
         script += steps[i] + "\ndump " + (temp.path() / ("dump" + std::to_string(i) + ".json")).string() + "\n";
     RunRequest request;

@@ -83,7 +83,7 @@ TEST_F(StartupE2eTest, FirstRunLoadsIntoTheTutorialHallAndTheNextRunPlaysTheGame
                                             "back_in_lead"};
 
     const std::string firstDump = (fs::path(data) / "first.json").string();
-    RunResult first = run("wait 0.1\ndump " + firstDump + "\nwait 1\ndump " + firstDump + ".hall\nquit\n");
+    RunResult first = run("wait 0.1\ndump " + firstDump + "\nwait 1.4\ndump " + firstDump + ".hall\nquit\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_FALSE(dump("first.json")["tray"].IsObject()) << "no hall yet after 0.1 s";
     rapidjson::Document hall = dump("first.json.hall");
@@ -110,7 +110,7 @@ TEST_F(StartupE2eTest, FirstRunLoadsIntoTheTutorialHallAndTheNextRunPlaysTheGame
 
     // The second run: no tutorial, so no lesson events; loading still reports itself.
     fs::remove(fs::path(data) / "analytics.jsonl");
-    RunResult second = run("wait 1.5\ndump " + firstDump + ".again\nquit\n");
+    RunResult second = run(kIntoTheHall + "dump " + firstDump + ".again\nquit\n");
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(dump("first.json.again")["tutorialStep"].GetInt(), -1);
     EXPECT_EQ(only(analytics(), story),

@@ -14,6 +14,10 @@ struct RunRequest {
     std::vector<std::string> unsetEnv;  // variables removed from the child's environment
 };
 
+// A script's first line: through the loading scene (its bar fills in 51 frames) into the hall, with
+// the first piece dealt and settled in the tray.
+inline const std::string kIntoTheHall = "wait 1.5\n";
+
 RunResult runProgram(const std::string& program, const RunRequest& request);
 // The built dicejar binary.
 RunResult runDicejar(const RunRequest& request);

@@ -185,21 +185,23 @@ TEST_F(ActionsTest, RepeatCarriesLeftoverTimeIntoTheNextRun) {
     EXPECT_EQ(marks, (std::vector<M>{{"run", 3}, {"run", 5}, {"run", 8}}));
 }
 
-TEST_F(ActionsTest, RepeatForeverKeepsItsRateAcrossFrames) {
-    int calls = 0;
+TEST_F(ActionsTest, RepeatForeverEndsAPassAtMostOnceAFrameAndCarriesTheRest) {
+    int ticks = 0;
     Node* node = addNode();
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.005f), CallFunc::create([&] { ++calls; }))));
-    for (int frame = 1; frame <= 600; ++frame) {
-        int before = calls;
+    // Shorter than a frame: once a frame, so fifty steps take fifty frames.
+    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.005f), CallFunc::create([&] { ++ticks; }))));
+    // Longer than a frame: passes of 0.04 s end at 0.04, 0.08, 0.12, 0.16 s: frames 3, 5, 8, 10.
+    node->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.04f), mark("pass"))));
+    for (int frame = 1; frame <= 50; ++frame) {
         frames(1);
-        ASSERT_GE(calls - before, 3) << "frame " << frame;
-        ASSERT_LE(calls - before, 4) << "frame " << frame;
-        if (frame == 60) {
-            EXPECT_EQ(calls, 200);
-        }
+        ASSERT_EQ(ticks, frame);
     }
-    EXPECT_EQ(calls, 2000);
-    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    using M = std::pair<std::string, unsigned long>;
+    ASSERT_GE(marks.size(), 4u);
+    EXPECT_EQ(std::vector<M>(marks.begin(), marks.begin() + 4),
+              (std::vector<M>{{"pass", 3}, {"pass", 5}, {"pass", 8}, {"pass", 10}}));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
 }
 
 TEST_F(ActionsTest, ZeroLengthRepeatsRunOncePerFrameForeverAndAllAtOnceWhenCounted) {

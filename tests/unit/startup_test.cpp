@@ -124,8 +124,9 @@ struct SwitchCase {
 };
 
 TEST_F(StartupTest, TheGameReplacesLoadingOnceOnTheStepAfterTheBarShowsFullWhateverTheLoadsAndJumpDo) {
-    // The fiftieth 0.005 s step shows 100 %; the step after it switches.
-    const long switchFrame = static_cast<long>(std::ceil(51 * 0.005 * 60));
+    // The 0.005 s ticker, shorter than a frame, steps once a frame: the fiftieth step shows 100 %
+    // and the one after it switches.
+    const long switchFrame = 51;
     const SwitchCase cases[] = {
         {"loads first", 1, false},
         {"loads never finish; the jump timer comes after the switch", -1, false},
