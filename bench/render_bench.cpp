@@ -4,15 +4,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <vector>
 
+#include "bench/OffscreenView.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/GLProgram.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/platform/Window.h"
-#include "engine/render/gl/GLRenderer.h"
 
 namespace {
 
@@ -97,17 +95,14 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // A frame of 500 sprites from one sheet through the Director and the GL renderer, against the
 // hand-written loop drawing the same quads; both finish on the GPU (glFinish) before the clock stops.
 void BM_FiveHundredSprites(benchmark::State& state) {
-    eng::Window::Config config;
-    config.offscreen = true;
-    std::unique_ptr<eng::Window> window = eng::Window::create(config);
-    if (!window) {
+    OffscreenView view;
+    if (!view.ok()) {
         state.SkipWithError("no GL context");
         return;
     }
     eng::Director* director = eng::Director::getInstance();
     director->reset();
     director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedHeight);
-    director->setRenderer(std::make_unique<eng::GLRenderer>());
     {
         eng::Image sheet(256, 256, false);
         for (int y = 0; y < 256; ++y)
@@ -146,8 +141,6 @@ void BM_FiveHundredSprites(benchmark::State& state) {
         state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
         state.counters["draw_calls"] = director->getRenderer().lastFrameStats().drawCalls;
     }
-    director->reset();
-    director->setRenderer(nullptr);
 }
 BENCHMARK(BM_FiveHundredSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,0 +1,247 @@
+// The hall, built from its scene file as the game loads it, through one drop that sets off a cascade:
+// the placed 2 completes five 2s, the 3 made there completes three 3s and the 4 made then three 4s.
+// Every frame from the finger's release until the chain's last coin has landed is timed: the dice
+// flying into the merge, their debris flying into the jar, the praise word and the coin flights.
+// Once without drawing (the engine's own work: scheduler, actions, events, autorelease pool) and once
+// through the GL renderer on an offscreen view, each frame waiting for the GPU to finish.
+//
+// Time is the mean per frame (manual time); worst_frame_us is the slowest single frame of all runs.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Classes/AppDelegate.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallLayer.h"
+#include "Classes/GameScene.h"
+#include "Classes/GameState.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "app/Driver.h"
+#include "bench/OffscreenView.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Die {
+    int tag, value;
+};
+
+constexpr int kLanding = 22;
+// With the 2 landing on 22: five 2s (22 21 20 10 30), then 3s on 12 and 02, then 4s on 23 and 24.
+// The 5 left on 22 meets only the 6 on 32. Station 20's die carries a coin.
+constexpr Die kCascade[] = {{21, 2}, {20, 2}, {10, 2}, {30, 2}, {12, 3}, {2, 3}, {23, 4}, {24, 4}};
+constexpr int kCoinTag = 20;
+// The rest of a nearly full board, in values that touch none of the cascade's groups.
+constexpr Die kOthers[] = {{0, 1},  {1, 6},  {3, 5},  {11, 6}, {13, 1}, {14, 6}, {31, 5},
+                           {32, 6}, {33, 1}, {34, 5}, {40, 6}, {41, 1}, {42, 5}};
+constexpr int kEmptied[] = {21, 20, 10, 30, 12, 2, 23, 24};
+constexpr int kMade = 5;
+constexpr int kScoreGained = 2 * 5 + 3 * 3 + 4 * 3;
+// The merged die's coin, and the praise word of a chain of five (the group of five counts three).
+constexpr int kCoinsGained = 10 + 40;
+// Release, three merges 0.3 s apart, the chain's end, then the word's coins land 1.2 s later.
+constexpr long kSequenceFrames = 150;
+
+constexpr int64_t kStartTime = 1'700'000'000;
+constexpr int kHoldSteps = 18;  // frames of dragging the piece from the tray over the landing station
+
+eng::Vec2 worldOf(const eng::Node* node) {
+    return node->getParent()->convertToWorldSpace(node->getPosition());
+}
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// A fresh launch's hall with the cascade's board, the piece held over the landing station, ready to
+// be let go. Each prepare() starts again from an empty data folder and the same seeds, so every run
+// plays the same frames.
+class MergeScenario {
+public:
+    explicit MergeScenario(bool drawing) : logLevel_(eng::Log::level()) {
+        eng::Log::setLevel(eng::LogLevel::Error);
+        eng::AudioEngine::init(true);
+        if (drawing) driver_.setAfterFrame([] { glFinish(); });
+    }
+    ~MergeScenario() {
+        finish();
+        eng::AudioEngine::end();
+        eng::Log::setLevel(logLevel_);
+    }
+    MergeScenario(const MergeScenario&) = delete;
+    MergeScenario& operator=(const MergeScenario&) = delete;
+
+    // Empty when the piece is held over the landing station; otherwise what went wrong.
+    std::string prepare() {
+        finish();
+        data_ = std::make_unique<TempDir>("dicejar-bench");
+        if (!data_->ok()) return "cannot make a data folder";
+        eng::FileUtils& files = eng::FileUtils::getInstance();
+        files.setResourceRoot(DJ_RESOURCES);
+        files.setWritablePath(data_->path().string() + "/");
+        files.setSearchPaths(AppDelegate::searchPaths());
+        eng::Settings::getInstance().open(files.getWritablePath());
+        eng::WallClock::set(std::make_unique<eng::FixedClock>(kStartTime));
+        eng::Random::seed(1);
+        std::srand(1);  // the shards of a break draw from rand()
+
+        GameState* state = GameState::getInstance();
+        state->score = 0;
+        state->coinNum = 0;
+        state->duckPercent = 0;
+        state->tutorialStep = -1;
+        state->inputLocked = false;
+        state->sevenAllowed = false;
+
+        eng::Director* director = eng::Director::getInstance();
+        director->reset();
+        director->setFrameSize({640, 1388});
+        director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedHeight);
+        GameScene* game = GameScene::create();
+        if (!game) return "the hall's scene file could not be read";
+        director->runWithScene(game);
+        driver_.frames(1);
+        hall_ = dynamic_cast<GameHallLayer*>(state->boardNode.get());
+        if (!hall_) return "no hall on the game scene";
+
+        for (const Die& d : kCascade) hall_->placeRestoredDice(d.tag, d.value);
+        for (const Die& d : kOthers) hall_->placeRestoredDice(d.tag, d.value);
+        SpecialEfficiency::instance()->addDiceCoin(hall_->getDiceByName(Station::keyOf(kCoinTag)));
+        state->forcedTopValue = 2;
+        hall_->createRandomChoice(DiceShape::kSingle, 0);
+        driver_.advance(0.3);
+        if (state->inputLocked) return "a popup holds the hall";
+        scoreBefore_ = state->score;
+        coinsBefore_ = state->coinNum;
+
+        // Dragged by its die: each move aims at what is left of the way, whatever the piece's lift.
+        eng::RefPtr<DiceShape> piece(hall_->getPiece());
+        if (!piece || !piece->getTopDice()) return "no piece in the tray";
+        const eng::Vec2 target = worldOf(hall_->getStationByTag(kLanding));
+        finger_ = worldOf(piece->getTopDice());
+        driver_.touches().down(finger_);
+        for (int i = kHoldSteps; i >= 1; --i) {
+            driver_.frames(1);
+            finger_ += (target - worldOf(piece->getTopDice())) * (1.0f / static_cast<float>(i));
+            driver_.touches().move(finger_);
+        }
+        return {};
+    }
+
+    struct FrameTimes {
+        double total = 0, worst = 0;
+        long frames = 0;
+    };
+    // The whole sequence, each frame timed into `times`; the release counts in the first frame.
+    void play(FrameTimes& times) {
+        for (long i = 0; i < kSequenceFrames; ++i) {
+            const Clock::time_point start = Clock::now();
+            if (i == 0) driver_.touches().up(finger_);
+            driver_.frames(1);
+            const double spent = seconds(Clock::now() - start);
+            times.total += spent;
+            times.worst = std::max(times.worst, spent);
+            ++times.frames;
+        }
+    }
+
+    // Empty when the sequence ran as it should: the cascade's stations emptied, the 5 made on the
+    // landing station, its score and every coin credited; otherwise what differs.
+    std::string outcome() const {
+        const GameState* state = GameState::getInstance();
+        for (int tag : kEmptied)
+            if (hall_->getStationByTag(tag)->getStationType() || hall_->getDiceByName(Station::keyOf(tag)))
+                return "station " + std::to_string(tag) + " was not emptied";
+        const eng::Node* made = hall_->getDiceByName(Station::keyOf(kLanding));
+        if (!made || made->getTag() != kMade) return "no 5 on the landing station";
+        if (state->score - scoreBefore_ != kScoreGained)
+            return "score gained " + std::to_string(state->score - scoreBefore_);
+        if (state->coinNum - coinsBefore_ != kCoinsGained)
+            return "coins gained " + std::to_string(state->coinNum - coinsBefore_);
+        return {};
+    }
+
+private:
+    void finish() {
+        driver_.touches().cancel();
+        eng::Director::getInstance()->reset();
+        GameState* state = GameState::getInstance();
+        state->boardNode.reset();
+        state->stations.clear();
+        state->boardDice.clear();
+        eng::WallClock::set(nullptr);
+        hall_ = nullptr;
+        data_.reset();
+    }
+
+    eng::LogLevel logLevel_;  // kept to restore: every hall loaded would print its warnings over the figures
+    dj::Driver driver_;
+    std::unique_ptr<TempDir> data_;
+    GameHallLayer* hall_ = nullptr;  // owned by the running scene
+    eng::Vec2 finger_;
+    int scoreBefore_ = 0, coinsBefore_ = 0;
+};
+
+void runCascade(benchmark::State& state, bool drawing) {
+    MergeScenario scenario(drawing);
+    // One untimed run proves the sequence happens (and loads what it draws).
+    MergeScenario::FrameTimes check;
+    std::string error = scenario.prepare();
+    if (error.empty()) {
+        scenario.play(check);
+        error = scenario.outcome();
+    }
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        error = scenario.prepare();
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        MergeScenario::FrameTimes run;
+        scenario.play(run);
+        state.SetIterationTime(run.total / static_cast<double>(run.frames));
+        worst = std::max(worst, run.worst);
+    }
+    state.counters["worst_frame_us"] = worst * 1e6;
+    state.counters["frames"] = static_cast<double>(kSequenceFrames);
+}
+
+void BM_CascadingMergeFrameNoDrawing(benchmark::State& state) {
+    runCascade(state, false);
+}
+BENCHMARK(BM_CascadingMergeFrameNoDrawing)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+
+void BM_CascadingMergeFrameGL(benchmark::State& state) {
+    eng::Window::Config config;
+    config.attributes = AppDelegate().contextAttributes();
+    OffscreenView view(config);
+    if (!view.ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    runCascade(state, true);
+}
+BENCHMARK(BM_CascadingMergeFrameGL)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+}  // namespace
