@@ -117,18 +117,27 @@ FileUtils::FileUtils() : root_(absoluteFolder(".")) {}
 
 void FileUtils::setResourceRoot(const std::string& dir) {
     root_ = absoluteFolder(dir);
+    forgetFound();
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     searchPaths_ = paths;
+    forgetFound();
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
     searchPaths_.push_back(path);
+    forgetFound();
+}
+
+void FileUtils::forgetFound() {
+    std::lock_guard<std::mutex> lock(foundMutex_);
+    found_.clear();
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
     writable_ = absoluteFolder(dir);
+    forgetFound();
     std::error_code ec;
     std::filesystem::create_directories(writable_, ec);
     if (ec) LOG_ERROR("files: cannot create writable folder %s: %s", writable_.c_str(), ec.message().c_str());
@@ -157,6 +166,10 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         warnOnce(name, "contains a NUL byte");
         return "";
     }
+    if (name[0] != '/') {
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        if (auto known = found_.find(name); known != found_.end()) return known->second;
+    }
     const auto folders = lookupFolders();
     if (name[0] == '/') {
         // Absolute names are fine when they point inside a folder we serve (e.g. a path this class
@@ -172,9 +185,18 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         warnOnce(name, "climbs out of its folder");
         return "";
     }
+    // A hit is remembered only when no folder looked in so far lies in the writable folder, where
+    // files appear and vanish while the game runs.
+    bool lasting = true;
     for (const auto& folder : folders) {
+        lasting = lasting && (writable_.empty() || folder.compare(0, writable_.size(), writable_) != 0);
         std::string path = folder + *relative;
-        if (isRegularFile(path)) return path;
+        if (!isRegularFile(path)) continue;
+        if (lasting) {
+            std::lock_guard<std::mutex> lock(foundMutex_);
+            found_.emplace(name, path);
+        }
+        return path;
     }
     return "";
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -48,12 +49,17 @@ private:
     // A code-given path: absolute as is, relative under the writable folder (confined).
     std::string writablePathFor(const std::string& path) const;
     void warnOnce(const std::string& name, const char* why) const;
+    void forgetFound();
 
     std::string root_;
     std::vector<std::string> searchPaths_;
     std::string writable_;
     mutable std::mutex warnedMutex_;
     mutable std::set<std::string> warned_;
+    // Names already found among the resources (never the writable folder, whose files come and go),
+    // so that showing a picture again does not walk every search folder on disk.
+    mutable std::mutex foundMutex_;
+    mutable std::unordered_map<std::string, std::string> found_;
 };
 
 }  // namespace eng

@@ -70,6 +70,21 @@ TEST_F(FileUtilsTest, FoldersAndOrderOfLookup) {
     EXPECT_EQ(fu().getSearchPaths(), (std::vector<std::string>{"snd", "img"}));
 }
 
+TEST_F(FileUtilsTest, FilesInTheWritableFolderAreLookedUpAfreshEachTime) {
+    // A search folder inside the writable folder (downloaded pictures) ahead of the resources.
+    fu().setSearchPaths({base_ + "/data/got", "img"});
+    EXPECT_EQ(read("a.txt"), "img-a");
+    put("data/got/a.txt", "downloaded");
+    EXPECT_EQ(read("a.txt"), "downloaded");
+    fs::remove(base_ + "/data/got/a.txt");
+    EXPECT_EQ(read("a.txt"), "img-a");
+
+    put("data/w.txt", "writable");
+    EXPECT_EQ(read("w.txt"), "writable");
+    fs::remove(base_ + "/data/w.txt");
+    EXPECT_EQ(read("w.txt"), "<none>");
+}
+
 TEST_F(FileUtilsTest, NamesCannotLeaveTheServedFolders) {
     const std::string refused[] = {
         "../outside/secret.txt",
