@@ -132,23 +132,15 @@ bool GameHallLayer::init() {
 }
 
 bool GameHallLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
-    for (const std::string& known : memberNames())
-        if (name == known) {
-            members_[name] = node;
-            return true;
-        }
-    return false;
+    return members_.assign(name, node);
 }
 
 eng::Node* GameHallLayer::member(const std::string& name) const {
-    auto it = members_.find(name);
-    return it == members_.end() ? nullptr : it->second.get();
+    return members_.get(name);
 }
 
 bool GameHallLayer::isMember(const eng::Node* node) const {
-    for (const auto& [name, bound] : members_)
-        if (bound.get() == node) return true;
-    return false;
+    return members_.contains(node);
 }
 
 eng::Control::Handler GameHallLayer::resolveSelector(eng::Ref*, const std::string& name) {

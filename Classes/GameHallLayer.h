@@ -1,12 +1,12 @@
 #pragma once
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/events/EventListener.h"
 #include "engine/scene/SceneBinding.h"
+#include "engine/scene/SceneMembers.h"
 #include "engine/ui/LoadingBar.h"
 
 class DiceShape;
@@ -265,6 +265,6 @@ class GameHallLayer : public eng::Layer,
     // Nine shards of `die` on the hall at z, starting `delay` s from now, 0.02 s apart.
     void shatter(const eng::Node* die, int z, float delay);
 
-    std::map<std::string, eng::RefPtr<eng::Node>> members_;
+    eng::SceneMembers members_{memberNames()};
     std::vector<eng::RefPtr<eng::EventListenerCustom>> listeners_;
 };

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const kMembers[] = {"lbHighScoreO", "lbCurScoreO", "rstTop",   "rstDown",     "Light1",
-                                "Light2",       "particleCd",  "jiangbei", "overJiangbei"};
 
 constexpr float kRibbonDelay = 1.32f;
 constexpr float kShineDelay = 1.2f;  // after the ribbons
@@ -36,17 +34,11 @@ bool GameOverLayer::init() {
 }
 
 bool GameOverLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
-    for (const char* known : kMembers)
-        if (name == known) {
-            members_[name] = node;
-            return true;
-        }
-    return false;
+    return members_.assign(name, node);
 }
 
 eng::Node* GameOverLayer::member(const std::string& name) const {
-    auto it = members_.find(name);
-    return it == members_.end() ? nullptr : it->second.get();
+    return members_.get(name);
 }
 
 eng::Control::Handler GameOverLayer::resolveSelector(eng::Ref*, const std::string& name) {

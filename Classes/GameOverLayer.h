@@ -1,9 +1,9 @@
 #pragma once
-#include <map>
 #include <string>
 
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
+#include "engine/scene/SceneMembers.h"
 
 // The end screen of a normal game: the score and the best score, the celebration of a new best
 // (ribbons, a shine over the trophy, and the rating prompt after a high one), the report of the
@@ -41,5 +41,6 @@ class GameOverLayer : public eng::Layer,
 
     bool busy = true;      // set when made: the restart button does nothing yet
     bool pressed = false;  // the restart button's touch began while it was usable
-    std::map<std::string, eng::RefPtr<eng::Node>> members_;
+    eng::SceneMembers members_{{"lbHighScoreO", "lbCurScoreO", "rstTop", "rstDown", "Light1", "Light2",
+                                "particleCd", "jiangbei", "overJiangbei"}};
 };

@@ -10,7 +10,6 @@
 
 namespace {
 
-const char* const kMembers[] = {"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown"};
 
 void dispatch(const char* name) {
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(name);
@@ -23,17 +22,11 @@ bool SettingLayer::init() {
 }
 
 bool SettingLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
-    for (const char* known : kMembers)
-        if (name == known) {
-            members_[name] = node;
-            return true;
-        }
-    return false;
+    return members_.assign(name, node);
 }
 
 eng::Node* SettingLayer::member(const std::string& name) const {
-    auto it = members_.find(name);
-    return it == members_.end() ? nullptr : it->second.get();
+    return members_.get(name);
 }
 
 eng::Control::Handler SettingLayer::resolveSelector(eng::Ref*, const std::string& name) {

@@ -1,9 +1,9 @@
 #pragma once
-#include <map>
 #include <string>
 
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
+#include "engine/scene/SceneMembers.h"
 
 // The settings panel, part of the hall's scene file (node "setup", type "setup"): sound on/off,
 // restart and close. The hall slides it in ("setin") from its pause button and out ("setout") on
@@ -39,5 +39,5 @@ class SettingLayer : public eng::Layer,
     void restart();
 
     bool closing = false;
-    std::map<std::string, eng::RefPtr<eng::Node>> members_;
+    eng::SceneMembers members_{{"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown"}};
 };
