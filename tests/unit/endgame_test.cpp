@@ -262,8 +262,9 @@ TEST_F(EndGameTest, NewGameAfterALossPaysTenCoinsForEveryFiftyPoints) {
         }
         EXPECT_EQ(piece(hall), nullptr);
         EXPECT_TRUE(state()->inputLocked);
-        auto* label = hall->getChildByName<eng::Label*>("bonusLabel");
-        ASSERT_NE(label, nullptr);
+        // Held, so that its removal at the end can be checked.
+        const eng::RefPtr<eng::Label> label(hall->getChildByName<eng::Label*>("bonusLabel"));
+        ASSERT_TRUE(label);
         EXPECT_EQ(label->getString(), "+" + std::to_string(c.bonus));
         EXPECT_FALSE(label->isVisible());
         advance(0.32);
