@@ -1258,9 +1258,13 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
     }
 
     scheduleOnce(
-        [](float) {
-            // After the first-run tutorial's game the weekly sign-in is offered here instead, once the
-            // sign-in is written.
+        [this](float) {
+            // The game after the first-run tutorial offers the weekly sign-in (addSignLayer, joining
+            // here with the sign-in) and leaves the task calendar shut; later games may open it.
+            if (tutorialRan) {
+                tutorialRan = false;
+                return;
+            }
             GameState::getInstance()->taskAutoOpenReady = true;
         },
         kNewGameSignIn, "addSignLayer");

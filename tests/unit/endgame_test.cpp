@@ -282,6 +282,22 @@ TEST_F(EndGameTest, NewGameAfterALossPaysTenCoinsForEveryFiftyPoints) {
     }
 }
 
+TEST_F(EndGameTest, OnlyGamesAfterTheTutorialsOwnMayOpenTheTaskCalendarByThemselves) {
+    GameHallLayer* hall = makeHall();
+    hall->tutorialRan = true;
+    // The tutorial's game is followed by the sign-in's turn: the calendar stays shut.
+    state()->restartGame(false);
+    advance(0.68);
+    EXPECT_TRUE(hall->tutorialRan);
+    advance(0.05);
+    EXPECT_FALSE(hall->tutorialRan);
+    EXPECT_FALSE(state()->taskAutoOpenReady);
+    // The next new game is an ordinary one.
+    state()->restartGame(false);
+    advance(0.75);
+    EXPECT_TRUE(state()->taskAutoOpenReady);
+}
+
 TEST_F(EndGameTest, RestartFromTheSettingsReportsTheGameAndDealsAtOnce) {
     GameHallLayer* hall = makeHall();
     advance(0.3);
