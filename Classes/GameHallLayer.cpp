@@ -987,8 +987,10 @@ void GameHallLayer::moveDiceToTrash(const eng::Vec2& point, int n, int value) {
                                                 eng::FadeIn::create(kDebrisShadowFade), eng::RemoveSelf::create()));
 
         const DebrisPath& path = kDebrisPaths[eng::Random::uniformInt(0, static_cast<int>(std::size(kDebrisPaths)) - 1)];
-        const eng::Vec2 drift(static_cast<float>(eng::Random::uniformInt(-15, 15)),
-                              static_cast<float>(eng::Random::uniformInt(-75, -60)));
+        // Across, then down: two statements, since the order of a call's arguments is unspecified.
+        const int driftX = eng::Random::uniformInt(-15, 15);
+        const int driftY = eng::Random::uniformInt(-75, -60);
+        const eng::Vec2 drift(static_cast<float>(driftX), static_cast<float>(driftY));
         // Offering the fragment to the task's targets (taskCollectMove) joins here with task play.
         const float flight =
             static_cast<float>(eng::Random::uniformReal(kDebrisFlightMin, kDebrisFlightMax));

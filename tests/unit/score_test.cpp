@@ -10,6 +10,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Texture2D.h"
+#include "engine/platform/Random.h"
 #include "engine/ui/LoadingBar.h"
 #include "hall_fixture.h"
 
@@ -350,6 +351,42 @@ TEST_F(ScoreTest, DebrisSendsOneFragmentPerDieIntoTheJarAndUpdatesItOnceAtTheEnd
         EXPECT_EQ(picture(jar), pathOf("man2.png"));
         for (int i = 0; i < n; ++i) EXPECT_EQ(hall->getChildByName("copyDice" + std::to_string(i)), nullptr) << i;
     }
+}
+
+TEST_F(ScoreTest, FragmentDrawsItsPathThenItsDriftAcrossAndDownThenItsFlightTime) {
+    // A seed whose flight is short enough to be over before the drift starts, so the fragment
+    // comes to rest at its path's end plus the drift.
+    struct Draws {
+        int path, x, y;
+        double flight;
+    };
+    auto drawsFor = [](uint32_t seed) {
+        eng::Random::seed(seed);
+        Draws d;
+        d.path = eng::Random::uniformInt(0, 5);
+        d.x = eng::Random::uniformInt(-15, 15);
+        d.y = eng::Random::uniformInt(-75, -60);
+        d.flight = eng::Random::uniformReal(0.4, 1.0);
+        return d;
+    };
+    uint32_t seed = 0;
+    while (drawsFor(seed).flight > 0.41) ++seed;
+    const Draws expected = drawsFor(seed);
+    const eng::Vec2 ends[] = {{20, -20}, {-20, -20}, {10, -10}, {-10, -10}, {20, -20}, {20, -20}};
+
+    GameHallLayer* hall = makeScoreHall();
+    const eng::Vec2 point = centreOf(station(hall, 12));
+    hall->mergePoint = point;
+    hall->mergeZ = 43;
+    eng::Random::seed(seed);
+    hall->moveDiceToTrash(point, 1, 2);
+    advance(0.75);
+    const eng::Node* fragment = hall->getChildByName("copyDice0");
+    ASSERT_NE(fragment, nullptr);
+    const eng::Vec2 rest = hall->member("trash")->getPosition() + ends[expected.path] +
+                           eng::Vec2(static_cast<float>(expected.x), static_cast<float>(expected.y));
+    EXPECT_NEAR(fragment->getPositionX(), rest.x, 2);
+    EXPECT_NEAR(fragment->getPositionY(), rest.y, 2);
 }
 
 TEST_F(ScoreTest, LastFragmentIsAroundUntilItsFadeHasEnded) {
