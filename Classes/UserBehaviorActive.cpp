@@ -104,8 +104,10 @@ void UserBehaviorActive::startPlayTimer(const char* name, int period, int UserBe
 }
 
 void UserBehaviorActive::savePlayCountdowns() const {
-    writeSetting(SettingsKeys::Play_every_20min, countdown20_);
-    writeSetting(SettingsKeys::Play_every_30min, countdown30_);
+    // A running countdown never rests at 0; 0 means its timer has not started (the app left while
+    // loading), and the rest stored by the last run must survive.
+    if (countdown20_ != 0) writeSetting(SettingsKeys::Play_every_20min, countdown20_);
+    if (countdown30_ != 0) writeSetting(SettingsKeys::Play_every_30min, countdown30_);
 }
 
 std::string UserBehaviorActive::getNowTime() {

@@ -25,7 +25,8 @@ class UserBehaviorActive : public eng::Ref {
     // Repeating one-second timers on the hall, counting foreground seconds on from the stored rest.
     void play_every_20min();
     void play_every_30min();
-    // Going to background: the rest of both countdowns, so they go on in the next run.
+    // Going to background: the rest of both countdowns, so they go on in the next run; a timer not
+    // started yet leaves its stored rest as it is.
     void savePlayCountdowns() const;
 
     std::string getGoogleId() const { return googleId_; }

@@ -120,6 +120,15 @@ TEST_F(RetentionTest, PlayTimersCountForegroundSecondsOnlyAndGoOnInTheNextRun) {
     EXPECT_TRUE(host.events.empty());
     advance(1);
     EXPECT_EQ(sent(), (Strings{"Play_every_20min"}));
+
+    // Leaving again before the timers of a run have started (still loading) keeps the stored rests.
+    GameState::getInstance()->boardNode->unscheduleAllCallbacks();
+    UserBehaviorActive::releaseInstance();
+    writeSetting(SettingsKeys::Play_every_20min, 900);
+    writeSetting(SettingsKeys::Play_every_30min, 1700);
+    active()->savePlayCountdowns();
+    EXPECT_EQ(readSetting(SettingsKeys::Play_every_20min), 900);
+    EXPECT_EQ(readSetting(SettingsKeys::Play_every_30min), 1700);
 }
 
 TEST_F(RetentionTest, CommonParametersSayUnknowUntilTheHostAnswers) {
