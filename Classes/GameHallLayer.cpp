@@ -1307,6 +1307,12 @@ void GameHallLayer::payNewGameBonus(int bonus) {
     scheduleOnce(
         [this, bonus](float) {
             GameState* state = GameState::getInstance();
+            // A restart from the settings meanwhile began the game with its own record and piece;
+            // replacing that piece could take it from under the player's finger and keep input locked.
+            if (getPiece()) {
+                state->setCoinNum(bonus);
+                return;
+            }
             state->boardInfoToReplaySv();
             state->setCoinNum(bonus);
             startNewGame(true);
@@ -1371,7 +1377,7 @@ void GameHallLayer::initNewLead() {
 }
 
 void GameHallLayer::runNewLead() {
-    NewPlayerLead::create()->newOneLead(member("nShape"), static_cast<eng::LoadingBar*>(duckBar.get()));
+    NewPlayerLead::create()->newOneLead(member("nShape"), duckBar.get());
 }
 
 // ---------------------------------------------------------------- settings panel

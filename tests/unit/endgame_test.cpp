@@ -282,6 +282,27 @@ TEST_F(EndGameTest, NewGameAfterALossPaysTenCoinsForEveryFiftyPoints) {
     }
 }
 
+TEST_F(EndGameTest, RestartDuringTheBonusKeepsItsPieceAndStillPaysTheCoins) {
+    writeSetting(SettingsKeys::coinNum, 5);
+    GameHallLayer* hall = makeHall();
+    state()->score = 100;
+    state()->restartGame(false);
+    advance(1);
+    dispatch("reCreate", "restart");
+    const eng::RefPtr<DiceShape> dealt(piece(hall));
+    ASSERT_TRUE(dealt);
+    const size_t steps = UserReplayTool::getInstance()->finishedStepCount();
+    // The player holds the restart's piece when the bonus game would have dealt its own.
+    advance(0.3);
+    touchDown(worldOf(dealt->getTopDice()));
+    frames(1);
+    ASSERT_TRUE(state()->inputLocked);
+    advance(2.8);
+    EXPECT_EQ(piece(hall), dealt.get());
+    EXPECT_EQ(state()->coinNum, 5 + 20);
+    EXPECT_EQ(UserReplayTool::getInstance()->finishedStepCount(), steps);
+}
+
 TEST_F(EndGameTest, OnlyGamesAfterTheTutorialsOwnMayOpenTheTaskCalendarByThemselves) {
     GameHallLayer* hall = makeHall();
     hall->tutorialRan = true;
