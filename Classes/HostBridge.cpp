@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Classes/AdUtil.h"
-#include "Classes/GameState.h"
 #include "Classes/UserBehaviorActive.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"

@@ -173,6 +173,23 @@ TEST_F(StartupTest, TheGameReplacesLoadingOnceOnTheStepAfterTheBarShowsFullWhate
     }
 }
 
+// ------------------------------------------------------------------ hall set-up
+
+// The host hears of the hall's set-up in a fixed order: the ads first, the remote values near the
+// end, and "game_start" with the coins read from the store last.
+TEST_F(StartupTest, HallSetUpAsksForAdsFirstThenReadsRemoteValuesAndSendsGameStart) {
+    writeSetting(SettingsKeys::coinNum, 35);
+    makeHall();
+    EXPECT_EQ(host.calls, (Strings{"loggerStringEvent ade_ready_to_show", "createAndloadBanner", "loadAd inter",
+                                   "loadAd video", "getRomoteCfg CoinPercent", "getRomoteCfg ShowGradeScore",
+                                   "getRomoteCfg BuyItemNum", "getRomoteCfg RwdAddCoinNum",
+                                   "loggerStringEvent game_start"}));
+    const Strings& start = host.events.back();
+    ASSERT_EQ(start.size(), 9u);
+    EXPECT_EQ((Strings{start[1], start[3], start[5], start[7], start[8]}),
+              (Strings{"google_id", "fb_instance_id", "report_time", "coin_num", "35"}));
+}
+
 // ------------------------------------------------------------------ start-up
 
 TEST_F(StartupTest, FirstRunStoresTheMarkerAndStartsTheTutorialOnlyOnce) {
