@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "engine/nodes/Texture2D.h"
@@ -280,6 +281,7 @@ TEST_F(MergeTest, FirstMagicBoxMadeByAMergeShowsItsHelpOnce) {
         bool duckGuide;
         bool helpShown;
     } cases[] = {{true, false}, {false, true}};
+    LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.duckGuide);
         state()->duckGuideShowing = c.duckGuide;
@@ -292,7 +294,19 @@ TEST_F(MergeTest, FirstMagicBoxMadeByAMergeShowsItsHelpOnce) {
         EXPECT_EQ(box->getChildByName("shadow"), nullptr);
         EXPECT_TRUE(state()->sevenAllowed);
         EXPECT_EQ(readSetting(SettingsKeys::newOneMGC), c.helpShown);
-        advance(1.5);
+        advance(0.45);
+        EXPECT_EQ(hall->getChildByName("MagicBoxHelp"), nullptr) << "the help comes 0.5 s after the merge";
+        advance(0.1);
+        eng::Node* help = hall->getChildByName("MagicBoxHelp");
+        EXPECT_EQ(help != nullptr, c.helpShown);
+        if (help) {
+            EXPECT_EQ(help->getLocalZOrder(), 9999);
+            const eng::Size& board = hall->getContentSize();
+            const eng::Size& own = help->getContentSize();
+            EXPECT_EQ(help->getPosition(), eng::Vec2((board.width + own.width) / 2, (board.height + own.height) / 2));
+            help->removeFromParent();
+        }
+        advance(1);
         state()->clearBoard();
         state()->sevenAllowed = false;
     }
