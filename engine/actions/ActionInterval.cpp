@@ -108,15 +108,20 @@ void BezierPath::startWithTarget(Node* target) {
     points_[1] = origin + config_.controlPoint_1;
     points_[2] = origin + config_.controlPoint_2;
     points_[3] = origin + config_.endPosition;
+    last_ = start;
 }
 
 void BezierPath::update(float t) {
     if (!target_) return;
+    // Moved by something else since the last step: the whole path goes along with it.
+    const Vec2 moved = target_->getPosition() - last_;
+    for (Vec2& point : points_) point += moved;
     // Bernstein form: at t = 1 every term but the last vanishes, so the end point is exact.
     float u = 1 - t;
     float w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
     Vec2 p;
     for (int i = 0; i < 4; ++i) p += points_[i] * w[i];
+    last_ = p;
     target_->setPosition(p);
 }
 

@@ -51,9 +51,18 @@ public:
         to_ = value_;
         if constexpr (requires { Property::offset(from_, value_); })
             if (relative_) to_ = Property::offset(from_, value_);
+        last_ = from_;
     }
     void update(float t) override {
-        if (target_) Property::set(*target_, lerp(from_, to_, t));
+        if (!target_) return;
+        if constexpr (Property::kAddsUp) {
+            // Whatever moved the node since this tween last set it is carried along its way.
+            const Value moved = Property::get(*target_) - last_;
+            from_ = from_ + moved;
+            to_ = to_ + moved;
+        }
+        last_ = lerp(from_, to_, t);
+        Property::set(*target_, last_);
     }
 
 protected:
@@ -63,36 +72,43 @@ protected:
         return initWithDuration(duration);
     }
 
-    Value value_{}, from_{}, to_{};
+    Value value_{}, from_{}, to_{}, last_{};
     bool relative_ = false;
 };
 
-// The properties the tweens drive; offset() is how a "By" action finds its end.
+// The properties the tweens drive; offset() is how a "By" action finds its end. Tweens of a property
+// that adds up run together as a sum: moves started side by side (a flight and a drift, a shake and a
+// fall) compose instead of fighting over the node.
 struct PositionProperty {
     using Value = Vec2;
+    static constexpr bool kAddsUp = true;
     static Value get(const Node& node);
     static void set(Node& node, const Value& v);
     static Value offset(const Value& from, const Value& by) { return from + by; }
 };
 struct ScaleProperty {
     using Value = Vec2;  // x and y scale
+    static constexpr bool kAddsUp = false;
     static Value get(const Node& node);
     static void set(Node& node, const Value& v);
     static Value offset(const Value& from, const Value& by) { return {from.x * by.x, from.y * by.y}; }
 };
 struct RotationProperty {
     using Value = float;  // degrees, clockwise
+    static constexpr bool kAddsUp = false;
     static Value get(const Node& node);
     static void set(Node& node, const Value& v);
     static Value offset(const Value& from, const Value& by) { return from + by; }
 };
 struct OpacityProperty {
     using Value = uint8_t;
+    static constexpr bool kAddsUp = false;
     static Value get(const Node& node);
     static void set(Node& node, const Value& v);
 };
 struct ColorProperty {
     using Value = Color3B;
+    static constexpr bool kAddsUp = false;
     static Value get(const Node& node);
     static void set(Node& node, const Value& v);
 };
@@ -192,6 +208,7 @@ protected:
     BezierConfig config_;
     bool relative_ = false;
     Vec2 points_[4];  // start, the two controls and the end, in the parent's space
+    Vec2 last_;       // where this path last put the node: other moves add to it
 };
 
 class BezierTo : public BezierPath {

@@ -205,7 +205,7 @@ void SceneAnimationManager::addTrack(Node* node, const std::string& sequence, Sc
     if (!track) {
         // The root owns this manager; holding it would keep both alive for ever.
         RefPtr<Node> keep = node == root_ ? nullptr : node;
-        tracks_.push_back({keep, node, property, currentValue(*node, property), {}});
+        tracks_.push_back({keep, node, property, currentValue(*node, property), {}, {}});
         track = &tracks_.back();
         track->keys.resize(timelines_.size());
     }
@@ -217,6 +217,7 @@ void SceneAnimationManager::stopAnimations() {
     if (Director* director = Director::peekInstance())
         for (auto& action : started_) director->getActionManager().removeAction(action.get());
     started_.clear();
+    for (Track& track : tracks_) track.running.reset();
     running_.clear();
 }
 
@@ -244,7 +245,8 @@ void SceneAnimationManager::runAnimationsForSequenceNamed(const std::string& nam
         if (keys.front().time > 0) parts.push_back(DelayTime::create(keys.front().time));
         for (size_t i = 1; i < keys.size(); ++i)
             parts.push_back(segment(track.node, track.property, keys[i - 1], keys[i]));
-        start(track.node, Sequence::create(parts));
+        track.running = Sequence::create(parts);
+        start(track.node, static_cast<FiniteTimeAction*>(track.running.get()));
     }
     // Runs on the root, which owns this manager: the manager is alive whenever it fires.
     start(root_, Sequence::create(DelayTime::create(timelines_[index].length),
@@ -257,8 +259,10 @@ void SceneAnimationManager::complete(size_t timeline) {
     // this frame ran in, so the callback sees the final state.
     for (Track& track : tracks_) {
         const std::vector<SceneKeyframe>& keys = track.keys[timeline];
-        if (!keys.empty() && keys.back().time <= t.length)
-            applyValue(*track.node, track.property, keys.back().value);
+        if (keys.empty() || keys.back().time > t.length) continue;
+        // Its last step may still be due in this frame; stopped first, it cannot add to the end value.
+        if (track.running) Director::getInstance()->getActionManager().removeAction(track.running.get());
+        applyValue(*track.node, track.property, keys.back().value);
     }
     running_.clear();
     lastCompleted_ = t.name;

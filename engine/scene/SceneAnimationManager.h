@@ -104,6 +104,7 @@ private:
         SceneKeyValue base;
         // One keyframe list per timeline that keys it; empty where a timeline does not.
         std::vector<std::vector<SceneKeyframe>> keys;
+        RefPtr<Action> running;  // this track's part of the running timeline, if any
     };
     const Timeline* findTimeline(const std::string& name) const;
     size_t timelineIndex(const std::string& name) const;

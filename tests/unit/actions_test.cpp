@@ -146,6 +146,36 @@ TEST_F(ActionsTest, SequencePartsStartWhereTheLastOneLeftTheNode) {
     EXPECT_NEAR(node->getPositionY(), 30, 1e-4);
 }
 
+TEST_F(ActionsTest, MovesRunningTogetherAddUp) {
+    struct Case {
+        const char* name;
+        std::function<FiniteTimeAction*()> first, second;
+        Vec2 end;
+    };
+    const Case cases[] = {
+        {"two moves by", [] { return MoveBy::create(0.2f, {30, 0}); }, [] { return MoveBy::create(0.1f, {0, -20}); },
+         {30, -20}},
+        {"a curve to a point and a drift", [] { return BezierTo::create(0.3f, {{100, 100}, {0, 50}, {50, 100}}); },
+         [] { return MoveBy::create(0.2f, {5, -10}); }, {105, 90}},
+        {"a move to and a shake that comes back", [] { return MoveTo::create(0.2f, {60, 0}); },
+         [] { return Sequence::create(MoveBy::create(0.05f, {4, 4}), MoveBy::create(0.05f, {-4, -4})); }, {60, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* node = addNode();
+        node->runAction(c.first());
+        node->runAction(c.second());
+        frames(30);
+        EXPECT_NEAR(node->getPositionX(), c.end.x, 1e-3);
+        EXPECT_NEAR(node->getPositionY(), c.end.y, 1e-3);
+    }
+    // Alone, a move still lands exactly on its end.
+    Node* lone = addNode();
+    lone->runAction(MoveTo::create(0.2f, {12.3f, 45.6f}));
+    frames(12);
+    EXPECT_EQ(lone->getPosition(), Vec2(12.3f, 45.6f));
+}
+
 TEST_F(ActionsTest, InstantPartsFireWhenReachedInOrderEvenSeveralInOneFrame) {
     Node* node = addNode();
     node->runAction(Sequence::create(mark("start"), DelayTime::create(0.05f), mark("a"), mark("b"),
