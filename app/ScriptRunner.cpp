@@ -10,7 +10,10 @@
 #include <sstream>
 
 #include "app/Driver.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/Control.h"
 
 namespace dj {
 namespace {
@@ -81,6 +84,29 @@ ScriptCommand touchCommand(const char* usage, size_t points, std::function<void(
     return c;
 }
 
+// The last control in draw order (children are kept sorted once drawn) under `node` that takes
+// touches and is bound to `selector`.
+eng::Control* pressable(eng::Node* node, const std::string& selector) {
+    eng::Control* found = nullptr;
+    if (auto* control = dynamic_cast<eng::Control*>(node);
+        control && control->canTakeTouches() && control->isBoundTo(selector))
+        found = control;
+    for (eng::Node* child : node->getChildren())
+        if (eng::Control* inChild = pressable(child, selector)) found = inChild;
+    return found;
+}
+
+// A tap at the centre of the button bound to the selector: whatever covers it gets the tap instead,
+// as it would under a finger.
+std::string press(const Args& a, ScriptContext& ctx) {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    eng::Control* button = scene ? pressable(scene, a[0]) : nullptr;
+    if (!button) return "no visible button is bound to '" + a[0] + "'";
+    const eng::Size& size = button->getContentSize();
+    ctx.driver().tap(button->convertToWorldSpace({size.width / 2, size.height / 2}));
+    return "";
+}
+
 }  // namespace
 
 bool parseScriptNumber(const std::string& text, double& out) {
@@ -114,6 +140,13 @@ CommandTable CommandTable::withBuiltins() {
               touchCommand("move X Y", 1, [](const Args& a, Driver& d) { d.touches().move(point(a, 0)); }));
     table.add("up", touchCommand("up X Y", 1, [](const Args& a, Driver& d) { d.touches().up(point(a, 0)); }));
     table.add("tap", touchCommand("tap X Y", 1, [](const Args& a, Driver& d) { d.tap(point(a, 0)); }));
+    ScriptCommand pressCommand;
+    pressCommand.usage = "press SELECTOR";
+    pressCommand.args = {Arg::Word};
+    pressCommand.required = 1;
+    pressCommand.lifecycle = Lifecycle::NeedsForeground;
+    pressCommand.run = press;
+    table.add("press", std::move(pressCommand));
     ScriptCommand drag = touchCommand("drag X1 Y1 X2 Y2 [S]", 2, [](const Args& a, Driver& d) {
         d.drag(point(a, 0), point(a, 2), a.size() > 4 ? number(a[4]) : kDefaultDragSeconds);
     });

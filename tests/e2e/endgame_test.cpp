@@ -95,7 +95,7 @@ TEST_F(EndGameByScript, LostGameRunsOutTheOfferShowsTheEndAndRestartsWithTheBonu
     const std::string script = kFillTheBoard + "wait 1.5\n" + dumpTo("offer.json") +
                                "wait 10\n" + dumpTo("end.json") +
                                // the screen's restart button, once its busy time is over
-                               "wait 3\ntap 320 430\nwait 4.5\n" + dumpTo("new.json");
+                               "wait 3\npress Restart1\nwait 4.5\n" + dumpTo("new.json");
     RunResult run = play(script);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -138,7 +138,7 @@ TEST_F(EndGameByScript, QuittingAnywhereInTheEndNeverBringsTheLostBoardBack) {
         {"offer open", "wait 3\n"},
         {"shaking", "wait 9\n"},
         {"end screen", "wait 12\n"},
-        {"coin bonus on its way", "wait 14.5\ntap 320 430\nwait 1\n"},
+        {"coin bonus on its way", "wait 14.5\npress Restart1\nwait 1\n"},
     };
     for (const auto& [name, rest] : cuts) {
         SCOPED_TRACE(name);

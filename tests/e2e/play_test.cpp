@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,16 @@ TEST_F(PlayTest, PlaceNeedsAStationTag) {
                   std::string::npos)
             << run.err;
     }
+}
+
+TEST_F(PlayTest, PressFindsTheButtonByItsSelectorOrStops) {
+    RunResult run = play(kIntoTheHall + "press setbtn\nwait 0.5\ndump " + path("paused.json") + "\npress nothing\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("script:5: press: no visible button is bound to 'nothing'"), std::string::npos) << run.err;
+    rapidjson::Document d = readJson(path("paused.json"));
+    ASSERT_TRUE(d.IsObject());
+    const auto& popups = d["popups"].GetArray();
+    EXPECT_TRUE(std::any_of(popups.begin(), popups.end(), [](const auto& p) { return p.GetString() == std::string("setup"); }));
 }
 
 }  // namespace

@@ -47,14 +47,12 @@ TEST(ScreensByScript, DeclinedOfferNewBestRatingAndBothRestarts) {
     fs::create_directories(data);
     std::ofstream(data / "settings.json") << nearlyFullBoard();
 
-    // Taps in design points: "NO, THANKS" (320, 448), the rating prompt's close (556, 946), "PLAY
-    // AGAIN" (320, 430), pause (586, 1336), the settings panel's restart (430, 700).
-    const Strings steps = {"place 44\nwait 1.6",          // full board: the offer after 0.8 s
-                           "tap 320 448\nwait 3.2",        // declined: the end screen 2.5 s later
-                           "wait 4",                       // a new best of 1200: the rating prompt
-                           "tap 556 946\nwait 1\ntap 320 430\nwait 5",  // closed; restart after the busy 5 s
-                           "tap 586 1336\nwait 1",         // the settings panel
-                           "tap 430 700\nwait 2"};         // its restart, on an empty board
+    const Strings steps = {"place 44\nwait 1.6",                      // full board: the offer after 0.8 s
+                           "press xjili\nwait 3.2",                   // declined: the end screen 2.5 s later
+                           "wait 4",                                   // a new best of 1200: the rating prompt
+                           "press closeitemchoose\nwait 1\npress Restart1\nwait 5",  // closed; restart after 5 s
+                           "press setbtn\nwait 1",                    // the settings panel
+                           "press refresh\nwait 2"};                  // its restart, on an empty board
     std::string script = kIntoTheHall;
     for (size_t i = 0; i < steps.size(); ++i)
         script += steps[i] + "\ndump " + (temp.path() / ("dump" + std::to_string(i) + ".json")).string() + "\n";
