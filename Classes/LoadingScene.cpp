@@ -23,6 +23,9 @@ constexpr float kTickerDelay = 0.005f;
 constexpr float kJumpDelay = 5.0f;
 constexpr float kClipAlphaThreshold = 0.05f;
 
+// The pictures only this screen shows.
+const char* const kOwnPictures[] = {"j_jiesuan1.jpg", "loadinglogo.png", "loading1.png", "loading2.png"};
+
 // A picture of the screen, added on top of what is there; a missing one is left out (the texture
 // cache has logged it).
 eng::Sprite* addPicture(eng::Node* parent, const char* file) {
@@ -32,6 +35,11 @@ eng::Sprite* addPicture(eng::Node* parent, const char* file) {
 }
 
 }  // namespace
+
+LoadingScene::~LoadingScene() {
+    if (eng::TextureCache* cache = eng::TextureCache::peekInstance())
+        for (const char* picture : kOwnPictures) cache->removeTextureForKey(picture);
+}
 
 LoadingScene::Loaders LoadingScene::engineLoaders() {
     Loaders loaders;
@@ -124,11 +132,11 @@ void LoadingScene::buildScreen() {
     const eng::Vec2 origin = eng::Director::getInstance()->getVisibleOrigin();
     const float midX = visible.width / 2, midY = visible.height / 2;
 
-    if (eng::Sprite* backdrop = addPicture(this, "j_jiesuan1.jpg"))
+    if (eng::Sprite* backdrop = addPicture(this, kOwnPictures[0]))
         backdrop->setPosition({origin.x + midX, origin.y + midY});
-    if (eng::Sprite* logo = addPicture(this, "loadinglogo.png"))
+    if (eng::Sprite* logo = addPicture(this, kOwnPictures[1]))
         logo->setPosition({midX, midY + logo->getContentSize().height - 50});
-    eng::Sprite* frame = addPicture(this, "loading1.png");
+    eng::Sprite* frame = addPicture(this, kOwnPictures[2]);
     if (frame) frame->setPosition({midX, midY - 50});
     const float frameHeight = frame ? frame->getContentSize().height : 0;
 
@@ -139,8 +147,8 @@ void LoadingScene::buildScreen() {
     }
 
     // The fill slides in from the left under a mask of its own shape.
-    barFill_ = eng::Sprite::create("loading2.png");
-    eng::Sprite* mask = eng::Sprite::create("loading2.png");
+    barFill_ = eng::Sprite::create(kOwnPictures[3]);
+    eng::Sprite* mask = eng::Sprite::create(kOwnPictures[3]);
     if (!frame || !barFill_ || !mask) {
         LOG_WARN("loading scene: the progress bar's pictures are missing");
         barFill_ = nullptr;

@@ -27,6 +27,8 @@ class LoadingScene : public eng::Layer {
     // A new scene holding one loading layer, named "bg" at z-order 1.
     static eng::Scene* createScene(Loaders loaders = engineLoaders());
     static LoadingScene* create(Loaders loaders = engineLoaders());
+    // The screen's own pictures are shown nowhere else: the texture cache lets them go with it.
+    ~LoadingScene() override;
     bool init(Loaders loaders);
 
     // Base names of what is preloaded, in request order (".png" and ".mp3" are appended).

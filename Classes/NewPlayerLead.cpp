@@ -12,6 +12,7 @@
 #include "Classes/UserBehaviorReport.h"
 #include "engine/actions/Actions.h"
 #include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/TextureCache.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
@@ -25,6 +26,7 @@ constexpr int kHandZ = 106;
 constexpr uint8_t kCoverOpacity = 175;
 constexpr eng::Vec2 kTipFromCentre{0, 300};
 constexpr int kTapTray = -1;  // the step's hand taps the tray instead of dragging to a station
+constexpr int kFirstCounter = 4;  // the counter at the first start; each step lowers it by one
 
 // What each scripted step shows, by counter value. The end (counter 0) is endLead.
 struct LeadStep {
@@ -122,7 +124,7 @@ void NewPlayerLead::newOneLead(eng::Node* tray, eng::LoadingBar* duckBar) {
         board->removeChildByName("Tipparent");
     if (step->turnPairs) state->rotationEnabled = *step->turnPairs;
 
-    if (counter == 4) {
+    if (counter == kFirstCounter) {
         UserBehaviorReport::getInstance()->FirebaseLogS("start_lead");
         state->duckPercent = 0;
         if (duckBar) duckBar->setPercent(0);
@@ -148,6 +150,10 @@ void NewPlayerLead::endLead() {
     board->removeChildByName("hand");
     clearNewLead();
     board->removeChildByName("Tipparent");
+    // The covers are full-screen pictures the lesson alone shows (the duck's spotlight loads its own
+    // again when it comes): the texture cache lets them go.
+    if (eng::TextureCache* cache = eng::TextureCache::peekInstance())
+        for (int counter = 0; counter <= kFirstCounter; ++counter) cache->removeTextureForKey(coverPicture(counter));
     GameState::getInstance()->tutorialStep = -1;
     UserBehaviorReport::getInstance()->FirebaseLogS("end_lead");
 }

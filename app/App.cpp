@@ -4,6 +4,7 @@
 #include "app/SceneViewer.h"
 
 #include <GLES3/gl3.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -45,6 +46,7 @@ bool hasDisplay() {
 // Whole frames of 1/60 s are played for the real time that passed, so a window keeps the same
 // game time steps as a headless run; a stall is not caught up beyond this many frames.
 constexpr int kMaxCatchUpFrames = 4;
+constexpr int kOwnMappingFrom = 128 * 1024;  // bytes
 
 }  // namespace
 
@@ -55,6 +57,10 @@ App::~App() {
 }
 
 bool App::setUp() {
+    // Pictures are decoded into large buffers that are let go of when their screen goes. With a fixed
+    // threshold such buffers always come straight from the system and go back to it when freed; glibc
+    // would otherwise raise the threshold after the first frees and keep later ones in its heap.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
     const eng::RunConfig& config = options_.config;
     std::error_code error;
     std::filesystem::create_directories(config.dataDir, error);
