@@ -46,7 +46,7 @@ bool hasDisplay() {
 // Whole frames of 1/60 s are played for the real time that passed, so a window keeps the same
 // game time steps as a headless run; a stall is not caught up beyond this many frames.
 constexpr int kMaxCatchUpFrames = 4;
-constexpr int kOwnMappingFrom = 128 * 1024;  // bytes
+constexpr int kOwnMappingFrom = 1024 * 1024;  // bytes
 
 }  // namespace
 
