@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -37,16 +37,8 @@ class EndGameByScript : public ::testing::Test {
         return runDicejar(request);
     }
     std::string dumpTo(const std::string& name) const { return "dump " + (temp.path() / name).string() + "\n"; }
-    rapidjson::Document read(const fs::path& file) const {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        rapidjson::Document d;
-        d.Parse(text.str().c_str());
-        return d;
-    }
-    rapidjson::Document dumped(const std::string& name) const { return read(temp.path() / name); }
-    rapidjson::Document settings() const { return read(data / "settings.json"); }
+    rapidjson::Document dumped(const std::string& name) const { return readJsonFile(temp.path() / name); }
+    rapidjson::Document settings() const { return readJsonFile(data / "settings.json"); }
 
     static std::vector<std::string> popups(const rapidjson::Document& dump) {
         std::vector<std::string> names;

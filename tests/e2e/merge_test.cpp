@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
+#include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -40,12 +40,8 @@ TEST(MergeByScript, SavedBoardAndOnePairGiveThreeMergesAndTheirCoins) {
     RunResult run = runDicejar(request);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    std::ifstream in(dump);
-    std::stringstream text;
-    text << in.rdbuf();
-    rapidjson::Document d;
-    d.Parse(text.str().c_str());
-    ASSERT_TRUE(d.IsObject()) << text.str();
+    rapidjson::Document d = readJsonFile(dump);
+    ASSERT_TRUE(d.IsObject()) << readFile(dump);
     EXPECT_EQ(d["score"].GetInt(), 60 + 6 + 9 + 15);
     // The coin die's 10 and the chain of three merges' 20.
     EXPECT_EQ(d["coins"].GetInt(), 35 + 10 + 20);

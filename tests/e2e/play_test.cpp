@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -31,14 +31,6 @@ class PlayTest : public ::testing::Test {
         return runDicejar(request);
     }
     std::string path(const char* name) const { return (root / name).string(); }
-    static rapidjson::Document readJson(const std::string& file) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        rapidjson::Document d;
-        d.Parse(text.str().c_str());
-        return d;
-    }
     static const rapidjson::Value* stationOf(const rapidjson::Document& dump, int tag) {
         for (const auto& s : dump["stations"].GetArray())
             if (s["tag"].GetInt() == tag) return &s;
@@ -56,7 +48,7 @@ TEST_F(PlayTest, DealTurnPlaceAndDump) {
     RunResult run = play(script);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    rapidjson::Document dealt = readJson(path("dealt.json"));
+    rapidjson::Document dealt = readJsonFile(path("dealt.json"));
     ASSERT_TRUE(dealt.IsObject());
     EXPECT_EQ(dealt["score"].GetInt(), 0);
     EXPECT_FALSE(dealt["inputLocked"].GetBool());
@@ -73,10 +65,10 @@ TEST_F(PlayTest, DealTurnPlaceAndDump) {
     EXPECT_EQ(dealt["stations"][24]["tag"].GetInt(), 44);
     EXPECT_EQ(dealt["stations"][24]["x"].GetDouble(), 124 + 4 * 98);
 
-    rapidjson::Document turned = readJson(path("turned.json"));
+    rapidjson::Document turned = readJsonFile(path("turned.json"));
     EXPECT_STREQ(turned["tray"]["orientation"].GetString(), pair ? "Top" : "Left");
 
-    rapidjson::Document placed = readJson(path("placed.json"));
+    rapidjson::Document placed = readJsonFile(path("placed.json"));
     const auto& board = placed["board"];
     ASSERT_EQ(board.Size(), pair ? 2u : 1u);
     EXPECT_EQ(board[0]["tag"].GetInt(), 22);
@@ -89,7 +81,7 @@ TEST_F(PlayTest, DealTurnPlaceAndDump) {
     EXPECT_TRUE(placed["tray"].IsObject());  // the next piece came 0.4 s after the drop
 
     // Leaving at the end saved the board.
-    rapidjson::Document settings = readJson((fs::path(data) / "settings.json").string());
+    rapidjson::Document settings = readJsonFile((fs::path(data) / "settings.json").string());
     rapidjson::Document saved;
     saved.Parse(settings["DiceInfo"].GetString());
     ASSERT_TRUE(saved.IsObject());
@@ -104,7 +96,7 @@ TEST_F(PlayTest, SavedGameComesBackOnTheBoardAndInTheTray) {
            R"({\"hasCoin\": false, \"pos\": \"31\", \"color\": \"2\"}]}"})";
     RunResult run = play(kIntoTheHall + "dump " + path("restored.json") + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    rapidjson::Document d = readJson(path("restored.json"));
+    rapidjson::Document d = readJsonFile(path("restored.json"));
     ASSERT_TRUE(d.IsObject());
     EXPECT_EQ(d["score"].GetInt(), 60);
     EXPECT_EQ(d["coins"].GetInt(), 35);
@@ -136,7 +128,7 @@ TEST_F(PlayTest, PressFindsTheButtonByItsSelectorOrStops) {
     RunResult run = play(kIntoTheHall + "press setbtn\nwait 0.5\ndump " + path("paused.json") + "\npress nothing\n");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("script:5: press: no visible button is bound to 'nothing'"), std::string::npos) << run.err;
-    rapidjson::Document d = readJson(path("paused.json"));
+    rapidjson::Document d = readJsonFile(path("paused.json"));
     ASSERT_TRUE(d.IsObject());
     const auto& popups = d["popups"].GetArray();
     EXPECT_TRUE(std::any_of(popups.begin(), popups.end(), [](const auto& p) { return p.GetString() == std::string("setup"); }));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The saved game: every station but 44 holds a die, no two equal side by side; a single 1 in the tray.
 std::string nearlyFullBoard() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -35,12 +36,7 @@ class StartupE2eTest : public ::testing::Test {
         request.input = script;
         return runDicejar(request);
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(fs::path(data) / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read(const std::string& name) const { return readFile(fs::path(data) / name); }
     std::vector<Event> analytics() const {
         std::vector<Event> events;
         std::istringstream lines(read("analytics.jsonl"));
