@@ -36,7 +36,6 @@
 #include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/Plist.h"
 #include "engine/scene/SceneAnimationManager.h"
-#include "engine/platform/Random.h"
 #include "engine/ui/LoadingBar.h"
 
 namespace {
