@@ -88,6 +88,7 @@ constexpr float kFlyLift = 10;
 constexpr float kMergeDelay = 0.3f;
 constexpr float kNextPieceDelay = 0.4f;
 constexpr float kBackToTraySeconds = 0.2f;
+constexpr int kBackToTrayTag = 7301;  // the flight back to the tray, stopped when the piece is taken again
 // Fewer empty stations than this and pairs come more often.
 constexpr int kLowSpace = 7;
 
@@ -331,8 +332,7 @@ void GameHallLayer::createRandomChoice(int kind, int entry) {
         GameState::getInstance()->inputLocked = false;
         clearPrompt();
         hasDragged = liftedFirst = liftedSecond = false;
-        piece->runAction(eng::Sequence::create(eng::MoveTo::create(kBackToTraySeconds, trayPosition()),
-                                               eng::Place::create(trayPosition())));
+        sendBackToTray(piece);
     };
     eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
                                                                                               piece);
@@ -589,6 +589,8 @@ bool GameHallLayer::onPieceTouchBegan(eng::Touch* touch, DiceShape* piece) {
     const eng::Size& size = piece->getContentSize();
     if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
     state->inputLocked = true;
+    // Taken again on its way back: it stays with the finger instead of landing in the tray mid-drag.
+    piece->stopActionByTag(kBackToTrayTag);
     return true;
 }
 
@@ -673,8 +675,14 @@ void GameHallLayer::onPieceTouchEnded(eng::Touch*, DiceShape* piece) {
                                               eng::CallFunc::create([this] { createRandomChoice(0, 0); })));
         return;
     }
-    piece->runAction(eng::Sequence::create(eng::MoveTo::create(kBackToTraySeconds, trayPosition()),
-                                           eng::Place::create(trayPosition())));
+    sendBackToTray(piece);
+}
+
+void GameHallLayer::sendBackToTray(DiceShape* piece) {
+    eng::Action* back = eng::Sequence::create(eng::MoveTo::create(kBackToTraySeconds, trayPosition()),
+                                              eng::Place::create(trayPosition()));
+    back->setTag(kBackToTrayTag);
+    piece->runAction(back);
 }
 
 // ---------------------------------------------------------------- saved game

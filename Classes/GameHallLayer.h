@@ -240,6 +240,8 @@ class GameHallLayer : public eng::Layer,
     // The value of the board die lying on station `tag`, 0 when none does.
     int boardValueAt(int tag) const;
     void afterPlacement();
+    // The piece flies back to the tray after a drop that did not land.
+    void sendBackToTray(DiceShape* piece);
     // Lands the prompt sprite of that name on the station.
     void addPrompt(const char* name, const Station* station);
 

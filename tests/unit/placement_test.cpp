@@ -263,6 +263,20 @@ TEST_F(PlacementTest, DropOffTheBoardFliesBackToTheTray) {
     EXPECT_EQ(replaySteps(), steps);
 }
 
+TEST_F(PlacementTest, APieceTakenAgainOnItsWayBackStaysWithTheFinger) {
+    DiceShape* p = dealKind(DiceShape::kSingle);
+    dropFirstDieAt(centreOf(station(hall, 4)) + eng::Vec2(0, -200));  // under the board
+    advance(0.1);
+    const eng::Vec2 caught = firstDie();
+    touchDown(caught);
+    touchMove(caught + eng::Vec2(3, 3));
+    advance(0.3);  // past the end of the flight back
+    EXPECT_NEAR(firstDie().x, caught.x + 3, 1e-3);
+    EXPECT_NEAR(firstDie().y, caught.y + 3, 1e-3);
+    EXPECT_NE(p->getPosition(), hall->trayPosition());
+    touchUp(caught + eng::Vec2(3, 3));
+}
+
 TEST_F(PlacementTest, TapsAndSmallStepsTurnAPairAndLeaveASingle) {
     DiceShape* p = dealKind(DiceShape::kPair);
     const eng::Vec2 start = firstDie();
