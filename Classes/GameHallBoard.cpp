@@ -1,0 +1,124 @@
+#include "Classes/GameHallLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Classes/AdUtil.h"
+#include "Classes/AudioCtrl.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallShared.h"
+#include "Classes/GameState.h"
+#include "Classes/HostBridge.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/NewPlayerLead.h"
+#include "Classes/NumberScroller.h"
+#include "Classes/PieceTurn.h"
+#include "Classes/SettingLayer.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "Classes/UserBehaviorReport.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Plist.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/scene/SceneAnimationManager.h"
+#include "engine/ui/LoadingBar.h"
+
+using namespace gamehall;
+
+// ---------------------------------------------------------------- board and stations
+
+void GameHallLayer::loadStations() {
+    GameState* state = GameState::getInstance();
+    std::optional<eng::PlistValue> layout = eng::Plist::load("stationPoints.plist");
+    if (!layout) {
+        LOG_WARN("hall: stationPoints.plist is missing or malformed; the board has no stations");
+        return;
+    }
+    const eng::PlistValue::Array& rows = layout->asArray();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const eng::PlistValue::Array& cells = rows[i].asArray();
+        for (size_t j = 0; j < cells.size(); ++j) {
+            const eng::PlistValue& cell = cells[j];
+            const eng::Vec2 point(static_cast<float>(cell["x"].asDouble()),
+                                  static_cast<float>(cell["y"].asDouble()));
+            Station* station = Station::create(point, false, true);
+            if (!station) continue;
+            station->setStationType(false);
+            char key[32];
+            std::snprintf(key, sizeof key, "%i%i", static_cast<int>(i), static_cast<int>(j));
+            station->setKey(key);
+            station->setTag(std::atoi(key));
+            state->stations.push_back(station);
+            addChild(station, kStationZ);
+        }
+    }
+}
+
+Station* GameHallLayer::getStationByTag(int tag) const {
+    for (Station* station : GameState::getInstance()->stations)
+        if (station->getTag() == tag) return station;
+    return nullptr;
+}
+
+bool GameHallLayer::isfind(int n) const {
+    const std::string key = Station::keyOf(n);
+    for (const Station* station : GameState::getInstance()->stations)
+        if (station->getmKey() == key) return !station->getStationType();
+    return false;
+}
+
+void GameHallLayer::setHasFriendKey() {
+    for (Station* station : GameState::getInstance()->stations) {
+        const int v = std::atoi(station->getmKey().c_str());
+        if (station->getStationType()) {
+            station->setHasFriend(false);
+            continue;
+        }
+        station->setHasFriend((v % 10 != 0 && isfind(v - 1)) || (v % 10 != 4 && isfind(v + 1)) ||
+                              (!(v >= 40 && v <= 49) && isfind(v + 10)) ||
+                              (!(v >= -9 && v <= 9) && isfind(v - 10)));
+    }
+}
+
+int GameHallLayer::checkBlankStation() {
+    const GameState* state = GameState::getInstance();
+    setHasFriendKey();
+    int empty = 0, withFriend = 0;
+    for (const Station* station : state->stations) {
+        if (!station->getStationType()) ++empty;
+        if (station->getHasFriend()) ++withFriend;
+    }
+    if (state->stations.empty()) {
+        lowSpaceFlag = true;
+        return 0;
+    }
+    if (empty < kLowSpace) {
+        lowSpaceFlag = true;
+        if (empty == 0) return 0;
+    }
+    if (withFriend > 0) return 2;
+    if (getChildByName("DuckAlive"))
+        if (eng::Node* duck = member("bigDuck"))
+            NewPlayerLead::create()->clickAction(duck->getPosition() + eng::Vec2(-30, 30), true, 105);
+    if (assistLeft > 0) {
+        findCanAliveNum();
+        --assistLeft;
+    }
+    return 1;
+}

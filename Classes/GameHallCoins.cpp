@@ -1,0 +1,123 @@
+#include "Classes/GameHallLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Classes/AdUtil.h"
+#include "Classes/AudioCtrl.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallShared.h"
+#include "Classes/GameState.h"
+#include "Classes/HostBridge.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/NewPlayerLead.h"
+#include "Classes/NumberScroller.h"
+#include "Classes/PieceTurn.h"
+#include "Classes/SettingLayer.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "Classes/UserBehaviorReport.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Plist.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/scene/SceneAnimationManager.h"
+#include "engine/ui/LoadingBar.h"
+
+using namespace gamehall;
+
+// ---------------------------------------------------------------- coins
+
+namespace {
+constexpr int kCoinDigits = 5;
+constexpr float kCoinRedrawDelay = 0.2f;
+constexpr float kCoinCreditDelay = 1.2f;  // the flight's length: the count moves as the coins arrive
+constexpr int kCoinOfferZ = 20000;
+}  // namespace
+
+void GameHallLayer::initCoin() {
+    eng::Node* parent = member("coinNumParent");
+    if (!parent) {
+        LOG_WARN("hall: the scene file has no member \"coinNumParent\"; no coin counter");
+        return;
+    }
+    coinDigits.clear();
+    const eng::Size size = parent->getContentSize();
+    const eng::Vec2 at(size.width / 2 - 25, size.height / 2 - 21);
+    for (int k = 0; k < kCoinDigits; ++k) {
+        NumberScroller* digit = NumberScroller::create(1, 22, 34, 0, eng::Color3B::white());
+        if (!digit) {
+            LOG_WARN("hall: cannot build the coin counter");
+            coinDigits.clear();
+            return;
+        }
+        digit->setScale(1.1f);
+        digit->setNumber(0);
+        digit->setTime(0.3f);
+        digit->setPosition(at);
+        coinDigits.push_back(digit);
+    }
+    // Highest weight first, so child i of coinNumParent is the digit of weight 10^(4 - i).
+    for (int k = kCoinDigits - 1; k >= 0; --k) parent->addChild(coinDigits[k]);
+}
+
+void GameHallLayer::refreshCoin() {
+    coinLater(kCoinRedrawDelay, [this] { showCoinCount(); });
+}
+
+void GameHallLayer::showCoinCount() {
+    if (coinDigits.size() != kCoinDigits) return;
+    const int n = GameState::getInstance()->coinNum;
+    for (int k = 0, weight = 1; k < kCoinDigits; ++k, weight *= 10) coinDigits[k]->setNumber(n / weight % 10);
+    // Leading zeros are hidden and the shown digits stay centred: 11.5 points left per extra digit.
+    const int length = static_cast<int>(std::to_string(n).size());
+    for (int i = 0; i < kCoinDigits; ++i) {
+        NumberScroller* digit = coinDigits[kCoinDigits - 1 - i];
+        const bool shown = i >= kCoinDigits - length;
+        digit->setVisible(shown);
+        if (shown) digit->setPositionX(static_cast<float>(-101 + 21 * i + (23 * length - 23) / 2));
+    }
+}
+
+void GameHallLayer::addCoinAction(const eng::Vec2& from, int amount) {
+    if (eng::Node* target = member("coinPos"))
+        SpecialEfficiency::instance()->flyCoinAction(from, convertToNodeSpace(worldOf(target)));
+    coinLater(kCoinCreditDelay, [amount] { GameState::getInstance()->setCoinNum(amount); });
+}
+
+void GameHallLayer::coinLater(float seconds, std::function<void()> call) {
+    // A key of its own per call, so a later call never replaces one still waiting.
+    scheduleOnce([call = std::move(call)](float) { call(); }, seconds, "coin" + std::to_string(++coinCalls_));
+}
+
+void GameHallLayer::buyCoin(eng::Ref*, eng::Control::EventType event) {
+    if (GameState::getInstance()->inputLocked) return;
+    SpecialEfficiency::instance()->BtnEffect(event, member("plusTop"), member("plusDown"), [this] {
+        if (getChildByName("RewardCoinLayer")) return;
+        eng::Node* offer = LoadlytInstance::getInstance()->load("RewardCoinLayer", nullptr);
+        if (!offer) {
+            LOG_WARN("hall: the coin offer's scene file RewardCoinLayer could not be read");
+            return;
+        }
+        GameState::getInstance()->inputLocked = true;
+        offer->setName("RewardCoinLayer");
+        offer->setPosition(0, 0);
+        addChild(offer, kCoinOfferZ);
+        SpecialEfficiency::instance()->addSpriteBlurer(kCoinOfferZ - 1);
+    });
+}

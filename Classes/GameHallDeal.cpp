@@ -1,0 +1,146 @@
+#include "Classes/GameHallLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Classes/AdUtil.h"
+#include "Classes/AudioCtrl.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallShared.h"
+#include "Classes/GameState.h"
+#include "Classes/HostBridge.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/NewPlayerLead.h"
+#include "Classes/NumberScroller.h"
+#include "Classes/PieceTurn.h"
+#include "Classes/SettingLayer.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "Classes/UserBehaviorReport.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Plist.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/scene/SceneAnimationManager.h"
+#include "engine/ui/LoadingBar.h"
+
+using namespace gamehall;
+
+// ---------------------------------------------------------------- dealing
+
+void GameHallLayer::createRandomChoice(int kind, int entry) {
+    if (eng::Node* old = getChildByName("choiceNodeExit")) old->removeFromParent(true);
+    DiceShape* piece = DiceShape::create(getDiceShapetype(kind));
+    if (!piece) return;
+    AudioCtrl::playEffect("diushaizi.mp3");
+    piece->initChoiceWithType(entry);
+    piece->setName("choiceNodeExit");
+    addChild(piece, kPieceZ);
+    piece->setPosition(trayPosition());
+
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this, piece](eng::Touch* t, eng::Event*) {
+        return onPieceTouchBegan(t, piece);
+    };
+    listener->onTouchMoved = [this, piece](eng::Touch* t, eng::Event*) { onPieceTouchMoved(t, piece); };
+    listener->onTouchEnded = [this, piece](eng::Touch* t, eng::Event*) { onPieceTouchEnded(t, piece); };
+    // The system took the finger away: no drop and no turn, the piece goes back to the tray.
+    listener->onTouchCancelled = [this, piece](eng::Touch*, eng::Event*) {
+        GameState::getInstance()->inputLocked = false;
+        clearPrompt();
+        hasDragged = liftedFirst = liftedSecond = false;
+        sendBackToTray(piece);
+    };
+    eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                              piece);
+}
+
+void GameHallLayer::removeChoiceAndSaveInfo(int kind, int entry) {
+    if (eng::Node* old = getChildByName("choiceNodeExit")) old->removeFromParent(true);
+    createRandomChoice(kind, entry);
+}
+
+int GameHallLayer::getDiceShapetype(int kind) {
+    const int space = checkBlankStation();
+    if (space == 0) {
+        // The caller still builds a single die: a rescue leaves it to play next.
+        toGameOver();
+        return 0;
+    }
+    int chosen = DiceShape::kSingle;
+    if (space == 2) {
+        const int score = GameState::getInstance()->score;
+        auto singleBelow = [](int percent) {
+            return std::rand() % 100 < percent ? DiceShape::kSingle : DiceShape::kPair;
+        };
+        if (score <= 300) {
+            DiceShape::reseed();
+            chosen = std::rand() % 2 + 1;
+        } else if (score <= 900) {
+            chosen = singleBelow(40);
+        } else {
+            chosen = singleBelow(30);
+        }
+        if (lowSpaceFlag) {
+            lowSpaceFlag = false;
+            chosen = singleBelow(30);
+        }
+    }
+    return kind != 0 ? kind : chosen;
+}
+
+int GameHallLayer::boardValueAt(int tag) const {
+    const std::string name = Station::keyOf(tag);
+    for (const auto& die : GameState::getInstance()->boardDice)
+        if (die->getName() == name) return die->getTag();
+    return 0;
+}
+
+void GameHallLayer::findCanAliveNum() {
+    GameState* state = GameState::getInstance();
+    auto isValue = [](int v) { return v >= 1 && v <= DiceShape::kMagicBox; };
+    for (const Station* station : state->stations) {
+        if (station->getStationType()) continue;
+        const int t = station->getTag();
+        const int above = boardValueAt(t + 10), below = boardValueAt(t - 10);
+        const int right = boardValueAt(t + 1), left = boardValueAt(t - 1);
+        int found = 0;
+        if (above == below || above == right || above == left) {
+            if (!isValue(above)) continue;
+            found = above;
+        } else if (left == right || left == below) {
+            if (isValue(left)) found = left;
+        } else if (isValue(below) && below == right) {
+            found = below;
+        }
+        if (found) {
+            state->forcedSingleValue = found;
+            return;
+        }
+    }
+}
+
+eng::Vec2 GameHallLayer::trayPosition() const {
+    const eng::Node* tray = member("nShape");
+    return (tray ? tray->getPosition() : eng::Vec2()) + eng::Vec2(0, kTrayDrop);
+}
+
+DiceShape* GameHallLayer::getPiece() const {
+    return getChildByName<DiceShape*>("choiceNodeExit");
+}

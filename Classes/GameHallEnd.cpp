@@ -1,0 +1,341 @@
+#include "Classes/GameHallLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Classes/AdUtil.h"
+#include "Classes/AudioCtrl.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallShared.h"
+#include "Classes/GameState.h"
+#include "Classes/HostBridge.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/NewPlayerLead.h"
+#include "Classes/NumberScroller.h"
+#include "Classes/PieceTurn.h"
+#include "Classes/SettingLayer.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "Classes/UserBehaviorReport.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Plist.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/scene/SceneAnimationManager.h"
+#include "engine/ui/LoadingBar.h"
+
+using namespace gamehall;
+
+// ---------------------------------------------------------------- end of a game, rescue and new game
+
+namespace {
+constexpr float kEndFailDelay = 0.8f;
+constexpr int kEndScreenZ = 200;
+constexpr int kEndBlurZ = kEndScreenZ - 1;
+constexpr float kEndScreenDelay = 2.5f;
+constexpr float kNewBestShakeDelay = 6;
+constexpr float kEndShakeMove = 0.02f;
+constexpr unsigned kEndShakeRounds = 15;
+constexpr float kBlowAwayAfter = 1;
+constexpr int kBlownZRaise = 999;
+constexpr double kBlowWaitMin = 0.3, kBlowWaitMax = 0.5;
+constexpr float kBlowFlight = 0.7f;
+constexpr float kNewGameScoreRefresh = 0.6f;
+constexpr float kNewGameSignIn = 0.7f;
+// 10 coins for every full 50 points of the game just lost.
+constexpr int kBonusStep = 50;
+constexpr int kBonusPerStep = 10;
+constexpr int kBonusLabelZ = 500;
+constexpr int kBonusCoinZ = 200;
+constexpr float kBonusCoinGap = 0.15f;
+constexpr float kBonusLabelAt = 2.2f, kBonusLabelTween = 0.3f, kBonusLabelHold = 1;
+constexpr float kBonusDealAt = 4;
+constexpr float kRescueStep = 0.1f;
+
+// The two rounds of the end shake; each sums to zero, so a die ends where it began.
+const eng::Vec2 kEndShakeMoves[2][8] = {
+    {{4, -5}, {-3, 2}, {-3, 3}, {2, -4}, {-4, 3}, {1, -2}, {1, 2}, {2, 1}},
+    {{-5, -2}, {3, 4}, {-2, -1}, {4, 2}, {-3, -4}, {2, 2}, {-1, -1}, {2, 0}},
+};
+
+// A rescue pattern: its stations in clearing order, and the 0.1 s step at which the i-th one goes.
+struct RescuePattern {
+    std::vector<int> tags;
+    int (*step)(int tag, int i);
+};
+const RescuePattern kRescue[GameHallLayer::kRescuePatterns] = {
+    // the four 2 x 2 corners, all at once
+    {{0, 1, 3, 4, 10, 11, 13, 14, 30, 31, 33, 34, 40, 41, 43, 44}, [](int, int) { return 0; }},
+    // the lower, then the upper three rows, column by column from the left
+    {{0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24}, [](int tag, int) { return tag % 10; }},
+    {{20, 21, 22, 23, 24, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44}, [](int tag, int) { return tag % 10; }},
+    // the triangle right of the rising diagonal, diagonal by diagonal from the lower right corner
+    {{4, 3, 14, 2, 13, 24, 1, 12, 23, 34, 0, 11, 22, 33, 44},
+     [](int tag, int) { return 5 - (tag % 10 - tag / 10); }},
+    // the triangle left of it, diagonal by diagonal from the upper left corner
+    {{40, 30, 41, 20, 31, 42, 10, 21, 32, 43, 0, 11, 22, 33, 44},
+     [](int tag, int) { return 5 - (tag / 10 - tag % 10); }},
+    // the border ring, clockwise from the upper left, one station a step
+    {{40, 41, 42, 43, 44, 34, 24, 14, 4, 3, 2, 1, 0, 10, 20, 30}, [](int, int i) { return i; }},
+};
+}  // namespace
+
+void GameHallLayer::toGameOver() {
+    GameState* state = GameState::getInstance();
+    removeChildByName("DuckAlive");
+    state->inputLocked = true;
+    // A task keeps the normal game it saved when it started; a lost normal game must never come back.
+    // Saving stops first, then the record goes, durably: after a crash, even of the machine, the
+    // store holds no saved game rather than the lost one.
+    if (state->gameModel == GAME_MODEL::Normal) {
+        eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners("saveToFile");
+        writeSetting(SettingsKeys::DiceInfo, std::string());
+        eng::Settings::getInstance().flush();
+    }
+    state->isNewBest = readSetting(SettingsKeys::BestScore) < state->score;
+    scheduleOnce(
+        [this](float) {
+            GameState* state = GameState::getInstance();
+            if (state->gameModel == GAME_MODEL::Task) {
+                if (eng::Node* lost = openScreen("TaskLose", "taskLoseLayer", kEndScreenZ)) {
+                    UserBehaviorReport::getInstance()->FirebaseLogS(
+                        "task" + std::to_string(state->taskNumber) + "_fail");
+                    SpecialEfficiency::instance()->addSpriteBlurer(kEndBlurZ);
+                    playTimeline(lost, "in");
+                }
+            } else if (state->rescueUsed) {
+                allDiceMove();
+                downAndOver();
+            } else {
+                showContinueOffer();
+            }
+        },
+        kEndFailDelay, "fail");
+}
+
+void GameHallLayer::showContinueOffer() {
+    GameState* state = GameState::getInstance();
+    state->rescueUsed = true;
+    AudioCtrl::playEffect("daojishi.mp3");
+    eng::Node* offer = LoadlytInstance::getInstance()->load("CountDownLayer", nullptr);
+    if (!offer) {
+        // Without the offer the game ends as if it had been declined.
+        LOG_WARN("hall: the continue offer's scene file CountDownLayer could not be read");
+        allDiceMove();
+        downAndOver();
+        return;
+    }
+    offer->setName("countDownLayer");
+    SpecialEfficiency::instance()->addSpriteBlurer(kEndBlurZ);
+    addChild(offer, kEndScreenZ);
+    state->inputLocked = true;
+    removeChildByName("DuckAlive");
+    playTimeline(offer, "playin");
+    unschedule("fail1");
+}
+
+eng::Node* GameHallLayer::openScreen(const char* file, const char* name, int z) {
+    eng::Node* screen = LoadlytInstance::getInstance()->load(file, nullptr);
+    if (!screen) {
+        LOG_WARN("hall: the scene file %s could not be read; the screen \"%s\" is left out", file, name);
+        return nullptr;
+    }
+    screen->setName(name);
+    addChild(screen, z);
+    return screen;
+}
+
+void GameHallLayer::downAndOver() {
+    showInter();
+    scheduleOnce(
+        [this](float) {
+            GameState* state = GameState::getInstance();
+            eng::Node* screen = openScreen("GameOverLayer", "gameOverLayer", kEndScreenZ);
+            if (!screen) return;
+            state->popupAnimation = eng::SceneAnimationManager::of(screen);
+            playTimeline(screen, state->isNewBest ? "in1" : "in");
+        },
+        kEndScreenDelay, "Success");
+}
+
+void GameHallLayer::downAndOverEvent() {
+    downAndOver();
+    if (GameState::getInstance()->isNewBest)
+        scheduleOnce([this](float) { shockNodes(); }, kNewBestShakeDelay, "newBestShake");
+}
+
+eng::FiniteTimeAction* GameHallLayer::myActionDrop(int pattern) {
+    std::vector<eng::FiniteTimeAction*> moves;
+    for (const eng::Vec2& by : kEndShakeMoves[pattern % 2])
+        moves.push_back(eng::MoveBy::create(kEndShakeMove, by));
+    return eng::Sequence::create(moves);
+}
+
+void GameHallLayer::allDiceMove() {
+    const std::vector<eng::RefPtr<eng::Node>>& dice = GameState::getInstance()->boardDice;
+    for (size_t i = 0; i < dice.size(); ++i)
+        dice[i]->runAction(eng::Repeat::create(myActionDrop(static_cast<int>(i % 2)), kEndShakeRounds));
+    AudioCtrl::playEffect("hechengdiaoluo.mp3");
+    scheduleOnce([this](float) { diceDropFunc(GameState::getInstance()->boardDice); }, kBlowAwayAfter,
+                 "diceDrop");
+}
+
+void GameHallLayer::diceDropFunc(std::vector<eng::RefPtr<eng::Node>> dice) {
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    for (const eng::RefPtr<eng::Node>& held : dice) {
+        eng::Node* die = held.get();
+        die->setLocalZOrder(die->getLocalZOrder() + kBlownZRaise);
+        const auto wait = static_cast<float>(eng::Random::uniformReal(kBlowWaitMin, kBlowWaitMax));
+        die->runAction(eng::Sequence::create(
+            eng::DelayTime::create(wait), eng::CallFunc::create([die] {
+                die->removeChildByName("shadow");
+                die->removeChildByName("hasCoin");
+            }),
+            eng::Spawn::create(effects->baozhaFunc(die->getTag()),
+                               eng::BezierTo::create(kBlowFlight, effects->tileBz(die->getPosition()))),
+            eng::RemoveSelf::create()));
+    }
+    GameState::getInstance()->boardDice.clear();
+}
+
+void GameHallLayer::alldiceRemove() {
+    diceDropFunc(GameState::getInstance()->boardDice);
+}
+
+void GameHallLayer::recreateFunc(const std::string& mode) {
+    GameState* state = GameState::getInstance();
+    const int lostScore = state->score;
+    state->sevenAllowed = false;
+    state->duckPercent = 0;
+    state->score = 0;
+    // Taking the duck away, with its meter draining (removeDuck), joins here once the duck is written.
+    if (auto* jar = dynamic_cast<eng::Sprite*>(member("trash"))) jar->setTexture("yuan.png");
+    if (auto* best = dynamic_cast<eng::Label*>(member("bestScore")))
+        best->setString(std::to_string(readSetting(SettingsKeys::BestScore)));
+    removeChildByName("swallow");
+    scheduleOnce([this](float) { scoreChangeFunc(0); }, kNewGameScoreRefresh, "recreateScore");
+
+    if (mode == "restart") {
+        state->reportGameRecord("game_restart");
+        state->boardInfoToReplaySv();
+        startNewGame(true);
+        state->restartSchedule();
+    } else if (lostScore >= kBonusStep) {
+        payNewGameBonus(lostScore / kBonusStep * kBonusPerStep);
+    } else {
+        // The piece left in the tray by the lost game opens the new one.
+        startNewGame(false);
+    }
+
+    scheduleOnce(
+        [this](float) {
+            // The game after the first-run tutorial offers the weekly sign-in (addSignLayer, joining
+            // here with the sign-in) and leaves the task calendar shut; later games may open it.
+            if (tutorialRan) {
+                tutorialRan = false;
+                return;
+            }
+            GameState::getInstance()->taskAutoOpenReady = true;
+        },
+        kNewGameSignIn, "addSignLayer");
+    // The task calendar's first opening by itself (1.3 s later, under "task") joins here with the calendar.
+}
+
+void GameHallLayer::payNewGameBonus(int bonus) {
+    GameState* state = GameState::getInstance();
+    const eng::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
+    if (eng::Label* label = eng::Label::createWithBMFont("overyellow.fnt", "+" + std::to_string(bonus))) {
+        label->setVisible(false);
+        label->setScale(0);
+        label->setAnchorPoint({0, 0.5f});
+        label->setPosition(centre + eng::Vec2(50, 60));
+        addChild(label, kBonusLabelZ, "bonusLabel");
+        label->runAction(eng::Sequence::create(
+            eng::DelayTime::create(kBonusLabelAt), eng::Show::create(),
+            eng::ScaleTo::create(kBonusLabelTween, 1), eng::DelayTime::create(kBonusLabelHold),
+            eng::ScaleTo::create(kBonusLabelTween, 0), eng::RemoveSelf::create()));
+    }
+
+    removeChildByName("choiceNodeExit");
+    state->inputLocked = true;
+    const eng::Node* digit = member("bai");
+    const eng::Node* counter = member("coinPos");
+    const eng::Vec2 from = digit ? convertToNodeSpace(worldOf(digit)) : centre;
+    const eng::Vec2 to = counter ? convertToNodeSpace(worldOf(counter)) : centre;
+    const eng::Vec2 via = centre + eng::Vec2(0, 100);
+    auto fly = [from, via, to](int z) { SpecialEfficiency::instance()->flyCoinAction(from, via, to, z); };
+    fly(kBonusCoinZ);
+    scheduleOnce([fly](float) { fly(kBonusCoinZ - 1); }, kBonusCoinGap, "bonusCoin2");
+    scheduleOnce(
+        [fly](float) {
+            fly(kBonusCoinZ - 2);
+            GameState::getInstance()->inputLocked = false;
+        },
+        2 * kBonusCoinGap, "bonusCoin3");
+    scheduleOnce(
+        [this, bonus](float) {
+            GameState* state = GameState::getInstance();
+            // A restart from the settings meanwhile began the game with its own record and piece;
+            // replacing that piece could take it from under the player's finger and keep input locked.
+            if (getPiece()) {
+                state->setCoinNum(bonus);
+                return;
+            }
+            state->boardInfoToReplaySv();
+            state->setCoinNum(bonus);
+            startNewGame(true);
+        },
+        kBonusDealAt, "bonusDeal");
+}
+
+void GameHallLayer::startNewGame(bool deal) {
+    if (deal) createRandomChoice(0, 0);
+    resumeSaving();
+    // Saved at once, so that a crash before the next background never brings back the game it replaced.
+    GameState::getInstance()->saveInfoToFile();
+}
+
+void GameHallLayer::clearAndRescue() {
+    clearAndRescue(eng::Random::uniformInt(0, kRescuePatterns - 1));
+}
+
+void GameHallLayer::clearAndRescue(int pattern) {
+    if (pattern < 0 || pattern >= kRescuePatterns) {
+        LOG_WARN("hall: no rescue pattern %d; nothing is cleared", pattern);
+        return;
+    }
+    UserReplayTool::getInstance()->uploadRescue(pattern);
+    eng::AudioEngine::stopAll();
+    const RescuePattern& cleared = kRescue[pattern];
+    for (int i = 0; i < static_cast<int>(cleared.tags.size()); ++i) {
+        const int tag = cleared.tags[i];
+        const int step = cleared.step(tag, i);
+        if (step == 0)
+            clearOneDiceEffect(tag);
+        else
+            runAction(eng::Sequence::create(eng::DelayTime::create(step * kRescueStep),
+                                            eng::CallFunc::create([this, tag] { clearOneDiceEffect(tag); })));
+    }
+    GameState::getInstance()->inputLocked = false;
+    removeChildByName("countDownLayer");
+    removeChildByName("swallow");
+}
+
+void GameHallLayer::closeSetup() {
+    playTimeline(this, "setout");
+}

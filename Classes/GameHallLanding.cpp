@@ -1,0 +1,210 @@
+#include "Classes/GameHallLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Classes/AdUtil.h"
+#include "Classes/AudioCtrl.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallShared.h"
+#include "Classes/GameState.h"
+#include "Classes/HostBridge.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/NewPlayerLead.h"
+#include "Classes/NumberScroller.h"
+#include "Classes/PieceTurn.h"
+#include "Classes/SettingLayer.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "Classes/UserBehaviorReport.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Plist.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/scene/SceneAnimationManager.h"
+#include "engine/ui/LoadingBar.h"
+
+using namespace gamehall;
+
+// ---------------------------------------------------------------- landing
+
+bool GameHallLayer::indectInclude(const Station* station, const eng::Vec2& p) const {
+    const eng::Vec2& s = station->getPosition();
+    return std::fabs(p.x - s.x) <= kLandHalfWidth && std::fabs(p.y + kLandLift - s.y) <= kLandHalfHeight &&
+           !station->getStationType();
+}
+
+bool GameHallLayer::indectIncludeTwo(const Station* station, const eng::Vec2& first, const eng::Vec2& second,
+                                     const std::string& orientation) const {
+    const int partnerTag = station->getTag() + convertType(orientation);
+    if (partnerTag < 0 || partnerTag > 44) return false;
+    const Station* partner = getStationByTag(partnerTag);
+    return partner && !station->getStationType() && !partner->getStationType() &&
+           indectInclude(station, first) && indectInclude(partner, second);
+}
+
+int GameHallLayer::convertType(const std::string& orientation) {
+    return PieceTurn::offsetOf(orientation);
+}
+
+void GameHallLayer::clearPrompt() {
+    for (const char* name : {"promptTop", "promptDown", "prompt"}) removeChildByName(name);
+}
+
+void GameHallLayer::addPrompt(const char* name, const Station* station) {
+    eng::Sprite* prompt = eng::Sprite::create("tishi.png");
+    prompt->setPosition(station->getPosition() - eng::Vec2(0, 3));
+    addChild(prompt, kPromptZ, name);
+}
+
+void GameHallLayer::showMagicBox(eng::Node* die) {
+    die->removeChildByName("shadow");
+    die->runAction(eng::Sequence::create(
+        SpecialEfficiency::instance()->magicBoxRota(), eng::CallFunc::create([die] {
+            die->runAction(eng::RepeatForever::create(SpecialEfficiency::instance()->magicBoxRepeat()));
+        })));
+}
+
+eng::Sprite* GameHallLayer::dropDie(int value, const eng::Vec2& p, const Station* s, bool landingSound) {
+    eng::Sprite* die = SpecialEfficiency::instance()->createDiceWithShadow(value);
+    die->setPosition(p);
+    const int z = kLandedZBase - s->getTag();
+    die->runAction(
+        eng::Sequence::create(eng::MoveTo::create(kFlySeconds, s->getPosition() + eng::Vec2(0, kFlyLift)),
+                              eng::CallFunc::create([die, z, landingSound] {
+                                  die->setLocalZOrder(z);
+                                  if (landingSound) AudioCtrl::playEffect("shaizifangxia.mp3");
+                              }),
+                              eng::MoveBy::create(kFlySeconds, {0, -kFlyLift})));
+    die->setTag(value);
+    if (value == DiceShape::kMagicBox) showMagicBox(die);
+    die->setName(Station::keyOf(s->getTag()));
+    return die;
+}
+
+bool GameHallLayer::canLayOn(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second) {
+    // A single or item piece has no second point.
+    return second.x == 0 ? layOnSingle(piece, first) : layOnPair(piece, first, second);
+}
+
+bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
+    GameState* state = GameState::getInstance();
+    UserReplayTool* replay = UserReplayTool::getInstance();
+    replay->BrokenArr.clear();
+    Station* station = nullptr;
+    for (Station* s : state->stations)
+        if (indectInclude(s, first)) {
+            station = s;
+            break;
+        }
+    if (!station) return false;
+
+    const int value = piece->getTopColorType();
+    eng::Sprite* die = dropDie(value, first, station, true);
+    const bool coin = hasCoin(piece->getTopDice());
+    if (coin) SpecialEfficiency::instance()->addDiceCoin(die);
+    addChild(die, piece->getLocalZOrder());
+    station->setStationType(true);
+    state->boardDice.push_back(die);
+    replay->setSingleStep(value, station->getTag(), coin);
+
+    if (value < DiceShape::kFirstItem) {
+        die->setContentSize({Station::kWidth, Station::kHeight});
+        eng::RefPtr<eng::Node> placed(die);
+        runAction(
+            eng::Sequence::create(eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, placed] {
+                                      deleteVec.push_back(placed);
+                                      searchedVec.push_back(placed);
+                                      firstResolveDie = placed;
+                                      clearOne();
+                                  })));
+        replay->nowStepUpload();
+    } else {
+        // The item's effect locks input until it is done, and sends the move record itself.
+        state->inputLocked = true;
+        effectsIdle = false;
+        // The item's effect (checkItemEffect) starts here once it is written.
+    }
+    afterPlacement();
+    piece->removeFromParent();
+    return true;
+}
+
+bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second) {
+    GameState* state = GameState::getInstance();
+    UserReplayTool* replay = UserReplayTool::getInstance();
+    replay->BrokenArr.clear();
+    const std::string orientation = piece->getNowRotiType();
+    Station* station = nullptr;
+    for (Station* s : state->stations)
+        if (indectIncludeTwo(s, first, second, orientation)) {
+            station = s;
+            break;
+        }
+    if (!station) return false;
+    const int partnerTag = station->getTag() + convertType(orientation);
+    Station* partner = getStationByTag(partnerTag);
+
+    const int topValue = piece->getTopColorType(), downValue = piece->getDownColorType();
+    eng::Sprite* top = dropDie(topValue, first, station, false);
+    const bool topCoin = hasCoin(piece->getTopDice());
+    if (topCoin) SpecialEfficiency::instance()->addDiceCoin(top);
+    addChild(top);
+    top->setContentSize({Station::kWidth, Station::kHeight});
+    station->setStationType(true);
+
+    eng::Sprite* down = dropDie(downValue, second, partner, true);
+    addChild(down);
+    down->setContentSize({Station::kWidth, Station::kHeight});
+    const bool downCoin = hasCoin(piece->getDownDice());
+    if (downCoin) SpecialEfficiency::instance()->addDiceCoin(down);
+    partner->setStationType(true);
+    // Until they land, the die lower on the screen is drawn over the other.
+    const bool topLower = top->getPositionY() <= down->getPositionY();
+    top->setLocalZOrder(topLower ? kPieceZ + 1 : kPieceZ);
+    down->setLocalZOrder(topLower ? kPieceZ : kPieceZ + 1);
+
+    eng::RefPtr<eng::Node> placedTop(top), placedDown(down);
+    runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay),
+                                    eng::CallFunc::create([this, placedTop, placedDown] {
+                                        GameState::getInstance()->boardDice.push_back(placedTop);
+                                        GameState::getInstance()->boardDice.push_back(placedDown);
+                                        secondDone = false;
+                                        // The smaller value is checked first; on equal values the second die.
+                                        const bool topFirst = placedTop->getTag() < placedDown->getTag();
+                                        firstResolveDie = topFirst ? placedTop : placedDown;
+                                        secondResolveDie = topFirst ? placedDown : placedTop;
+                                        deleteVec.push_back(firstResolveDie);
+                                        searchedVec.push_back(firstResolveDie);
+                                        clearTwo();
+                                    })));
+    afterPlacement();
+    replay->setPairStep(topValue, downValue, station->getTag(), orientation, topCoin, downCoin);
+    replay->nowStepUpload();
+    piece->removeFromParent();
+    return true;
+}
+
+void GameHallLayer::afterPlacement() {
+    if (GameState::getInstance()->tutorialStep < 0) {
+        removeChildByName("hand");
+        removeChildByName("newone");
+    } else {
+        runNewLead();
+    }
+}

@@ -1,0 +1,437 @@
+#include "Classes/GameHallLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Classes/AdUtil.h"
+#include "Classes/AudioCtrl.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallShared.h"
+#include "Classes/GameState.h"
+#include "Classes/HostBridge.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/NewPlayerLead.h"
+#include "Classes/NumberScroller.h"
+#include "Classes/PieceTurn.h"
+#include "Classes/SettingLayer.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "Classes/UserBehaviorReport.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Plist.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/scene/SceneAnimationManager.h"
+#include "engine/ui/LoadingBar.h"
+
+using namespace gamehall;
+
+// ---------------------------------------------------------------- merge resolution
+
+namespace {
+constexpr size_t kMinGroup = 3;
+constexpr size_t kBigGroup = 4;  // a group this big counts as three merges of the chain
+constexpr int kBigGroupBonus = 2;
+constexpr float kMergeFlight = 0.15f;
+constexpr float kMergedTail = 0.6f;  // merged dice stay in the scene, hidden, this much longer
+constexpr int kDieCoin = 10;
+
+// The new die's drop-in: a glow under it and a copy falling 60 points onto it while it shines.
+constexpr int kNewShadowZ = 99, kNewCopyZ = 100;
+constexpr float kNewShadowScale = 1.1f;
+constexpr float kNewCopyRise = 60;
+constexpr float kNewCopyWait = 0.1f, kNewCopyDrop = 0.2f;
+constexpr unsigned kNewCopyShines = 2;
+constexpr float kNewCopyTailPerDie = 0.05f;
+
+// The magic box: the blast starts 0.15 s after the merge; its effect bangs at 2 s and ends at 3 s.
+constexpr float kBlastDelay = 0.15f;
+constexpr int kBlastEffectZ = 100, kBlastSmokeZ = 99;
+constexpr float kBlastEffectDrop = 7;
+constexpr float kBlastBang = 2, kBlastAfterBang = 1;
+constexpr long long kBlastVibration = 200;  // ms
+// The blast's victims around the box, in the order they are struck.
+constexpr int kBlastOffsets[] = {11, -9, -11, 9, -1, 1, 10, -10};
+constexpr float kVictimWait = 0.3f, kVictimGlowWait = 0.5f;
+constexpr unsigned kVictimGlows = 5;
+constexpr int kBlastShardZ = 101;
+constexpr float kBlastShardDelay = 2;  // the victims have finished glowing by then
+
+// A die's break: nine shards, 0.02 s apart, hop off the board.
+constexpr int kShards = 9;
+constexpr int kShardZ = 60;
+constexpr float kShardStagger = 0.02f, kShardHop = 0.7f, kShardLinger = 1;
+// Where a shard sits over the die, from the die's bottom-left corner.
+const eng::Vec2 kShardCorners[] = {{20, 20}, {80, 20}, {80, 80}, {50, 80}};
+constexpr float kBreakSoundPause = 0.5f;
+
+// Praise for a chain of 2, 3, 4, and 5 or more merges.
+struct Praise {
+    const char* word;
+    int coins;
+};
+constexpr Praise kPraise[] = {{"lianxiao_good.png", 10},
+                              {"lianxiao_cool.png", 20},
+                              {"lianxiao_fancy.png", 30},
+                              {"lianxiao_awesome.png", 40}};
+constexpr int kFirstPraisedChain = 2;
+constexpr int kWordZ = 1000;
+constexpr float kWordFlight = 1, kWordTurn = 0.2f, kWordScale = 1.7f;
+const eng::Vec2 kWordFall(0, -1200);
+
+constexpr float kMagicHelpDelay = 0.5f;
+constexpr int kMagicHelpZ = 9999;
+
+// A board die's station number: its name read as an integer.
+int stationNumber(const eng::Node* die) {
+    return std::atoi(die->getName().c_str());
+}
+}  // namespace
+
+void GameHallLayer::clearOne() {
+    resolveMerge(false);
+}
+
+void GameHallLayer::clearTwo() {
+    resolveMerge(true);
+}
+
+void GameHallLayer::resolveMerge(bool pair) {
+    if (!firstResolveDie) return;
+    const eng::RefPtr<eng::Node> start = firstResolveDie;
+    checkDeleteStation(start.get());
+    if (deleteVec.size() < kMinGroup) {
+        if (pair) {
+            deleteVec.clear();
+            searchedVec.clear();
+            if (!secondDone && secondResolveDie) {
+                secondDone = true;
+                firstResolveDie = secondResolveDie;
+                deleteVec.push_back(firstResolveDie);
+                searchedVec.push_back(firstResolveDie);
+                clearTwo();
+                return;
+            }
+        }
+        createIncentiveWord(start->getPosition(), start->getParent() ? start->getParent() : this);
+        return;
+    }
+    clearDeleteVec(start.get());
+    runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, pair] {
+                                        if (pair)
+                                            clearTwo();
+                                        else
+                                            clearOne();
+                                    })));
+}
+
+void GameHallLayer::checkDeleteStation(eng::Node* die) {
+    const int v = stationNumber(die);
+    const int value = die->getTag();
+    // Left, right, above, below; numbers that are no station name no die.
+    const struct {
+        int offset;
+        bool allowed;
+    } steps[] = {{-1, v % 10 != 0}, {1, true}, {10, true}, {-10, v >= 10}};
+    for (const auto& step : steps) {
+        if (!step.allowed) continue;
+        eng::Node* next = getDiceByName(Station::keyOf(v + step.offset));
+        if (!next || isSearched(next)) continue;
+        searchedVec.push_back(next);
+        if (next->getTag() != value) continue;
+        deleteVec.push_back(next);
+        checkDeleteStation(next);
+    }
+}
+
+bool GameHallLayer::isSearched(const eng::Node* die) const {
+    return std::any_of(searchedVec.begin(), searchedVec.end(),
+                       [die](const eng::RefPtr<eng::Node>& seen) { return seen.get() == die; });
+}
+
+eng::Node* GameHallLayer::getDiceByName(const std::string& name) const {
+    for (const auto& die : GameState::getInstance()->boardDice)
+        if (die->getName() == name) return die.get();
+    return nullptr;
+}
+
+void GameHallLayer::removeFromDiceVec(const std::vector<eng::RefPtr<eng::Node>>& dice) {
+    std::vector<eng::RefPtr<eng::Node>>& board = GameState::getInstance()->boardDice;
+    std::vector<eng::RefPtr<eng::Node>> kept;
+    for (const auto& die : board) {
+        const bool listed = std::any_of(dice.begin(), dice.end(), [&die](const eng::RefPtr<eng::Node>& gone) {
+            return gone.get() == die.get();
+        });
+        if (!listed) kept.push_back(die);
+    }
+    board = std::move(kept);
+}
+
+void GameHallLayer::flyIntoMerge(eng::Node* die, const eng::Vec2& to) {
+    die->runAction(eng::Sequence::create(eng::MoveTo::create(kMergeFlight, to), eng::Hide::create(),
+                                         eng::DelayTime::create(kMergedTail), eng::RemoveSelf::create()));
+}
+
+void GameHallLayer::clearDeleteVec(eng::Node* startDie) {
+    const eng::RefPtr<eng::Node> start(startDie);  // it may leave the board below
+    GameState* state = GameState::getInstance();
+    const int value = start->getTag();
+    const size_t n = deleteVec.size();
+    ++chainCount;
+    Station* station = getStationByTag(stationNumber(start.get()));
+    mergePoint = station ? station->getPosition() : start->getPosition();
+    mergeZ = start->getLocalZOrder();
+    scoreBeforeMerge = state->score;
+    if (n < kMinGroup) {
+        deleteVec.clear();
+        searchedVec.clear();
+        return;
+    }
+    if (n >= kBigGroup) chainCount += kBigGroupBonus;
+    const std::vector<eng::RefPtr<eng::Node>> group = deleteVec;
+    removeFromDiceVec(group);
+    for (const auto& die : group)
+        if (die.get() == secondResolveDie.get()) secondResolveDie.reset();
+    if (value == DiceShape::kMagicBox) {
+        mergeMagicBoxes(start.get(), group);
+        return;
+    }
+
+    for (const auto& die : group) {
+        state->score += value;
+        if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
+        flyIntoMerge(die.get(), start->getPosition());
+        if (hasCoin(die.get())) addCoinAction(die->getPosition(), kDieCoin);
+    }
+    moveDiceToTrash(mergePoint, static_cast<int>(n), value);
+    if (station) station->setStationType(true);
+    eng::Node* made = addMergedDie(start.get(), value + 1, n);
+    deleteVec = {made};
+    searchedVec = {made};
+    firstResolveDie = made;
+}
+
+eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t groupSize) {
+    GameState* state = GameState::getInstance();
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    eng::Sprite* die = effects->createDiceWithShadow(value);
+    if (value == DiceShape::kMagicBox) {
+        state->sevenAllowed = true;
+        if (!readSetting(SettingsKeys::newOneMGC) && !state->duckGuideShowing) {
+            playMagicHelp();
+            writeSetting(SettingsKeys::newOneMGC, true);
+        }
+        showMagicBox(die);
+    }
+    die->setTag(value);
+    die->setName(start->getName());
+    die->setContentSize({Station::kWidth, Station::kHeight});
+    die->setPosition(mergePoint);
+    addChild(die, kLandedZBase - stationNumber(start));
+    state->boardDice.push_back(die);
+
+    eng::Sprite* glow = eng::Sprite::create(printed("luminescence%d_1.png", value));
+    glow->setPosition(mergePoint);
+    glow->setScale(kNewShadowScale);
+    addChild(glow, kNewShadowZ, "newShadow");
+    eng::Sprite* copy = eng::Sprite::create(SpecialEfficiency::diePicture(value));
+    copy->setPosition(mergePoint + eng::Vec2(0, kNewCopyRise));
+    addChild(copy, kNewCopyZ, "newSpCopy");
+    copy->runAction(eng::Sequence::create(
+        eng::DelayTime::create(kNewCopyWait),
+        eng::Spawn::create(eng::MoveBy::create(kNewCopyDrop, {0, -kNewCopyRise}),
+                           eng::Repeat::create(effects->huangFunc(value), kNewCopyShines)),
+        eng::TargetedAction::create(glow, eng::RemoveSelf::create()),
+        // The shine's frames leave their own picture; the copy shows the die again for its last moment.
+        eng::CallFunc::create([copy, value] { copy->setTexture(SpecialEfficiency::diePicture(value)); }),
+        eng::DelayTime::create(static_cast<float>(groupSize) * kNewCopyTailPerDie),
+        eng::RemoveSelf::create()));
+    return die;
+}
+
+void GameHallLayer::mergeMagicBoxes(eng::Node* box, const std::vector<eng::RefPtr<eng::Node>>& group) {
+    GameState* state = GameState::getInstance();
+    for (const auto& die : group) {
+        state->score += DiceShape::kMagicBox;
+        // In task play each die advances the task's merge counter here (with a display refresh 2 s
+        // later under "refresh") once task play is written.
+        if (die.get() == box) continue;
+        if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
+        flyIntoMerge(die.get(), box->getPosition());
+    }
+    deleteVec.clear();
+    searchedVec.clear();
+    // No debris carries these points to the digits, so they are shown at once (the duck is not fed).
+    addScore();
+
+    const eng::RefPtr<eng::Node> keep(box);  // off boardDice, it waits on its station for the blast
+    const eng::Vec2 at = mergePoint;
+    runAction(eng::Sequence::create(
+        eng::DelayTime::create(kBlastDelay), eng::CallFunc::create([this, keep, at] {
+            AudioCtrl::playEffect("music/mofangbaozha.mp3");
+            // Without its picture (the reader logs it) the blast still locks, shakes and unlocks on time.
+            eng::Node* effect = LoadlytInstance::getInstance()->load("MagicBoxRota", nullptr);
+            if (!effect) effect = eng::Node::create();
+            effect->setPosition(at - eng::Vec2(0, kBlastEffectDrop));
+            addChild(effect, kBlastEffectZ);
+            GameState::getInstance()->inputLocked = true;
+            effect->runAction(eng::Sequence::create(
+                eng::DelayTime::create(kBlastBang), eng::CallFunc::create([this, effect] {
+                    doVibrate(kBlastVibration);
+                    shockNodes();
+                    if (eng::ParticleSystem* smoke = eng::ParticleSystem::create("RocketStartSmoke.plist")) {
+                        smoke->setAutoRemoveOnFinish(true);
+                        smoke->setPosition(effect->getPosition());
+                        addChild(smoke, kBlastSmokeZ);
+                    }
+                }),
+                eng::DelayTime::create(kBlastAfterBang),
+                // Unlocked before the removal: removing the node ends this sequence.
+                eng::CallFunc::create([] { GameState::getInstance()->inputLocked = false; }),
+                eng::RemoveSelf::create()));
+            if (Station* home = getStationByTag(stationNumber(keep.get()))) home->setStationType(true);
+            clearMagicFunc(at, keep.get());
+        })));
+}
+
+std::vector<eng::RefPtr<eng::Node>> GameHallLayer::boomSpriteVec(eng::Node* box) {
+    std::vector<eng::RefPtr<eng::Node>> victims{box};
+    const int at = stationNumber(box);
+    for (int offset : kBlastOffsets)
+        if (eng::Node* die = getDiceByName(Station::keyOf(at + offset))) victims.push_back(die);
+    return victims;
+}
+
+void GameHallLayer::clearMagicFunc(const eng::Vec2& from, eng::Node* box) {
+    const std::vector<eng::RefPtr<eng::Node>> victims = boomSpriteVec(box);
+    AudioCtrl::playEffect("shaizipolie.mp3");
+    removeFromDiceVec(victims);
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    for (const auto& victim : victims) {
+        eng::Node* die = victim.get();
+        effects->linkTwoBoxParticle(from, die->getPosition());
+        shatter(die, kBlastShardZ, kBlastShardDelay);
+        if (Station* home = getStationByTag(stationNumber(die))) home->setStationType(false);
+        // A box's own spin would fight the glow's frames; it rests on its still picture until then.
+        die->stopAllActions();
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(die)) {
+            const eng::Size size = sprite->getContentSize();
+            sprite->setTexture(SpecialEfficiency::diePicture(die->getTag()));
+            sprite->setContentSize(size);
+        }
+        die->runAction(
+            eng::Sequence::create(eng::DelayTime::create(kVictimWait), eng::CallFunc::create([die] {
+                                      die->removeChildByName("shadow");
+                                      if (eng::Node* coin = die->getChildByName("hasCoin"))
+                                          coin->setVisible(false);
+                                  }),
+                                  eng::DelayTime::create(kVictimGlowWait),
+                                  eng::Repeat::create(effects->guangHuangFunc(die->getTag()), kVictimGlows),
+                                  eng::RemoveSelf::create()));
+    }
+}
+
+void GameHallLayer::clearOneDiceEffect(int tag) {
+    const eng::RefPtr<eng::Node> die = getDiceByName(Station::keyOf(tag));
+    if (!die) return;
+    const int value = die->getTag();
+    if (breakSoundReady && value < DiceShape::kFirstItem) {
+        AudioCtrl::playEffect("shaizipolie.mp3");
+        breakSoundReady = false;
+        scheduleOnce([this](float) { breakSoundReady = true; }, kBreakSoundPause, "breakSoundReady");
+    }
+    if (hasCoin(die.get())) addCoinAction(die->getPosition(), kDieCoin);
+    if (Station* station = getStationByTag(tag)) station->setStationType(false);
+    removeFromDiceVec({die});
+    if (value >= DiceShape::kFirstItem) {
+        // An item piece plays its own animation here and removes itself at its end; those animations
+        // come with the item effects, and until then the piece stays where it lies.
+        return;
+    }
+    shatter(die.get(), kShardZ, 0);
+    die->removeFromParent();
+}
+
+void GameHallLayer::shatter(const eng::Node* die, int z, float delay) {
+    const int value = die->getTag();
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    for (int i = 0; i < kShards; ++i) {
+        eng::Animate* breaking = effects->suikuaiFunc(value);  // loads the shards' sheet
+        eng::Sprite* shard = eng::Sprite::create();
+        shard->setSpriteFrame(printed("suikuai%d_1.png", value));
+        initSuikuai(shard, die);
+        // Hidden until the burst starts, so a late burst does not lie over its die.
+        shard->setVisible(delay <= 0);
+        addChild(shard, z);
+        shard->runAction(eng::Sequence::create(
+            eng::DelayTime::create(delay), eng::Show::create(),
+            eng::DelayTime::create(static_cast<float>(i) * kShardStagger),
+            eng::Spawn::create(eng::BezierTo::create(kShardHop, effects->tileBz(shard->getPosition())),
+                               breaking),
+            eng::DelayTime::create(kShardLinger), eng::RemoveSelf::create()));
+    }
+}
+
+void GameHallLayer::initSuikuai(eng::Sprite* shard, const eng::Node* die) {
+    // Three draws in this order: size, corner, turn.
+    const int r1 = std::rand();
+    const int r2 = std::rand();
+    const int r3 = std::rand();
+    shard->setScale(static_cast<float>(r1 % 3 + 2) / 3);
+    shard->setRotation(static_cast<float>(r3 % 360));
+    const eng::Size& size = die->getContentSize();
+    shard->setPosition(die->getPosition() - eng::Vec2(size.width / 2, size.height / 2) +
+                       kShardCorners[r2 % 4]);
+}
+
+void GameHallLayer::createIncentiveWord(const eng::Vec2& p, eng::Node* parent) {
+    const GameState* state = GameState::getInstance();
+    if (chainCount < kFirstPraisedChain || state->gameModel != GAME_MODEL::Normal) {
+        chainCount = 0;
+        return;
+    }
+    const int last = static_cast<int>(std::size(kPraise)) - 1;
+    const Praise& praise = kPraise[std::min(chainCount - kFirstPraisedChain, last)];
+    eng::Sprite* word = eng::Sprite::create(praise.word);
+    word->setPosition(p);
+    word->setScale(0);
+    parent->addChild(word, kWordZ);
+    if (state->coinsEnabled) addCoinAction(p, praise.coins);
+    chainCount = 0;
+    const int height = eng::Random::uniformInt(500, 800);
+    const int turn = eng::Random::uniformInt(4, 6);
+    word->runAction(eng::Sequence::create(
+        eng::Spawn::create(
+            eng::BezierBy::create(kWordFlight, {kWordFall, {0, 0}, {0, static_cast<float>(height)}}),
+            eng::RotateBy::create(kWordTurn, static_cast<float>(turn)),
+            eng::ScaleTo::create(kWordTurn, kWordScale)),
+        eng::RemoveSelf::create()));
+}
+
+void GameHallLayer::playMagicHelp() {
+    if (GameState::getInstance()->gameModel != GAME_MODEL::Normal) return;
+    runAction(eng::Sequence::create(
+        eng::DelayTime::create(kMagicHelpDelay), eng::CallFunc::create([this] {
+            eng::Node* help = LoadlytInstance::getInstance()->load("MagicBoxHelp", nullptr);
+            if (!help) return;  // the reader has logged it
+            addChild(help, kMagicHelpZ);
+            const eng::Size& board = getContentSize();
+            const eng::Size& own = help->getContentSize();
+            help->setPosition((board.width + own.width) / 2, (board.height + own.height) / 2);
+        })));
+}

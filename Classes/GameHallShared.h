@@ -1,0 +1,57 @@
+#pragma once
+
+// What the hall's sections share: draw orders, the drop's geometry and timings.
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Node.h"
+#include "engine/scene/SceneAnimationManager.h"
+
+namespace gamehall {
+
+inline constexpr int kPieceZ = 104;
+inline constexpr int kPromptZ = 4;
+inline constexpr int kStationZ = 2;
+// A landed die's draw order is this minus its station tag, so lower rows draw over upper ones.
+inline constexpr int kLandedZBase = 55;
+inline constexpr float kLandHalfWidth = 46;
+inline constexpr float kLandHalfHeight = 52;
+inline constexpr float kLandLift = 15;  // the landing window sits this much below the station centre
+inline constexpr float kDragStep = 5;   // a single move step longer than this makes the touch a drag
+inline constexpr float kLiftStep = 20;  // raised twice on the first drag step
+inline constexpr float kTopBand = 100;  // below the jar: the piece no longer follows the finger up
+inline constexpr float kFarAbove = 60;  // finger this far above the piece: the piece jumps to it
+inline constexpr float kTrayDrop = -5;
+inline constexpr float kFlySeconds = 0.1f;
+inline constexpr float kFlyLift = 10;
+inline constexpr float kMergeDelay = 0.3f;
+inline constexpr float kNextPieceDelay = 0.4f;
+inline constexpr float kBackToTraySeconds = 0.2f;
+inline constexpr int kBackToTrayTag =
+    7301;  // the flight back to the tray, stopped when the piece is taken again
+// Fewer empty stations than this and pairs come more often.
+inline constexpr int kLowSpace = 7;
+
+inline eng::Vec2 worldOf(const eng::Node* node) {
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
+                             : node->getPosition();
+}
+
+inline bool hasCoin(const eng::Node* die) {
+    return die && die->getChildByName("hasCoin") != nullptr;
+}
+
+inline std::string printed(const char* format, int n) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+// Plays a named timeline of the scene file that built ROOT, if it has one.
+inline void playTimeline(eng::Node* root, const char* name) {
+    if (eng::SceneAnimationManager* timelines = eng::SceneAnimationManager::of(root))
+        timelines->runAnimationsForSequenceNamed(name);
+}
+
+}  // namespace gamehall

@@ -1,0 +1,147 @@
+#include "Classes/GameHallLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Classes/AdUtil.h"
+#include "Classes/AudioCtrl.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallShared.h"
+#include "Classes/GameState.h"
+#include "Classes/HostBridge.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/NewPlayerLead.h"
+#include "Classes/NumberScroller.h"
+#include "Classes/PieceTurn.h"
+#include "Classes/SettingLayer.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "Classes/UserBehaviorReport.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/events/Touch.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Plist.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/scene/SceneAnimationManager.h"
+#include "engine/ui/LoadingBar.h"
+
+using namespace gamehall;
+
+// ---------------------------------------------------------------- touches
+
+bool GameHallLayer::onPieceTouchBegan(eng::Touch* touch, DiceShape* piece) {
+    GameState* state = GameState::getInstance();
+    if (state->inputLocked) return false;
+    const eng::Vec2 local = piece->convertToNodeSpace(touch->getLocation());
+    const eng::Size& size = piece->getContentSize();
+    if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
+    state->inputLocked = true;
+    // Taken again on its way back: it stays with the finger instead of landing in the tray mid-drag.
+    piece->stopActionByTag(kBackToTrayTag);
+    return true;
+}
+
+void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
+    if (getChildByName("hand")) removeChildByName("hand");
+    const eng::Vec2 at = touch->getLocation();
+    const eng::Vec2 delta = touch->getDelta();
+    const eng::Node* jar = member("trash");
+    const float bandStart = jar ? jar->getPositionY() - kTopBand : std::numeric_limits<float>::infinity();
+    if (at.y >= bandStart)
+        piece->setPositionX(piece->getPositionX() + delta.x);
+    else if (at.y - piece->getPositionY() > kFarAbove)
+        piece->setPosition(at + delta);
+    else
+        piece->setPosition(piece->getPosition() + delta);
+
+    if (std::fabs(delta.x) > kDragStep || std::fabs(delta.y) > kDragStep) {
+        hasDragged = true;
+        if (!liftedFirst) {
+            piece->setPositionY(piece->getPositionY() + kLiftStep);
+            liftedFirst = true;
+        }
+        if (!liftedSecond) {
+            piece->setPositionY(piece->getPositionY() + kLiftStep);
+            liftedSecond = true;
+        }
+    }
+
+    const eng::Node* top = piece->getTopDice();
+    if (!top) return;
+    const eng::Vec2 first = worldOf(top);
+    const std::vector<Station*>& stations = GameState::getInstance()->stations;
+    if (!piece->isPair()) {
+        for (const Station* s : stations) {
+            clearPrompt();
+            if (indectInclude(s, first)) {
+                addPrompt("prompt", s);
+                return;
+            }
+        }
+        return;
+    }
+    const eng::Node* down = piece->getDownDice();
+    if (!down) return;
+    const eng::Vec2 second = worldOf(down);
+    const std::string orientation = piece->getNowRotiType();
+    for (const Station* s : stations) {
+        clearPrompt();
+        if (indectIncludeTwo(s, first, second, orientation)) {
+            addPrompt("promptTop", s);
+            addPrompt("promptDown", getStationByTag(s->getTag() + convertType(orientation)));
+            return;
+        }
+    }
+}
+
+void GameHallLayer::onPieceTouchEnded(eng::Touch*, DiceShape* piece) {
+    eng::RefPtr<DiceShape> keep(piece);  // placing removes the piece while this runs
+    GameState::getInstance()->inputLocked = false;
+    clearPrompt();
+    liftedSecond = false;
+    deleteVec.clear();
+    searchedVec.clear();
+    liftedFirst = false;
+    if (!hasDragged) piece->roTaMove();
+    hasDragged = false;
+
+    const eng::Node* top = piece->getTopDice();
+    if (!top) return;
+    const eng::Vec2 first = worldOf(top);
+    bool placed = false;
+    if (!piece->isPair()) {
+        // Handing an item back to the open item bar joins here with the item bar.
+        placed = canLayOn(piece, first, {0, 0});
+    } else if (const eng::Node* down = piece->getDownDice()) {
+        placed = canLayOn(piece, first, worldOf(down));
+    }
+    if (placed) {
+        eng::Node* timerNode = member("boardBK");
+        (timerNode ? timerNode : this)
+            ->runAction(eng::Sequence::create(eng::DelayTime::create(kNextPieceDelay),
+                                              eng::CallFunc::create([this] { createRandomChoice(0, 0); })));
+        return;
+    }
+    sendBackToTray(piece);
+}
+
+void GameHallLayer::sendBackToTray(DiceShape* piece) {
+    eng::Action* back = eng::Sequence::create(eng::MoveTo::create(kBackToTraySeconds, trayPosition()),
+                                              eng::Place::create(trayPosition()));
+    back->setTag(kBackToTrayTag);
+    piece->runAction(back);
+}
