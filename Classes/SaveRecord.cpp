@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Classes/GameState.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "rapidjson/document.h"
 #include "rapidjson/prettywriter.h"
@@ -84,9 +85,8 @@ SaveRecord SaveRecord::read(const std::string& text) {
     if (text.empty()) return record;  // no saved game
 
     rapidjson::Document doc;
-    // Iterative parsing: a deeply nested damaged text cannot exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    std::string problem;
+    if (!eng::parseJson(text, doc, problem) || !doc.IsObject()) {
         LOG_WARN("saved game: DiceInfo is not a JSON object; starting a fresh game");
         return record;
     }

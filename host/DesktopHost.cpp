@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Http.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "host/AdCardView.h"
 
@@ -86,9 +87,9 @@ std::vector<std::string> stringArray(const rapidjson::Value& feed, const char* f
 void answerHouseAds(const eng::HttpResponse& response) {
     if (!response.succeeded) return;  // the HTTP client has logged why
     rapidjson::Document feed;
-    feed.Parse(response.body.c_str());
-    if (feed.HasParseError() || !feed.IsObject()) {
-        LOG_WARN("house-ad feed: not a JSON object; no house ads");
+    std::string problem;
+    if (!eng::parseJson(response.body, feed, problem) || !feed.IsObject()) {
+        LOG_WARN("house-ad feed: %s; no house ads", problem.empty() ? "not a JSON object" : problem.c_str());
         return;
     }
     int numbers[3] = {300, 50, 10};

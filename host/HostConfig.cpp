@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 
 namespace host {
@@ -44,9 +45,10 @@ HostConfig HostConfig::load(const std::string& path) {
     text << in.rdbuf();
 
     rapidjson::Document doc;
-    doc.Parse(text.str().c_str());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        LOG_WARN("%s is damaged (not a JSON object); the host's defaults serve", path.c_str());
+    std::string problem;
+    if (!eng::parseJson(text.str(), doc, problem) || !doc.IsObject()) {
+        LOG_WARN("%s is damaged (%s); the host's defaults serve", path.c_str(),
+                 problem.empty() ? "not a JSON object" : problem.c_str());
         return config;
     }
 

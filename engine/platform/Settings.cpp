@@ -13,9 +13,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "rapidjson/document.h"
-#include "rapidjson/error/en.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
 
@@ -83,16 +83,12 @@ void Settings::load() {
     in.close();
 
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    const char* problem = nullptr;
-    if (doc.HasParseError())
-        problem = rapidjson::GetParseError_En(doc.GetParseError());
-    else if (!doc.IsObject())
-        problem = "not a JSON object";
-    if (problem) {
+    std::string problem;
+    if (parseJson(text, doc, problem) && !doc.IsObject()) problem = "not a JSON object";
+    if (!problem.empty()) {
         const std::string bad = path_ + ".bad";
         std::rename(path_.c_str(), bad.c_str());
-        LOG_WARN("settings: %s is damaged (%s); kept as %s, starting empty", path_.c_str(), problem,
+        LOG_WARN("settings: %s is damaged (%s); kept as %s, starting empty", path_.c_str(), problem.c_str(),
                  bad.c_str());
         return;
     }

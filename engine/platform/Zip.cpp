@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
@@ -38,14 +40,46 @@ std::string errnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// A file descriptor closed when it goes out of scope.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+// The parts of an entry's name after lexical normalisation ("a/./b/../c" is "a", "c"); empty when
+// the name is empty or climbs out of the folder.
+std::vector<std::string> nameParts(const std::string& name) {
+    std::vector<std::string> parts;
+    for (const auto& part : std::filesystem::path(name).lexically_normal())
+        if (!part.empty()) parts.push_back(part.string());
+    if (!parts.empty() && (parts[0] == ".." || parts[0] == ".")) parts.clear();
+    return parts;
+}
+
 class Extractor {
   public:
-    Extractor(unzFile zip, const std::string& archive, uint64_t maxEntryBytes)
-        : zip_(zip), archive_(archive), maxEntryBytes_(maxEntryBytes) {}
+    Extractor(unzFile zip, const std::string& archive, int root, uint64_t maxEntryBytes)
+        : zip_(zip), archive_(archive), root_(root), maxEntryBytes_(maxEntryBytes) {}
 
-    // Extracts the current entry into `root`: false with `error` set when the archive or the disk
-    // failed, which ends the extraction.
-    bool entry(const std::string& root, ZipResult& result, std::string& error) {
+    // Extracts the current entry under the root folder: false with `error` set when the archive or
+    // the disk failed, which ends the extraction.
+    bool entry(ZipResult& result, std::string& error) {
         unz_file_info64 info;
         if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
             error = "damaged entry header";
@@ -60,30 +94,31 @@ class Extractor {
         const std::string name(buffer.data(), info.size_filename);
 
         const char* why = unsafeName(name);
-        const std::string target = why ? "" : FileUtils::confinedPath(root, name);
-        if (!why && target.empty()) why = "a path that leaves the target folder";
+        const std::vector<std::string> parts = why ? std::vector<std::string>() : nameParts(name);
+        if (!why && parts.empty()) why = "a path that leaves the target folder";
         if (!why && info.uncompressed_size > maxEntryBytes_) why = "a size over the limit";
         if (why) {
             refuse(name, why, result);
             return true;
         }
 
-        std::error_code ec;
-        if (name.back() == '/') {
-            std::filesystem::create_directories(target, ec);
-            if (ec) error = "cannot create folder " + target + ": " + ec.message();
-            return !ec;
+        const bool isFolder = name.back() == '/';
+        Fd folder;
+        switch (openFolders(parts, isFolder ? parts.size() : parts.size() - 1, folder, why, error)) {
+            case Outcome::Written:
+                break;
+            case Outcome::Refused:
+                refuse(name, why, result);
+                return true;
+            case Outcome::Failed:
+                return false;
         }
-        std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-        if (ec) {
-            error = "cannot create the folder of " + target + ": " + ec.message();
-            return false;
-        }
-        switch (writeFile(target, error)) {
+        if (isFolder) return true;
+        switch (writeFile(folder.get(), parts.back(), error)) {
             case Outcome::Written:
                 ++result.filesWritten;
                 return true;
-            case Outcome::TooLarge:
+            case Outcome::Refused:
                 refuse(name, "more data than the limit", result);
                 return true;
             case Outcome::Failed:
@@ -93,32 +128,69 @@ class Extractor {
     }
 
   private:
-    enum class Outcome { Written, TooLarge, Failed };
+    enum class Outcome { Written, Refused, Failed };
 
     void refuse(const std::string& name, const char* why, ZipResult& result) {
         LOG_WARN("zip: %s: entry \"%s\" refused: %s", archive_.c_str(), printable(name).c_str(), why);
         result.refused.push_back(name);
     }
 
-    // Inflates the current entry into a temporary file beside `target`, renamed over it at the end.
-    Outcome writeFile(const std::string& target, std::string& error) {
-        std::string temp = target + ".part-XXXXXX";
-        const int fd = ::mkstemp(temp.data());
-        if (fd < 0) {
-            error = errnoText(("cannot create a file beside " + target).c_str());
+    // Opens (creating as needed) the first `count` parts as folders, one below the other, each
+    // without following a symbolic link: a link already in the folder cannot lead an entry out of it,
+    // nor one swapped in while we walk.
+    Outcome openFolders(const std::vector<std::string>& parts, size_t count, Fd& folder, const char*& why,
+                        std::string& error) {
+        folder = Fd(::fcntl(root_, F_DUPFD_CLOEXEC, 0));
+        for (size_t i = 0; i < count && folder.ok(); ++i) {
+            const char* part = parts[i].c_str();
+            constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+            Fd next(::openat(folder.get(), part, kFlags));
+            if (!next.ok() && errno == ENOENT &&
+                (::mkdirat(folder.get(), part, 0755) == 0 || errno == EEXIST))
+                next = Fd(::openat(folder.get(), part, kFlags));
+            if (!next.ok() && (errno == ELOOP || errno == ENOTDIR)) {
+                struct stat st;
+                const bool link =
+                    ::fstatat(folder.get(), part, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+                why = link ? "a path through a symbolic link" : "a path through a file";
+                return Outcome::Refused;
+            }
+            if (!next.ok()) {
+                error = errnoText(("cannot open or create the folder " + parts[i]).c_str());
+                return Outcome::Failed;
+            }
+            folder = std::move(next);
+        }
+        if (folder.ok()) return Outcome::Written;
+        error = errnoText("cannot open the target folder");
+        return Outcome::Failed;
+    }
+
+    // Inflates the current entry into a new temporary file in `folder`, renamed over `leaf` at the
+    // end (the rename replaces a link in its place rather than writing through it).
+    Outcome writeFile(int folder, const std::string& leaf, std::string& error) {
+        std::string temp;
+        Fd file;
+        for (int attempt = 0; !file.ok() && attempt < 100; ++attempt) {
+            temp = leaf + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++tempCount_);
+            file = Fd(
+                ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+            if (!file.ok() && errno != EEXIST) break;
+        }
+        if (!file.ok()) {
+            error = errnoText(("cannot create a file beside " + leaf).c_str());
             return Outcome::Failed;
         }
-        ::fchmod(fd, 0644);
-        Outcome outcome = copyEntry(fd, error);
-        if (::close(fd) != 0 && outcome == Outcome::Written) {
+        Outcome outcome = copyEntry(file.get(), error);
+        if (::close(file.release()) != 0 && outcome == Outcome::Written) {
             error = errnoText("cannot write the file");
             outcome = Outcome::Failed;
         }
-        if (outcome == Outcome::Written && std::rename(temp.c_str(), target.c_str()) != 0) {
-            error = errnoText(("cannot move the file into place at " + target).c_str());
+        if (outcome == Outcome::Written && ::renameat(folder, temp.c_str(), folder, leaf.c_str()) != 0) {
+            error = errnoText(("cannot move the file into place at " + leaf).c_str());
             outcome = Outcome::Failed;
         }
-        if (outcome != Outcome::Written) ::unlink(temp.c_str());
+        if (outcome != Outcome::Written) ::unlinkat(folder, temp.c_str(), 0);
         return outcome;
     }
 
@@ -141,7 +213,7 @@ class Extractor {
             // The declared size was checked already; the count keeps the cap whatever the header says.
             total += static_cast<uint64_t>(n);
             if (total > maxEntryBytes_) {
-                outcome = Outcome::TooLarge;
+                outcome = Outcome::Refused;
                 break;
             }
             if (!writeAll(fd, chunk.data(), static_cast<size_t>(n))) {
@@ -171,7 +243,9 @@ class Extractor {
 
     unzFile zip_;
     const std::string& archive_;
+    int root_;
     uint64_t maxEntryBytes_;
+    unsigned tempCount_ = 0;
 };
 
 }  // namespace
@@ -187,8 +261,8 @@ ZipResult extractZip(const std::string& archivePath, const std::string& folder, 
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return fail("cannot create the target folder " + folder + ": " + ec.message());
-    const std::string root = std::filesystem::absolute(folder, ec).lexically_normal().string();
-    if (ec) return fail("cannot resolve the target folder " + folder + ": " + ec.message());
+    const Fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.ok()) return fail(errnoText(("cannot open the target folder " + folder).c_str()));
 
     unzFile zip = unzOpen64(archivePath.c_str());
     if (!zip) return fail("not a readable ZIP archive");
@@ -199,12 +273,12 @@ ZipResult extractZip(const std::string& archivePath, const std::string& folder, 
 
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return fail("damaged archive index");
-    Extractor extractor(zip, archivePath, maxEntryBytes);
+    Extractor extractor(zip, archivePath, root.get(), maxEntryBytes);
     std::string error;
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
         const int moved = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);
         if (moved != UNZ_OK) return fail("damaged archive index");
-        if (!extractor.entry(root, result, error)) return fail(error);
+        if (!extractor.entry(result, error)) return fail(error);
     }
     result.ok = true;
     return result;

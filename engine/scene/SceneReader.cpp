@@ -1,7 +1,5 @@
 #include "engine/scene/SceneReader.h"
 
-#include <rapidjson/error/en.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <utility>
@@ -11,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/NodeKinds.h"
 #include "engine/scene/NodeLoaderLibrary.h"
@@ -245,10 +244,9 @@ Node* SceneReader::readDocument(const std::string& text, const std::string& name
         return nullptr;
     }
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        warn(name, "not valid JSON at offset %zu: %s", doc.GetErrorOffset(),
-             rapidjson::GetParseError_En(doc.GetParseError()));
+    std::string problem;
+    if (!parseJson(text, doc, problem)) {
+        warn(name, "not valid JSON: %s", problem.c_str());
         return nullptr;
     }
     const rapidjson::Value* rootJson = member(doc, "root");

@@ -89,6 +89,7 @@ TEST_F(DesktopHostTest, HostJsonDefaultsOverridesAndDamage) {
         bool videoFill;
         std::string storeUrl;
     };
+    const std::string deep = "{\"remote\": " + std::string(200'000, '[') + std::string(200'000, ']') + "}";
     const Case cases[] = {
         {nullptr, 10, 1000, true, ""},
         {R"({"remote": {"CoinPercent": 4}, "ads": {"video": false}, "storeUrl": "https://s.test/"})", 4, 1000,
@@ -96,6 +97,7 @@ TEST_F(DesktopHostTest, HostJsonDefaultsOverridesAndDamage) {
         {R"({"remote": {"CoinPercent": 4, "RwdAddCoinNum": "many"}})", 4, 1000, true, ""},  // one bad field
         {R"({"remote": {"CoinPercent": 4)", 10, 1000, true, ""},                            // cut short
         {"[1, 2]", 10, 1000, true, ""},
+        {deep.c_str(), 10, 1000, true, ""},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dataDir() + "host.json");

@@ -155,8 +155,10 @@ TEST_F(SettingsTest, NonFiniteNumbersAreRefusedSoTheFileStaysJson) {
 }
 
 TEST_F(SettingsTest, DamagedFileIsSetAsideAndStoreStartsEmpty) {
-    const std::string damaged[] = {"not json at all", "[1, 2, 3]", "\"just text\"",
-                                   "{\"a\": 1",       "",          "{\"a\": 1} x"};
+    const std::string damaged[] = {"not json at all", "[1, 2, 3]", "\"just text\"", "{\"a\": 1", "",
+                                   "{\"a\": 1} x",
+                                   // nested far too deep to parse recursively
+                                   "{\"a\": " + std::string(200'000, '[') + std::string(200'000, ']') + "}"};
     const std::string log = dir_ + "log.txt";
     for (const auto& text : damaged) {
         SCOPED_TRACE(text);

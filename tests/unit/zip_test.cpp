@@ -117,6 +117,38 @@ TEST_F(ZipTest, UnsafeNamesAreRefusedWhileSiblingsExtract) {
     EXPECT_EQ(allFiles(), (std::vector<std::string>{"0.zip", "out/good.txt", "out/inside.txt"}));
 }
 
+TEST_F(ZipTest, LinksAlreadyInTheFolderLeadNoEntryOutOfIt) {
+    // out/link -> outside/, out/inner/up -> outside/, out/dangling -> outside/none,
+    // out/file.txt -> outside/target.txt, out/plain is a file.
+    const std::string outside = base_ + "/outside";
+    fs::create_directories(outside);
+    fs::create_directories(out_ + "/inner");
+    { std::ofstream(outside + "/target.txt") << "untouched"; }
+    { std::ofstream(out_ + "/plain") << "plain"; }
+    fs::create_directory_symlink(outside, out_ + "/link");
+    fs::create_directory_symlink(outside, out_ + "/inner/up");
+    fs::create_directory_symlink(outside + "/none", out_ + "/dangling");
+    fs::create_symlink(outside + "/target.txt", out_ + "/file.txt");
+
+    const std::vector<std::string> refused = {"link/evil.txt", "inner/up/evil.txt", "link/",
+                                              "dangling/evil.txt", "plain/evil.txt"};
+    std::vector<Entry> entries;
+    for (const auto& name : refused) entries.push_back({name, "bad"});
+    entries.push_back({"file.txt", "replaced"});  // replaces the link itself
+    entries.push_back({"inner/ok.txt", "ok"});
+    writeZip(archive_, entries);
+
+    eng::ZipResult r = eng::extractZip(archive_, out_);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.refused, refused);
+    EXPECT_EQ(r.filesWritten, 2);
+    EXPECT_EQ(readFile(outside + "/target.txt"), "untouched");
+    EXPECT_FALSE(fs::is_symlink(out_ + "/file.txt"));
+    EXPECT_EQ(readFile(out_ + "/file.txt"), "replaced");
+    EXPECT_EQ(allFiles(), (std::vector<std::string>{"0.zip", "out/file.txt", "out/inner/ok.txt", "out/plain",
+                                                    "outside/target.txt"}));
+}
+
 TEST_F(ZipTest, EntriesOverTheSizeCapAreRefused) {
     writeZip(archive_, {{"bomb.bin", std::string(2 << 20, '\0')}, {"small.txt", "ok"}});
     eng::ZipResult r = eng::extractZip(archive_, out_, 1 << 20);

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "engine/platform/Json.h"
+
+namespace {
+
+std::string nested(int depth, char open, char close, const std::string& inner = "1") {
+    return std::string(depth, open) + inner + std::string(depth, close);
+}
+
+TEST(JsonTest, NestingUpToTheLimitParsesAndDeeperIsDamage) {
+    struct Case {
+        std::string text;
+        bool ok;
+        const char* error;  // part of the message when refused
+    };
+    const int limit = eng::kJsonMaxDepth;
+    std::string objects;  // {"a":{"a":...1...}}
+    for (int i = 0; i < limit; ++i) objects += "{\"a\":";
+    objects += "1" + std::string(limit, '}');
+    const Case cases[] = {
+        {nested(limit, '[', ']'), true, ""},
+        {objects, true, ""},
+        {nested(limit + 1, '[', ']'), false, "nesting deeper than 256 levels at offset 256"},
+        {"{\"a\":" + objects + "}", false, "nesting deeper"},
+        // A 400 KB file nested 200,000 deep, closed or cut short: refused, never a stack overflow.
+        {nested(200'000, '[', ']'), false, "nesting deeper"},
+        {std::string(200'000, '['), false, "nesting deeper"},
+        {"{\"a\": 1} x", false, "offset 9"},
+        {"", false, "empty"},
+        {"{\"a\": 1", false, "offset 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        rapidjson::Document doc;
+        std::string error;
+        EXPECT_EQ(eng::parseJson(c.text, doc, error), c.ok);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        if (!c.ok) {
+            EXPECT_TRUE(doc.IsNull());
+        }
+    }
+}
+
+TEST(JsonTest, DoublesComeBackBitForBit) {
+    std::mt19937_64 rng(2026);
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = rng();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        char text[64];
+        auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        rapidjson::Document doc;
+        std::string error;
+        ASSERT_TRUE(eng::parseJson(std::string_view(text, end - text), doc, error)) << error;
+        ASSERT_EQ(doc.GetDouble(), value) << std::string(text, end);
+    }
+}
+
+}  // namespace
