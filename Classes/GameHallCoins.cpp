@@ -74,15 +74,15 @@ void GameHallLayer::coinLater(float seconds, std::function<void()> call) {
 }
 
 void GameHallLayer::buyCoin(eng::Ref*, eng::Control::EventType event) {
-    if (GameState::getInstance()->inputLocked) return;
+    if (GameState::inputLocked()) return;
     SpecialEfficiency::instance()->BtnEffect(event, member("plusTop"), member("plusDown"), [this] {
-        if (getChildByName("RewardCoinLayer")) return;
+        // Held since the press (the pause button's panel, a drag, a blast): no offer over it.
+        if (GameState::inputLocked() || getChildByName("RewardCoinLayer")) return;
         eng::Node* offer = LoadlytInstance::getInstance()->load("RewardCoinLayer", nullptr);
         if (!offer) {
             LOG_WARN("hall: the coin offer's scene file RewardCoinLayer could not be read");
             return;
         }
-        GameState::getInstance()->inputLocked = true;
         offer->setName("RewardCoinLayer");
         offer->setPosition(0, 0);
         addChild(offer, kCoinOfferZ);

@@ -13,6 +13,7 @@ using namespace gamehall;
 
 void GameHallLayer::createRandomChoice(int kind, int entry) {
     if (eng::Node* old = getChildByName("choiceNodeExit")) old->removeFromParent(true);
+    dragHold_.release();  // a piece taken away mid-drag hears no end of its touch
     DiceShape* piece = DiceShape::create(getDiceShapetype(kind));
     if (!piece) return;
     AudioCtrl::playEffect("diushaizi.mp3");
@@ -30,7 +31,7 @@ void GameHallLayer::createRandomChoice(int kind, int entry) {
     listener->onTouchEnded = [this, piece](eng::Touch* t, eng::Event*) { onPieceTouchEnded(t, piece); };
     // The system took the finger away: no drop and no turn, the piece goes back to the tray.
     listener->onTouchCancelled = [this, piece](eng::Touch*, eng::Event*) {
-        GameState::getInstance()->inputLocked = false;
+        dragHold_.release();
         clearPrompt();
         hasDragged = liftedFirst = liftedSecond = false;
         sendBackToTray(piece);

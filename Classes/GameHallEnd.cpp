@@ -75,7 +75,7 @@ const RescuePattern kRescue[GameHallLayer::kRescuePatterns] = {
 void GameHallLayer::toGameOver() {
     GameState* state = GameState::getInstance();
     removeChildByName("DuckAlive");
-    state->inputLocked = true;
+    state->gameEndHold = InputHolds::getInstance()->take("game end");
     // A task keeps the normal game it saved when it started; a lost normal game must never come back.
     // Saving stops first, then the record goes, durably: after a crash, even of the machine, the
     // store holds no saved game rather than the lost one.
@@ -120,7 +120,6 @@ void GameHallLayer::showContinueOffer() {
     offer->setName("countDownLayer");
     SpecialEfficiency::instance()->addSpriteBlurer(kEndBlurZ);
     addChild(offer, kEndScreenZ);
-    state->inputLocked = true;
     removeChildByName("DuckAlive");
     playTimeline(offer, "playin");
     unschedule("fail1");
@@ -234,7 +233,6 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
 }
 
 void GameHallLayer::payNewGameBonus(int bonus) {
-    GameState* state = GameState::getInstance();
     const eng::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
     if (eng::Label* label = eng::Label::createWithBMFont("overyellow.fnt", "+" + std::to_string(bonus))) {
         label->setVisible(false);
@@ -249,7 +247,8 @@ void GameHallLayer::payNewGameBonus(int bonus) {
     }
 
     removeChildByName("choiceNodeExit");
-    state->inputLocked = true;
+    // The bonus coins fly over the board; nothing is touched until the last of them is off.
+    auto hold = InputHolds::getInstance()->takeShared("new-game bonus");
     const eng::Node* digit = member("bai");
     const eng::Node* counter = member("coinPos");
     const eng::Vec2 from = digit ? convertToNodeSpace(worldOf(digit)) : centre;
@@ -259,9 +258,9 @@ void GameHallLayer::payNewGameBonus(int bonus) {
     fly(kBonusCoinZ);
     scheduleOnce([fly](float) { fly(kBonusCoinZ - 1); }, kBonusCoinGap, "bonusCoin2");
     scheduleOnce(
-        [fly](float) {
+        [fly, hold](float) {
             fly(kBonusCoinZ - 2);
-            GameState::getInstance()->inputLocked = false;
+            hold->release();
         },
         2 * kBonusCoinGap, "bonusCoin3");
     scheduleOnce(
@@ -308,7 +307,7 @@ void GameHallLayer::clearAndRescue(int pattern) {
             runAction(eng::Sequence::create(eng::DelayTime::create(step * kRescueStep),
                                             eng::CallFunc::create([this, tag] { clearOneDiceEffect(tag); })));
     }
-    GameState::getInstance()->inputLocked = false;
+    GameState::getInstance()->gameEndHold.release();
     removeChildByName("countDownLayer");
     removeChildByName("swallow");
 }

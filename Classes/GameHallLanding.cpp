@@ -107,7 +107,7 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
         replay->nowStepUpload();
     } else {
         // The item's effect locks input until it is done, and sends the move record itself.
-        state->inputLocked = true;
+        itemEffectHold = InputHolds::getInstance()->take("item effect");
         effectsIdle = false;
         // The item's effect (checkItemEffect) starts here once it is written.
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/InputHolds.h"
 #include "engine/core/Scene.h"
 #include "engine/events/EventListener.h"
 #include "engine/scene/SceneBinding.h"
@@ -94,6 +95,7 @@ class GameHallLayer : public eng::Layer,
     bool liftedFirst = false;
     bool liftedSecond = false;
     bool effectsIdle = true;  // cleared while an item's effect runs
+    InputHolds::Hold itemEffectHold;  // held while an item's effect runs; the effect lets go at its end
     // The merge check's starting dice and working lists, set by a placement.
     eng::RefPtr<eng::Node> firstResolveDie, secondResolveDie;
     std::vector<eng::RefPtr<eng::Node>> deleteVec, searchedVec;
@@ -106,7 +108,8 @@ class GameHallLayer : public eng::Layer,
     // Coins fly from `from` (a point in the hall's space) to the counter; 1.2 s later the amount is
     // credited, even when the game ended meanwhile.
     void addCoinAction(const eng::Vec2& from, int amount);
-    // The "+" beside the counter: opens the coin offer unless a popup is up or the offer is open.
+    // The "+" beside the counter: opens the coin offer unless an input hold is held, at the press and
+    // when its action runs, or the offer is open.
     void buyCoin(eng::Ref* sender, eng::Control::EventType event);
     // The counter's digit displays: units first.
     std::vector<NumberScroller*> coinDigits;
@@ -170,8 +173,8 @@ class GameHallLayer : public eng::Layer,
     void closeSetup();
 
     // ------------ settings panel
-    // The pause button ("setbtn"): unless a popup holds inputLocked, the settings panel is dressed
-    // and slides in ("setin") over a blur of the screen.
+    // The pause button ("setbtn"): unless an input hold is held, at the press and when its action
+    // runs, the settings panel opens (holding input) and slides in ("setin") over a blur of the screen.
     void btnPauseCloseCallFunc(eng::Ref* sender, eng::Control::EventType event);
 
     // ------------ merge resolution
@@ -267,6 +270,7 @@ class GameHallLayer : public eng::Layer,
     // Nine shards of `die` on the hall at z, starting `delay` s from now, 0.02 s apart.
     void shatter(const eng::Node* die, int z, float delay);
 
+    InputHolds::Hold dragHold_;  // from the piece's touch-down to its end
     eng::SceneMembers members_{memberNames()};
     std::vector<eng::RefPtr<eng::EventListenerCustom>> listeners_;
 };

@@ -263,7 +263,7 @@ void GameHallLayer::mergeMagicBoxes(eng::Node* box, const std::vector<eng::RefPt
             if (!effect) effect = eng::Node::create();
             effect->setPosition(at - eng::Vec2(0, kBlastEffectDrop));
             addChild(effect, kBlastEffectZ);
-            GameState::getInstance()->inputLocked = true;
+            auto hold = InputHolds::getInstance()->takeShared("magic box blast");
             effect->runAction(eng::Sequence::create(
                 eng::DelayTime::create(kBlastBang), eng::CallFunc::create([this, effect] {
                     doVibrate(kBlastVibration);
@@ -275,9 +275,8 @@ void GameHallLayer::mergeMagicBoxes(eng::Node* box, const std::vector<eng::RefPt
                     }
                 }),
                 eng::DelayTime::create(kBlastAfterBang),
-                // Unlocked before the removal: removing the node ends this sequence.
-                eng::CallFunc::create([] { GameState::getInstance()->inputLocked = false; }),
-                eng::RemoveSelf::create()));
+                // Let go before the removal: removing the node ends this sequence.
+                eng::CallFunc::create([hold] { hold->release(); }), eng::RemoveSelf::create()));
             if (Station* home = getStationByTag(stationNumber(keep.get()))) home->setStationType(true);
             clearMagicFunc(at, keep.get());
         })));

@@ -14,13 +14,12 @@ constexpr int kSettingsBlurZ = 999;  // under the dimmer (1000) and the panel (1
 }  // namespace
 
 void GameHallLayer::btnPauseCloseCallFunc(eng::Ref*, eng::Control::EventType event) {
-    // Refused while a popup is up; the open panel holds the lock itself.
-    if (GameState::getInstance()->inputLocked) return;
+    // Refused while anything holds input, at the press and again when the action runs; the open
+    // panel holds input itself.
+    if (GameState::inputLocked()) return;
     SpecialEfficiency::instance()->BtnEffect(event, member("pauseUp"), member("pauseDown"), [this] {
-        GameState* state = GameState::getInstance();
-        if (state->inputLocked) return;
-        state->inputLocked = true;
-        if (auto* panel = dynamic_cast<SettingLayer*>(member("setup"))) panel->initUI();
+        if (GameState::inputLocked()) return;
+        if (auto* panel = dynamic_cast<SettingLayer*>(member("setup"))) panel->open();
         playTimeline(this, "setin");
         SpecialEfficiency::instance()->addSpriteBlurer(kSettingsBlurZ);
     });

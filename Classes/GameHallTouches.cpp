@@ -12,12 +12,11 @@ using namespace gamehall;
 // ---------------------------------------------------------------- touches
 
 bool GameHallLayer::onPieceTouchBegan(eng::Touch* touch, DiceShape* piece) {
-    GameState* state = GameState::getInstance();
-    if (state->inputLocked) return false;
+    if (GameState::inputLocked()) return false;
     const eng::Vec2 local = piece->convertToNodeSpace(touch->getLocation());
     const eng::Size& size = piece->getContentSize();
     if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
-    state->inputLocked = true;
+    dragHold_ = InputHolds::getInstance()->take("drag");
     // Taken again on its way back: it stays with the finger instead of landing in the tray mid-drag.
     piece->stopActionByTag(kBackToTrayTag);
     return true;
@@ -78,7 +77,7 @@ void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
 
 void GameHallLayer::onPieceTouchEnded(eng::Touch*, DiceShape* piece) {
     eng::RefPtr<DiceShape> keep(piece);  // placing removes the piece while this runs
-    GameState::getInstance()->inputLocked = false;
+    dragHold_.release();
     clearPrompt();
     liftedSecond = false;
     deleteVec.clear();

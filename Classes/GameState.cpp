@@ -45,7 +45,7 @@ void GameState::restartGame(bool fromSettings) {
     // The dice themselves were already blown off the board; only the list is left to empty.
     boardDice.clear();
     for (Station* station : stations) station->setStationType(false);
-    inputLocked = false;
+    gameEndHold.release();
     SpecialEfficiency::instance()->removeBlurer();
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("reCreate",
                                                                            fromSettings ? "restart" : "over");

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/InputHolds.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/TaskDiceData.h"
 #include "engine/core/Node.h"
@@ -39,7 +40,9 @@ class GameState : public eng::Ref {
     int shopItemKind = 4;      // item kind (4, 5 or 6) the shop was opened for
     eng::Vec2 itemIconPos[3];  // world positions of the three item buttons
     int itemCounts[3] = {0, 0, 0};
-    bool inputLocked = false;                       // a popup is up: hall buttons and the piece refuse input
+    // The end of a game holds input from the full board until the rescue or the new game; the duck
+    // lesson holds it until the duck is tapped.
+    InputHolds::Hold gameEndHold, duckLessonHold;
     float duckPercent = 0;                          // duck meter, 0..100
     std::vector<Station*> stations;                 // in load order; owned by boardNode
     std::vector<eng::RefPtr<eng::Node>> boardDice;  // dice on the board, in order of arrival
@@ -68,6 +71,9 @@ class GameState : public eng::Ref {
     int gradeScoreThreshold = 1000;
 
     static constexpr int kMaxCoins = 99999;
+
+    // Some input hold is held (see InputHolds): the hall's buttons and the piece refuse input.
+    static bool inputLocked() { return InputHolds::getInstance()->any(); }
 
     // Takes every die off the board and empties the list; zeroes the task counters.
     void clearBoard();

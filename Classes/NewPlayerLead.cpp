@@ -220,7 +220,7 @@ void NewPlayerLead::clickAction(const eng::Vec2& position, bool withSound, int z
 void NewPlayerLead::newOneLeadDuck(eng::Node* duck) {
     eng::Node* board = hall("the duck lesson");
     if (!board || !duck) return;
-    GameState::getInstance()->inputLocked = true;
+    GameState::getInstance()->duckLessonHold = InputHolds::getInstance()->take("duck lesson");
     const eng::Vec2 duckAt =
         duck->getParent() ? board->convertToNodeSpace(duck->getParent()->convertToWorldSpace(duck->getPosition()))
                           : duck->getPosition();

@@ -64,6 +64,7 @@ eng::Control::Handler RewardCoinLayer::resolveSelector(eng::Ref*, const std::str
 }
 
 void RewardCoinLayer::onNodeLoaded(eng::Node*) {
+    hold_ = InputHolds::getInstance()->take("coin offer");
     auto* sprite = dynamic_cast<eng::Sprite*>(button.get());
     eng::Node* holder = button ? button->getParent() : nullptr;
     if (!sprite || !holder) {
@@ -143,7 +144,7 @@ void RewardCoinLayer::closeBtnCall(eng::Ref*, eng::Control::EventType event) {
 
 void RewardCoinLayer::close() {
     eng::RefPtr<RewardCoinLayer> keep(this);  // removed below while one of its buttons still runs
-    GameState::getInstance()->inputLocked = false;
+    hold_.release();
     removeFromParent();
     SpecialEfficiency::instance()->removeBlurer();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "Classes/InputHolds.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
 
@@ -23,7 +24,8 @@ class RewardCoinLayer : public eng::Layer,
     bool init() override;
     bool assignMember(eng::Ref* target, const std::string& name, eng::Node* node) override;
     eng::Control::Handler resolveSelector(eng::Ref* target, const std::string& name) override;
-    // Greys the watch button, builds the bar and its particle, and updates them every 0.1 s.
+    // Holds input while open; greys the watch button, builds the bar and its particle, and updates
+    // them every 0.1 s.
     void onNodeLoaded(eng::Node* node) override;
 
     // "ybtn": shows the video once the bar is full; earlier taps do nothing.
@@ -36,9 +38,10 @@ class RewardCoinLayer : public eng::Layer,
 
   private:
     void updateProgress();
-    // Unlocks the hall and takes the offer and its blur away.
+    // Lets go of the offer's hold and takes the offer and its blur away.
     void close();
 
+    InputHolds::Hold hold_;
     eng::RefPtr<eng::Node> xtop, xDown, button;
     eng::ProgressTimer* bar = nullptr;        // child of button's parent
     eng::ParticleSystem* particle = nullptr;  // the bar's head, child of button's parent

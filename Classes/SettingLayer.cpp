@@ -48,6 +48,11 @@ void SettingLayer::initUI() {
     if (eng::Node* mark = member("yinxiao")) mark->setOpacity(readSetting(SettingsKeys::effect) ? 255 : 0);
 }
 
+void SettingLayer::open() {
+    initUI();
+    hold_ = InputHolds::getInstance()->take("settings panel");
+}
+
 void SettingLayer::btnVo(eng::Ref*, eng::Control::EventType event) {
     if (closing) return;
     // The press feedback plays the click first, so it is heard only while sound was on.
@@ -76,7 +81,7 @@ void SettingLayer::toggleSound() {
 void SettingLayer::close() {
     if (closing) return;
     closing = true;
-    GameState::getInstance()->inputLocked = false;
+    hold_.release();
     dispatch("closeSetup");
     SpecialEfficiency::instance()->removeBlurer();
 }
@@ -86,7 +91,7 @@ void SettingLayer::restart() {
     closing = true;
     GameState* state = GameState::getInstance();
     showInter();
-    state->inputLocked = false;
+    hold_.release();
     SpecialEfficiency::instance()->removeBlurer();
     dispatch("closeSetup");
     state->rescueUsed = false;
@@ -99,7 +104,11 @@ void SettingLayer::restart() {
         return;
     }
     // The dice fly off the board first; nothing may be touched meanwhile.
-    state->inputLocked = true;
-    runAction(eng::Sequence::create(eng::DelayTime::create(kDiceAwaySeconds), eng::CallFunc::create(sendDiceAway),
-                                    eng::DelayTime::create(kDiceAwaySeconds), eng::CallFunc::create(start)));
+    auto hold = InputHolds::getInstance()->takeShared("restart");
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(kDiceAwaySeconds), eng::CallFunc::create(sendDiceAway),
+                              eng::DelayTime::create(kDiceAwaySeconds), eng::CallFunc::create([hold, start] {
+                                  hold->release();
+                                  start();
+                              })));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "Classes/InputHolds.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
 #include "engine/scene/SceneMembers.h"
@@ -25,6 +26,8 @@ class SettingLayer : public eng::Layer,
     // Dresses the panel for showing: the sound-off marker follows the stored switch, and the
     // buttons take presses again.
     void initUI();
+    // Dressed for showing, and holding input until it is closed or restarts the game.
+    void open();
     void btnVo(eng::Ref* sender, eng::Control::EventType event);
     void btnRestart(eng::Ref* sender, eng::Control::EventType event);
     void closeSetUp(eng::Ref* sender, eng::Control::EventType event);
@@ -39,5 +42,6 @@ class SettingLayer : public eng::Layer,
     void restart();
 
     bool closing = false;
+    InputHolds::Hold hold_;
     eng::SceneMembers members_{{"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown"}};
 };

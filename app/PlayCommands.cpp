@@ -193,7 +193,11 @@ std::string dumpGameState() {
     w.Key("gameModel");
     w.Int(static_cast<int>(state.gameModel));
     w.Key("inputLocked");
-    w.Bool(state.inputLocked);
+    w.Bool(GameState::inputLocked());
+    w.Key("inputHolds");
+    w.StartArray();
+    for (const std::string& owner : InputHolds::getInstance()->owners()) w.String(owner.c_str());
+    w.EndArray();
     w.Key("tutorialStep");
     w.Int(state.tutorialStep);
     writeBoard(w, state);

@@ -106,7 +106,7 @@ public:
         state->coinNum = 0;
         state->duckPercent = 0;
         state->tutorialStep = -1;
-        state->inputLocked = false;
+        InputHolds::getInstance()->clear();
         state->sevenAllowed = false;
 
         eng::Director* director = eng::Director::getInstance();
@@ -126,7 +126,7 @@ public:
         state->forcedTopValue = 2;
         hall_->createRandomChoice(DiceShape::kSingle, 0);
         driver_.advance(0.3);
-        if (state->inputLocked) return "a popup holds the hall";
+        if (state->inputLocked()) return "a popup holds the hall";
         scoreBefore_ = state->score;
         coinsBefore_ = state->coinNum;
 

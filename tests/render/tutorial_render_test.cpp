@@ -24,7 +24,7 @@ class TutorialRender : public GLTest {
     }
     void TearDown() override {
         GameState::getInstance()->boardNode = nullptr;
-        GameState::getInstance()->inputLocked = false;
+        InputHolds::getInstance()->clear();
         GLTest::TearDown();
     }
 

@@ -70,9 +70,9 @@ class AdCardsTest : public HallTest {
     }
     // A press on the tray piece: whether the game took it.
     bool pieceTakesAPress() {
-        state()->inputLocked = false;
+        InputHolds::getInstance()->clear();
         touchDown({kTrayX, kTrayY});
-        const bool taken = state()->inputLocked;
+        const bool taken = state()->inputLocked();
         touchUp({kTrayX, kTrayY});
         advance(0.5);
         return taken;

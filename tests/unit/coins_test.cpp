@@ -180,20 +180,20 @@ TEST_F(CoinsTest, CoinFlightCreditsEachAmountAfterOnePointTwoSeconds) {
 
 TEST_F(CoinsTest, PlusOpensOneOfferOverABlurAndLocksInput) {
     GameHallLayer* hall = makeCoinHall();
-    state()->inputLocked = true;
+    InputHolds::Hold popup = InputHolds::getInstance()->take("popup");
     pressPlus(hall);
     EXPECT_EQ(offer(hall), nullptr) << "opened behind another popup";
 
-    state()->inputLocked = false;
+    popup.release();
     pressPlus(hall);
     RewardCoinLayer* layer = offer(hall);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getLocalZOrder(), 20000);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     ASSERT_NE(hall->getChildByName("spriteBlur"), nullptr);
     EXPECT_EQ(hall->getChildByName("spriteBlur")->getLocalZOrder(), 19999);
 
-    state()->inputLocked = false;  // the name check alone keeps a second one out
+    InputHolds::getInstance()->clear();  // the name check alone keeps a second one out
     pressPlus(hall);
     int offers = 0;
     for (eng::Node* child : hall->getChildren()) offers += child->getName() == "RewardCoinLayer";
@@ -235,7 +235,7 @@ TEST_F(CoinsTest, BarFollowsTheProgressAndWatchWaitsForAFullBar) {
     EXPECT_EQ(videoShows(), 1);
     EXPECT_EQ(offer(hall), nullptr);
     EXPECT_EQ(hall->getChildByName("spriteBlur"), nullptr);
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
 }
 
 TEST_F(CoinsTest, WatchedVideoPaysOnceAndTheBarStartsAgainFromEmpty) {
@@ -308,7 +308,7 @@ TEST_F(CoinsTest, CloseButtonClosesTheOfferWithoutAVideo) {
     press(close);
     EXPECT_EQ(offer(hall), nullptr);
     EXPECT_EQ(hall->getChildByName("spriteBlur"), nullptr);
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
     EXPECT_EQ(videoShows(), 0);
 }
 

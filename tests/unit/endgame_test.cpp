@@ -78,7 +78,7 @@ TEST_F(EndGameTest, FirstLossForgetsTheSavedGameAndOffersTheContinueOnce) {
     ASSERT_NE(saved(), "");
 
     lose(hall);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     EXPECT_EQ(saved(), "");
     EXPECT_EQ(saveListeners(), 0u);
     // The deal still leaves a single die in the tray: a rescue plays it next.
@@ -95,7 +95,7 @@ TEST_F(EndGameTest, FirstLossForgetsTheSavedGameAndOffersTheContinueOnce) {
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(offer->getLocalZOrder(), 200);
     EXPECT_TRUE(state()->rescueUsed);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     EXPECT_EQ(state()->boardDice.size(), 25u);
 }
 
@@ -145,7 +145,7 @@ TEST_F(EndGameTest, LosingATaskKeepsTheNormalGameSavedAtItsStart) {
     writeSetting(SettingsKeys::DiceInfo, std::string("{\"Score\": 7}"));
     state()->gameModel = GAME_MODEL::Task;
     lose(hall);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     EXPECT_EQ(saved(), "{\"Score\": 7}");
     EXPECT_EQ(saveListeners(), 1u);
     advance(1);
@@ -177,10 +177,10 @@ TEST_F(EndGameTest, RescuePatternsClearTheirStationsOnTheirTiming) {
         GameHallLayer* hall = makeHall();
         fillAllBut(hall, {});
         hall->addChild(eng::Node::create(), 200, "countDownLayer");
-        state()->inputLocked = true;
+        state()->gameEndHold = InputHolds::getInstance()->take("game end");
 
         hall->clearAndRescue(c.pattern);
-        EXPECT_FALSE(state()->inputLocked);
+        EXPECT_FALSE(state()->inputLocked());
         EXPECT_EQ(hall->getChildByName("countDownLayer"), nullptr);
         if (c.lastAt > 0) {
             advance(c.lastAt - 0.05);
@@ -261,14 +261,14 @@ TEST_F(EndGameTest, NewGameAfterALossPaysTenCoinsForEveryFiftyPoints) {
             continue;
         }
         EXPECT_EQ(piece(hall), nullptr);
-        EXPECT_TRUE(state()->inputLocked);
+        EXPECT_TRUE(state()->inputLocked());
         // Held, so that its removal at the end can be checked.
         const eng::RefPtr<eng::Label> label(hall->getChildByName<eng::Label*>("bonusLabel"));
         ASSERT_TRUE(label);
         EXPECT_EQ(label->getString(), "+" + std::to_string(c.bonus));
         EXPECT_FALSE(label->isVisible());
         advance(0.32);
-        EXPECT_FALSE(state()->inputLocked);
+        EXPECT_FALSE(state()->inputLocked());
         advance(2.23);
         EXPECT_TRUE(label->isVisible());
         EXPECT_FLOAT_EQ(label->getScale(), 1);
@@ -296,7 +296,7 @@ TEST_F(EndGameTest, RestartDuringTheBonusKeepsItsPieceAndStillPaysTheCoins) {
     advance(0.3);
     touchDown(worldOf(dealt->getTopDice()));
     frames(1);
-    ASSERT_TRUE(state()->inputLocked);
+    ASSERT_TRUE(state()->inputLocked());
     advance(2.8);
     EXPECT_EQ(piece(hall), dealt.get());
     EXPECT_EQ(state()->coinNum, 5 + 20);

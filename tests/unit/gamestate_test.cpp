@@ -40,7 +40,7 @@ class GameStateTest : public EngineTest {
         gs->gameTime = 0;
         gs->usedItemList.clear();
         gs->rewardCoinProgress = 100;
-        gs->inputLocked = false;
+        InputHolds::getInstance()->clear();
         replay = UserReplayTool::getInstance();
         static_cast<OneStepData&>(*replay) = OneStepData();
         replay->clearGameReplayData();
@@ -296,10 +296,10 @@ TEST_F(GameStateTest, ClearingTheBoardAndStartingANewGame) {
         "reCreate", [&](eng::EventCustom* e) { received.push_back(e->getText()); });
     for (bool fromSettings : {true, false}) {
         addDice(22, 5, false);
-        gs->inputLocked = true;
+        gs->gameEndHold = InputHolds::getInstance()->take("game end");
         gs->restartGame(fromSettings);
         EXPECT_TRUE(gs->boardDice.empty());
-        EXPECT_FALSE(gs->inputLocked);
+        EXPECT_FALSE(gs->inputLocked());
     }
     EXPECT_EQ(received, (std::vector<std::string>{"restart", "over"}));
 }

@@ -43,7 +43,7 @@ class HallTest : public EngineTest {
         s->tutorialStep = -1;
         s->sevenAllowed = false;
         s->rotationEnabled = true;
-        s->inputLocked = false;
+        InputHolds::getInstance()->clear();
         s->coinsEnabled = true;
         s->coinChance = 10;
         s->coinNum = 0;

@@ -331,14 +331,14 @@ TEST_F(MergeTest, ThreeMagicBoxesBlastTheBoxAndItsEightNeighbours) {
     EXPECT_FALSE(occupied(11));
     EXPECT_TRUE(box->getParent());
     EXPECT_EQ(state()->boardDice.size(), 8u);
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
 
     advance(0.15);  // the blast
     eng::Node* effect = hall->getChildByName("MagicBoxRota");
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getLocalZOrder(), 100);
     EXPECT_EQ(effect->getPosition(), centreOf(station(hall, 12)) - eng::Vec2(0, 7));
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     for (int tag : {1, 2, 3, 11, 12, 13, 21, 22, 23}) {
         EXPECT_FALSE(occupied(tag)) << tag;
         EXPECT_EQ(valueAt(tag), 0) << tag;
@@ -354,9 +354,9 @@ TEST_F(MergeTest, ThreeMagicBoxesBlastTheBoxAndItsEightNeighbours) {
     advance(2);  // 0.3 + 0.5 s, then five glows of 0.24 s
     EXPECT_EQ(victim->getParent(), nullptr);
     EXPECT_EQ(box->getParent(), nullptr);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     advance(0.7);  // 3 s after the blast began
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
     EXPECT_EQ(hall->getChildByName("MagicBoxRota"), nullptr);
     advance(2);
     EXPECT_EQ(coinsGained(), 0);

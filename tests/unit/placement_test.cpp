@@ -105,7 +105,7 @@ TEST_F(PlacementTest, DraggingLiftsThePieceOnceAndPromptsTheLandingStation) {
     const eng::Vec2 tray = p->getPosition();
     const eng::Vec2 start = firstDie();
     touchDown(start);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     touchMove(start + eng::Vec2(0, 30));
     EXPECT_EQ(p->getPosition(), tray + eng::Vec2(0, 70));
     touchMove(start + eng::Vec2(0, 60));
@@ -122,7 +122,7 @@ TEST_F(PlacementTest, DraggingLiftsThePieceOnceAndPromptsTheLandingStation) {
     bringFirstDieTo(finger, centreOf(s) + eng::Vec2(300, 0));
     EXPECT_EQ(hall->getChildByName("prompt"), nullptr);
     touchUp(start);
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
 }
 
 TEST_F(PlacementTest, PairPromptsBothStations) {
@@ -162,7 +162,7 @@ TEST_F(PlacementTest, SingleDieLandsOnItsStationAndTheNextPieceComes) {
     const int value = p->getTopColorType();
     const size_t steps = replaySteps();
     dropOn(22);
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
     EXPECT_EQ(piece(hall), nullptr);
     eng::Node* die = hall->getChildByName("22");
     ASSERT_NE(die, nullptr);
@@ -253,7 +253,7 @@ TEST_F(PlacementTest, DropOffTheBoardFliesBackToTheTray) {
           centreOf(station(hall, 24))}) {
         dropFirstDieAt(target);  // on full stations, under the board, with the partner off the board
         ASSERT_EQ(piece(hall), p);
-        EXPECT_FALSE(state()->inputLocked);
+        EXPECT_FALSE(state()->inputLocked());
         advance(0.1);
         EXPECT_NE(p->getPosition(), tray);
         advance(0.11);
@@ -300,15 +300,15 @@ TEST_F(PlacementTest, TapsAndSmallStepsTurnAPairAndLeaveASingle) {
 TEST_F(PlacementTest, LockedInputAndTouchesBesideThePieceAreRefused) {
     DiceShape* p = dealKind(DiceShape::kSingle);
     const eng::Vec2 tray = p->getPosition();
-    state()->inputLocked = true;
+    InputHolds::Hold popup = InputHolds::getInstance()->take("popup");
     dropOn(22);
     EXPECT_EQ(piece(hall), p);
     EXPECT_EQ(p->getPosition(), tray);
-    state()->inputLocked = false;
+    popup.release();
 
     const eng::Vec2 beside = tray + eng::Vec2(101, 0);  // the touch picture is 200 wide
     touchDown(beside);
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
     touchMove(beside + eng::Vec2(0, 300));
     touchUp(beside + eng::Vec2(0, 300));
     EXPECT_EQ(p->getPosition(), tray);
@@ -341,7 +341,7 @@ TEST_F(PlacementTest, ItemPieceLocksInputForItsEffectAndSendsNoMoveYet) {
     eng::Node* bomb = hall->getChildByName("12");
     ASSERT_NE(bomb, nullptr);
     EXPECT_EQ(bomb->getTag(), 104);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     EXPECT_FALSE(hall->effectsIdle);
     EXPECT_EQ(replaySteps(), steps);
     EXPECT_EQ(UserReplayTool::getInstance()->FstType, "104");
@@ -355,7 +355,7 @@ TEST_F(PlacementTest, CancelledTouchSendsThePieceBackUnlocked) {
     finger.down(start);
     finger.move(start + eng::Vec2(0, 200));
     finger.cancel();
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
     advance(0.21);
     EXPECT_EQ(p->getPosition(), tray);
     EXPECT_EQ(p->getNowRotiType(), "Left");

@@ -287,7 +287,7 @@ TEST_F(ScreensTest, RestartWorksOnlyAfterTheBusyTime) {
         state()->isNewBest = newBest;
         state()->score = 10;
         writeSetting(SettingsKeys::BestScore, newBest ? 0 : 100);
-        state()->inputLocked = true;
+        state()->gameEndHold = InputHolds::getInstance()->take("game end");
         sent.clear();
         GameOverLayer* end = openEnd();
         ASSERT_NE(end, nullptr);
@@ -304,7 +304,7 @@ TEST_F(ScreensTest, RestartWorksOnlyAfterTheBusyTime) {
         advance(0.3);
         EXPECT_EQ(sent, Strings{"reCreate over"});
         EXPECT_EQ(state()->gameTime, 0) << "the game clock starts again";
-        EXPECT_FALSE(state()->inputLocked);
+        EXPECT_FALSE(state()->inputLocked());
         EXPECT_EQ(popup("gameOverLayer"), nullptr);
         advance(1);
     }
@@ -388,7 +388,7 @@ class SettingsPanelTest : public ScreensTest {
         panel = dynamic_cast<SettingLayer*>(root);
         ASSERT_NE(panel, nullptr);
         hall->addChild(panel, 1001, "setup");
-        state()->inputLocked = true;  // as the pause button left it
+        panel->open();  // as the pause button opens it
     }
     SettingLayer* panel = nullptr;
 };
@@ -425,8 +425,7 @@ TEST_F(SettingsPanelTest, RestartSendsTheDiceAwayFirstWhenThereAreAny) {
     for (const Case& c : {Case{false, 0}, Case{true, SettingLayer::kDiceAwaySeconds}}) {
         SCOPED_TRACE(c.dice ? "with dice" : "empty board");
         if (c.dice) fill(hall, {0, 1, 22});
-        panel->initUI();
-        state()->inputLocked = true;
+        panel->open();
         state()->rescueUsed = true;
         sent.clear();
         host.calls.clear();
@@ -439,15 +438,15 @@ TEST_F(SettingsPanelTest, RestartSendsTheDiceAwayFirstWhenThereAreAny) {
         const Strings immediate = {"closeSetup", "alldiceRemove", "reCreate restart"};
         if (!c.dice) {
             EXPECT_EQ(sent, immediate);
-            EXPECT_FALSE(state()->inputLocked);
+            EXPECT_FALSE(state()->inputLocked());
         } else {
             EXPECT_EQ(sent, Strings{"closeSetup"});
-            EXPECT_TRUE(state()->inputLocked) << "nothing is touched while the dice fly away";
+            EXPECT_TRUE(state()->inputLocked()) << "nothing is touched while the dice fly away";
             advance(c.wait);
             EXPECT_EQ(sent, (Strings{"closeSetup", "alldiceRemove"}));
             advance(c.wait);
             EXPECT_EQ(sent, immediate);
-            EXPECT_FALSE(state()->inputLocked);
+            EXPECT_FALSE(state()->inputLocked());
             EXPECT_TRUE(state()->boardDice.empty());
         }
         advance(5);
@@ -459,7 +458,7 @@ TEST_F(SettingsPanelTest, CloseUnlocksOnceAndTellsTheHall) {
     press(panel, "close");
     advance(0.1);
     EXPECT_EQ(sent, Strings{"closeSetup"});
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
     // Dressed again (the pause button does that), it answers again.
     panel->initUI();
     press(panel, "close");
@@ -479,22 +478,22 @@ TEST_F(ScreensTest, PauseButtonOpensTheSettingsOnlyWhenNoPopupHoldsTheInput) {
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(settings->isVisible());
 
-    state()->inputLocked = true;  // another popup is up
+    InputHolds::Hold popup = InputHolds::getInstance()->take("popup");  // another popup is up
     press(real, "setbtn");
     advance(0.5);
     EXPECT_FALSE(settings->isVisible());
 
-    state()->inputLocked = false;
+    popup.release();
     press(real, "setbtn");
     advance(0.5);
     EXPECT_TRUE(settings->isVisible());
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     EXPECT_NE(real->getChildByName("spriteBlur"), nullptr);
     press(real, "setbtn");  // under the panel, locked: nothing
 
     press(settings, "close");
     advance(0.6);
     EXPECT_FALSE(settings->isVisible()) << "the hall answers closeSetup with setout";
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(state()->inputLocked());
     EXPECT_EQ(real->getChildByName("spriteBlur"), nullptr);
 }

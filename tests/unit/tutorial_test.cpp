@@ -216,7 +216,7 @@ TEST_F(TutorialTest, DuckLessonDarkensAllButTheDuckAndTapsIt) {
     eng::Node* duck = hall->member("bigDuck");
     const eng::Vec2 duckAt = duck->getPosition();
     NewPlayerLead::create()->newOneLeadDuck(duck);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
 
     auto* clipper = hall->getChildByName<eng::ClippingNode*>("holesClipper");
     ASSERT_NE(clipper, nullptr);
@@ -262,7 +262,7 @@ TEST_F(TutorialTest, DuckLessonDarkensAllButTheDuckAndTapsIt) {
     expectAt(hand, tapAt + eng::Vec2(0, -10));
     EXPECT_FLOAT_EQ(hand->getScale(), 1);
     EXPECT_EQ(hand->getOpacity(), 0);
-    EXPECT_TRUE(state()->inputLocked);  // until the duck is tapped
+    EXPECT_TRUE(state()->inputLocked());  // until the duck is tapped
 }
 
 TEST_F(TutorialTest, DuckTappedBeforeTheSpotlightDarkensLeavesNoCardOrHand) {
