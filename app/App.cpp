@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/BotRun.h"
 #include "app/PlayCommands.h"
 #include "app/SceneViewer.h"
 
@@ -138,6 +139,16 @@ void App::tearDown() {
 }
 
 int App::run(const std::vector<ScriptLine>& script, const CommandTable& table) {
+    return play([&](ScriptContext& context) {
+        if (std::optional<ScriptError> error = runScript(script, table, context)) {
+            std::cerr << error->text() << "\n";
+            return kExitUsage;
+        }
+        return 0;
+    });
+}
+
+int App::play(const std::function<int(ScriptContext&)>& body) {
     if (!setUp()) return kExitUsage;
     if (!delegate_.didFinishLaunching()) {
         LOG_ERROR("the application did not start");
@@ -145,10 +156,9 @@ int App::run(const std::vector<ScriptLine>& script, const CommandTable& table) {
         return kExitNoStart;
     }
     foreground_ = true;
-    if (std::optional<ScriptError> error = runScript(script, table, *this)) {
-        std::cerr << error->text() << "\n";
+    if (const int status = body(*this); status != 0) {
         tearDown();
-        return kExitUsage;
+        return status;
     }
     enterBackground();
     const eng::Director* director = eng::Director::getInstance();
@@ -256,6 +266,7 @@ int runMain(int argc, char** argv, eng::AppDelegate& delegate) {
     }
     const Options& options = parsed.options;
     eng::Log::setLevel(options.logLevel);
+    if (options.bot) return runBot(options, delegate);
     SceneViewer viewer(options.config.scene);
     eng::AppDelegate& application = options.config.scene.empty() ? delegate : viewer;
     if (!options.config.isVirtualTime()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ class App : public ScriptContext {
     // The process exit status: 0 when the script ran to its end or quit, 2 on a failing command or
     // an unusable data folder, 1 when the application refused to start.
     int run(const std::vector<ScriptLine>& script, const CommandTable& table);
+    // The same launch with `body` in place of a script: its status is the exit status (the app still
+    // goes to the background at the end unless the body fails).
+    int play(const std::function<int(ScriptContext&)>& body);
     // A desktop window in real time, played by hand, until it is closed: 0, or 1 when no window
     // could be made or the application refused to start.
     int runWindowed();

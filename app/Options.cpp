@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -40,6 +41,17 @@ bool parseSize(const std::string& text, eng::Size& out) {
         return false;
     out = {static_cast<float>(w), static_cast<float>(h)};
     return true;
+}
+
+constexpr long long kMaxBotGames = 100'000'000;
+constexpr long long kMaxBotJobs = 256;
+constexpr long long kMaxBotSeconds = 7 * 24 * 3600;
+constexpr const char* kBotPolicies[] = {"random", "greedy", "lookahead"};
+
+// The bot's options, made by the first of them.
+BotOptions& bot(Options& o) {
+    if (!o.bot) o.bot.emplace();
+    return *o.bot;
 }
 
 // Applies a value; returns an error message or "".
@@ -124,6 +136,55 @@ const std::vector<OptionRule>& optionRules() {
              o.config.scene = v;
              return needsText(v, "a scene name");
          }},
+        {"--bot", true,
+         [](Options& o, const std::string& v) {
+             long long n = 0;
+             if (!parseInteger(v, 1, kMaxBotGames, n))
+                 return "wants a number of games, 1 or more, not '" + v + "'";
+             bot(o).games = static_cast<int>(n);
+             return std::string();
+         }},
+        {"--bot-policy", true,
+         [](Options& o, const std::string& v) {
+             std::vector<std::string> names;
+             for (size_t start = 0; start <= v.size();) {
+                 const size_t comma = std::min(v.find(',', start), v.size());
+                 names.push_back(v.substr(start, comma - start));
+                 start = comma + 1;
+             }
+             for (const std::string& name : names)
+                 if (std::find(std::begin(kBotPolicies), std::end(kBotPolicies), name) ==
+                     std::end(kBotPolicies))
+                     return "wants random, greedy or lookahead (or a comma list of them), not '" + v + "'";
+             bot(o).policies = names;
+             return std::string();
+         }},
+        {"--bot-jobs", true,
+         [](Options& o, const std::string& v) {
+             long long n = 0;
+             if (!parseInteger(v, 1, kMaxBotJobs, n))
+                 return "wants a number of processes, 1 to 256, not '" + v + "'";
+             bot(o).jobs = static_cast<int>(n);
+             return std::string();
+         }},
+        {"--bot-check", false,
+         [](Options& o, const std::string&) {
+             bot(o).check = true;
+             return std::string();
+         }},
+        {"--bot-for", true,
+         [](Options& o, const std::string& v) {
+             long long n = 0;
+             if (!parseInteger(v, 1, kMaxBotSeconds, n))
+                 return "wants whole seconds, 1 or more, not '" + v + "'";
+             bot(o).forSeconds = static_cast<double>(n);
+             return std::string();
+         }},
+        {"--report", true,
+         [](Options& o, const std::string& v) {
+             bot(o).reportDir = v;
+             return needsText(v, "a folder");
+         }},
         {"--log-level", true,
          [](Options& o, const std::string& v) {
              return eng::Log::parseLevel(v, o.logLevel) ? std::string()
@@ -158,13 +219,21 @@ std::string finish(Options& o, bool sizeGiven, const OptionEnvironment& env) {
             return "no data folder: $HOME is not set; give --data-dir";
     }
     if (o.config.resourcesDir.empty()) o.config.resourcesDir = env.executableDir + "/Resources";
+    if (o.bot) {
+        if (o.bot->games == 0)
+            return "--bot-policy, --bot-jobs, --bot-check, --bot-for and --report go with --bot N";
+        if (!o.config.isVirtualTime()) return "--bot plays headless: give --no-render or --headless";
+        if (!o.script.empty()) return "--bot plays by itself and takes no --script";
+        if (o.bot->policies.empty()) o.bot->policies.assign(std::begin(kBotPolicies), std::end(kBotPolicies));
+    }
     if (o.config.isVirtualTime()) {
-        if (o.script.empty())
+        if (o.script.empty() && !o.bot)
             return "--headless and --no-render are driven by a script: give --script FILE (or - for stdin)";
         if (!o.config.ads) o.config.ads = Config::Ads::Reward;  // a script must never stall on an ad card
         if (!sizeGiven) o.config.frameSize = kHeadlessFrame;
     } else {
-        if (!o.script.empty()) return "--script drives --headless and --no-render runs; a window is played by hand";
+        if (!o.script.empty())
+            return "--script drives --headless and --no-render runs; a window is played by hand";
         if (!sizeGiven) o.config.frameSize = kWindowFrame;
     }
     return "";
@@ -230,6 +299,8 @@ std::string usageText() {
     return "usage: dicejar [--data-dir DIR] [--resources DIR] [--headless | --no-render] [--script FILE|-]\n"
            "               [--size WxH] [--now UTC_SECONDS] [--seed N] [--mute] [--ads reward|noreward|off]\n"
            "               [--scene NAME] [--log-level error|warn|info|debug] [--version] [--help]\n"
+           "               [--bot N [--bot-policy LIST] [--bot-jobs J] [--bot-check] [--bot-for S] [--report "
+           "DIR]]\n"
            "\n"
            "  --data-dir DIR     writable folder (default $XDG_DATA_HOME/dicejar or ~/.local/share/dicejar)\n"
            "  --resources DIR    resources root (default: Resources beside the binary)\n"
@@ -244,6 +315,12 @@ std::string usageText() {
            "                     (headless default reward; in a window they wait for the player)\n"
            "  --scene NAME       show one scene file alone instead of the game\n"
            "  --log-level LEVEL  error, warn (default), info or debug\n"
+           "  --bot N            play N whole games by the bot (with --headless or --no-render)\n"
+           "  --bot-policy LIST  random, greedy, lookahead, or a comma list (default all three, in turn)\n"
+           "  --bot-jobs J       worker processes (default one per core)\n"
+           "  --bot-check        check the game's invariants at every move; a broken one exits 3\n"
+           "  --bot-for S        a soak: one process plays until S seconds of real time have passed\n"
+           "  --report DIR       write report.json and report.html with plots into DIR\n"
            "  --version          print the version\n"
            "  --help             print this help\n";
 }

@@ -9,6 +9,16 @@
 
 namespace dj {
 
+// What `--bot N` and its companions ask for.
+struct BotOptions {
+    int games = 0;
+    std::vector<std::string> policies;  // game i of the run plays by policies[i % size]
+    int jobs = 0;                       // worker processes; 0: one per core
+    bool check = false;
+    std::string reportDir;             // "" for no report
+    std::optional<double> forSeconds;  // a soak: one process plays until this much real time passed
+};
+
 // Everything the command line decides.
 struct Options {
     eng::RunConfig config;
@@ -16,6 +26,7 @@ struct Options {
     std::optional<int64_t> now;
     std::optional<uint32_t> seed;
     eng::LogLevel logLevel = eng::LogLevel::Warn;
+    std::optional<BotOptions> bot;  // set by --bot
 };
 
 // Where the defaults come from; passed in so parsing does not read the process environment.

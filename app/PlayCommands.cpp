@@ -62,7 +62,7 @@ std::string place(const Args& a, ScriptContext& context) {
     Driver& driver = context.driver();
     eng::Vec2 finger = worldOf(piece->getTopDice());
     driver.touches().down(finger);
-    const long steps = std::max(1L, Driver::framesFor(kPlaceSeconds));
+    const long steps = std::max(1L, Driver::framesFor(a.size() > 1 ? std::stod(a[1]) : kPlaceSeconds));
     for (long i = 1; i <= steps; ++i) {
         driver.frames(1);
         // A popup or the end of the game may take the piece away.
@@ -210,8 +210,8 @@ std::string dumpGameState() {
 
 void addPlayCommands(CommandTable& table) {
     ScriptCommand placeCommand;
-    placeCommand.usage = "place TAG";
-    placeCommand.args = {ScriptCommand::Arg::Word};
+    placeCommand.usage = "place TAG [S]";
+    placeCommand.args = {ScriptCommand::Arg::Word, ScriptCommand::Arg::Seconds};
     placeCommand.required = 1;
     placeCommand.lifecycle = ScriptCommand::Lifecycle::NeedsForeground;
     placeCommand.check = [](const Args& a, const eng::RunConfig&) {

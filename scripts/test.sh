@@ -15,3 +15,5 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-fail
 # The binary's headless runs load Mesa, whose driver allocations are reported as leaks from an
 # unloaded module at exit; leaks in our own code are the unit suite's to find.
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L e2e
+# A short soak: the bot plays a minute under the sanitizers with its checks on; memory must stay flat.
+bash "$root/scripts/soak.sh" 60 "$root/build-asan"

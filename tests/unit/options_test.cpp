@@ -100,6 +100,22 @@ TEST(OptionsTest, HelpAndVersionStopReading) {
     EXPECT_NE(dj::usageText().find("--log-level error|warn|info|debug"), std::string::npos);
 }
 
+TEST(OptionsTest, BotNeedsNoScriptAndPlaysEveryPolicyByDefault) {
+    ParsedOptions p = parse({"--no-render", "--bot", "12", "--bot-check", "--report", "out"});
+    ASSERT_EQ(p.outcome, Outcome::Run) << p.error;
+    ASSERT_TRUE(p.options.bot);
+    EXPECT_EQ(p.options.bot->games, 12);
+    EXPECT_TRUE(p.options.bot->check);
+    EXPECT_EQ(p.options.bot->reportDir, "out");
+    EXPECT_EQ(p.options.bot->policies, (std::vector<std::string>{"random", "greedy", "lookahead"}));
+    p = parse(
+        {"--headless", "--bot=3", "--bot-policy", "greedy,random", "--bot-jobs", "2", "--bot-for", "60"});
+    ASSERT_EQ(p.outcome, Outcome::Run) << p.error;
+    EXPECT_EQ(p.options.bot->policies, (std::vector<std::string>{"greedy", "random"}));
+    EXPECT_EQ(p.options.bot->jobs, 2);
+    EXPECT_EQ(p.options.bot->forSeconds, 60);
+}
+
 TEST(OptionsTest, RejectsBadInput) {
     struct Case {
         std::vector<std::string> args;
@@ -136,6 +152,15 @@ TEST(OptionsTest, RejectsBadInput) {
         {{"--no-render", "--script", "x", "--headless"}, "cannot be used together"},
         {{"--headless"}, "give --script"},
         {{"--no-render"}, "give --script"},
+        {{"--bot", "0", "--no-render"}, "--bot wants a number of games"},
+        {{"--bot", "5"}, "--bot plays headless"},
+        {{"--bot", "5", "--no-render", "--script", "x"}, "takes no --script"},
+        {{"--bot-check", "--no-render"}, "go with --bot N"},
+        {{"--bot", "5", "--no-render", "--bot-policy", "smart"},
+         "--bot-policy wants random, greedy or lookahead"},
+        {{"--bot", "5", "--no-render", "--bot-policy", "greedy,"}, "--bot-policy wants"},
+        {{"--bot", "5", "--no-render", "--bot-jobs", "0"}, "--bot-jobs wants"},
+        {{"--bot", "5", "--no-render", "--bot-for", "1.5"}, "--bot-for wants whole seconds"},
     };
     for (const Case& c : cases) {
         ParsedOptions p = parse(c.args);

@@ -1,0 +1,33 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "app/BotView.h"
+
+namespace dj {
+
+// What `--bot-check` watches while the bot plays. Each look at the game goes through `observe`; the
+// first rule it breaks comes back as a message and stops the run.
+class BotChecks {
+  public:
+    // The input may stay held this long with no popup up before it counts as stuck (a magic box's
+    // blast holds it 3 s).
+    static constexpr double kHeldLimit = 5;
+
+    // A new game starts: its score and coins may start lower than the last game's.
+    void newGame() { last_.reset(); }
+    // `now` is the game time of the look, in seconds since the launch.
+    std::optional<std::string> observe(const BotView& view, double now);
+    // Taken when the game is settled and a move is due: the board's dice lie exactly on the occupied
+    // stations (the first-run lesson locks empty stations, so it is left out).
+    static std::optional<std::string> boardMatchesStations(const BotView& view);
+    // After the app went to the background: the stored game (the "DiceInfo" text) holds the live
+    // board, score and tray piece.
+    static std::optional<std::string> storedGameMatches(const BotView& view, const std::string& stored);
+
+  private:
+    std::optional<BotView> last_;
+    std::optional<double> heldSince_;
+};
+
+}  // namespace dj

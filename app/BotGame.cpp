@@ -1,0 +1,128 @@
+#include "app/BotGame.h"
+
+#include "engine/platform/Json.h"
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
+
+namespace dj {
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+template <size_t N>
+void writeCounts(Writer& w, const char* key, const std::array<int, N>& counts, size_t from) {
+    w.Key(key);
+    w.StartObject();
+    for (size_t i = from; i < N; ++i) {
+        w.Key(std::to_string(i).c_str());
+        w.Int(counts[i]);
+    }
+    w.EndObject();
+}
+
+int intOf(const rapidjson::Value& object, const char* key) {
+    const auto member = object.FindMember(key);
+    return member != object.MemberEnd() && member->value.IsInt() ? member->value.GetInt() : 0;
+}
+
+const rapidjson::Value* objectOf(const rapidjson::Value& object, const char* key) {
+    const auto member = object.FindMember(key);
+    return member != object.MemberEnd() && member->value.IsObject() ? &member->value : nullptr;
+}
+
+}  // namespace
+
+std::string BotGame::toJson() const {
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.StartObject();
+    w.Key("game");
+    w.Int(index);
+    w.Key("policy");
+    w.String(policy.c_str());
+    w.Key("score");
+    w.Int(score);
+    w.Key("moves");
+    w.Int(moves);
+    w.Key("seconds");
+    w.Double(seconds);
+    w.Key("highest");
+    w.Int(highest);
+    writeCounts(w, "merges", merges, 1);
+    w.Key("chains");
+    w.StartObject();
+    for (const auto& [length, count] : chains) {
+        w.Key(std::to_string(length).c_str());
+        w.Int(count);
+    }
+    w.EndObject();
+    w.Key("magicBoxes");
+    w.Int(magicBoxes);
+    w.Key("coins");
+    w.StartObject();
+    w.Key("dice");
+    w.Int(coinsDice);
+    w.Key("chains");
+    w.Int(coinsChains);
+    w.Key("gameEnd");
+    w.Int(coinsEnd);
+    w.EndObject();
+    w.Key("continues");
+    w.StartObject();
+    w.Key("offered");
+    w.Int(continuesOffered);
+    w.Key("taken");
+    w.Int(continuesTaken);
+    w.EndObject();
+    w.Key("items");
+    w.StartObject();
+    const char* itemNames[] = {"arm", "bomb", "missile"};
+    for (size_t i = 0; i < itemsUsed.size(); ++i) {
+        w.Key(itemNames[i]);
+        w.Int(itemsUsed[i]);
+    }
+    w.EndObject();
+    w.Key("duckRewards");
+    w.Int(duckRewards);
+    w.Key("modelMisses");
+    w.Int(modelMisses);
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::optional<BotGame> BotGame::fromJson(const std::string& line) {
+    rapidjson::Document doc;
+    std::string error;
+    if (!eng::parseJson(line, doc, error) || !doc.IsObject() || !doc.HasMember("game")) return std::nullopt;
+    BotGame game;
+    game.index = intOf(doc, "game");
+    if (doc.HasMember("policy") && doc["policy"].IsString()) game.policy = doc["policy"].GetString();
+    game.score = intOf(doc, "score");
+    game.moves = intOf(doc, "moves");
+    if (doc.HasMember("seconds") && doc["seconds"].IsNumber()) game.seconds = doc["seconds"].GetDouble();
+    game.highest = intOf(doc, "highest");
+    if (const rapidjson::Value* merges = objectOf(doc, "merges"))
+        for (size_t v = 1; v < game.merges.size(); ++v)
+            game.merges[v] = intOf(*merges, std::to_string(v).c_str());
+    if (const rapidjson::Value* chains = objectOf(doc, "chains"))
+        for (const auto& m : chains->GetObject())
+            if (m.value.IsInt()) game.chains[std::atoi(m.name.GetString())] = m.value.GetInt();
+    game.magicBoxes = intOf(doc, "magicBoxes");
+    if (const rapidjson::Value* coins = objectOf(doc, "coins")) {
+        game.coinsDice = intOf(*coins, "dice");
+        game.coinsChains = intOf(*coins, "chains");
+        game.coinsEnd = intOf(*coins, "gameEnd");
+    }
+    if (const rapidjson::Value* continues = objectOf(doc, "continues")) {
+        game.continuesOffered = intOf(*continues, "offered");
+        game.continuesTaken = intOf(*continues, "taken");
+    }
+    if (const rapidjson::Value* items = objectOf(doc, "items")) {
+        game.itemsUsed = {intOf(*items, "arm"), intOf(*items, "bomb"), intOf(*items, "missile")};
+    }
+    game.duckRewards = intOf(doc, "duckRewards");
+    game.modelMisses = intOf(doc, "modelMisses");
+    return game;
+}
+
+}  // namespace dj

@@ -1,0 +1,35 @@
+#pragma once
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "Classes/BoardModel.h"
+
+namespace dj {
+
+// What one game the bot played came to: the numbers the balance report is made of.
+struct BotGame {
+    int index = 0;  // within the run, from 0
+    std::string policy;
+    int score = 0;
+    int moves = 0;
+    double seconds = 0;                                   // game time from the first piece to the end screen
+    int highest = 0;                                      // the highest die value seen on the board
+    std::array<int, BoardModel::kMagicBox + 1> merges{};  // merges by the value of the merged dice
+    std::map<int, int> chains;                            // merges one move set off -> moves
+    int magicBoxes = 0;                                   // blasts of merged magic boxes
+    // Coins earned: merged coin dice, chains of merges (and anything else during play), the end bonus.
+    int coinsDice = 0, coinsChains = 0, coinsEnd = 0;
+    int continuesOffered = 0, continuesTaken = 0;
+    std::array<int, 3> itemsUsed{};  // arm, bomb, missile
+    int duckRewards = 0;
+    int modelMisses = 0;  // moves whose board the rules' model did not foresee
+
+    int coinsEarned() const { return coinsDice + coinsChains + coinsEnd; }
+    // One line of JSON, and back; null for text that is not such a line.
+    std::string toJson() const;
+    static std::optional<BotGame> fromJson(const std::string& line);
+};
+
+}  // namespace dj

@@ -1,0 +1,263 @@
+#include "app/BotPlayer.h"
+
+#include <algorithm>
+
+#include "Classes/SettingsKeys.h"
+#include "app/Driver.h"
+#include "app/PlayCommands.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+
+namespace dj {
+namespace {
+
+constexpr double kPoll = 0.05;               // how often the bot looks while it waits
+constexpr const char* kDragSeconds = "0.1";  // a quick flick of the piece
+// After a drop nothing is worth a look before the next piece has come (0.4 s) and settled (0.27 s),
+// nor before the merges, one every 0.3 s from 0.3 s on, have all run.
+constexpr double kNextPieceSettled = 0.67, kFirstMerge = 0.3, kMergeStep = 0.3;
+constexpr double kPopupPause = 0.25;  // after a press, for the popup to answer
+constexpr double kRescueCleared = 2.1;
+constexpr double kTurnWait = 0.15;   // a turn of the pair takes 0.1 s
+constexpr double kSettleLimit = 10;  // merges and a magic box's blast end well within this
+constexpr double kStuckLimit = 60;   // game seconds without a move: the game no longer answers
+constexpr int kTurnsPerCircle = 4;
+constexpr int kStoredGameEvery = 20;  // moves between two checks of the stored game
+constexpr int kDieCoinWorth = 10;     // what a merged coin die pays
+constexpr int kFirstItem = 100, kMagicBoxReward = 101, kFirstOwnedItem = 103;
+
+// The buttons that answer the popups, the one on top first: the rating prompt's close, the
+// magic-box help's and the coin offer's close, the continue offer's video, the end screen's restart.
+constexpr const char* kAnswers[] = {"closeitemchoose", "xbtn", "jili", "Restart1"};
+
+bool sameValues(const BoardModel& a, const BoardModel& b) {
+    return std::all_of(BoardModel::tags().begin(), BoardModel::tags().end(),
+                       [&](int tag) { return a.valueAt(tag) == b.valueAt(tag); });
+}
+
+int highestOn(const BoardModel& board) {
+    int highest = 0;
+    for (int tag : BoardModel::tags()) {
+        const int value = board.valueAt(tag);
+        if (value < kFirstItem) highest = std::max(highest, value);
+    }
+    return highest;
+}
+
+}  // namespace
+
+BotPlayer::BotPlayer(const Plan& plan, ScriptContext& context, const CommandTable& table)
+    : plan_(plan), context_(context), table_(table), rng_(plan.seed) {
+    for (const std::string& name : plan.policies) policies_.push_back(BotPolicy::make(name));
+}
+
+double BotPlayer::now() const {
+    return eng::Director::getInstance()->getTotalTime();
+}
+
+BotView BotPlayer::look() {
+    // The dump of a running game always reads back; an empty view only stalls until the stuck limit.
+    return BotView::parse(dumpGameState()).value_or(BotView{});
+}
+
+void BotPlayer::wait(double seconds) {
+    context_.driver().advance(seconds);
+}
+
+std::string BotPlayer::run(const std::string& command, const ScriptCommand::Args& args) {
+    const ScriptCommand* c = table_.find(command);
+    return c ? c->run(args, context_) : "no command " + command;
+}
+
+void BotPlayer::fail(const std::string& check, const std::string& detail) {
+    if (!failure_) failure_ = Failure{plan_.firstGame + gamesDone_, game_.moves, check, detail};
+}
+
+bool BotPlayer::ready(const BotView& view) const {
+    // Item pieces slide in without ever being marked settled.
+    return view.tray && (view.tray->settled || view.tray->kind >= kFirstItem) && !view.inputLocked &&
+           view.popups.empty();
+}
+
+std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
+    sink_ = sink;
+    lastProgress_ = now();
+    bool offerUp = false, offerTaken = false;
+    while (gamesDone_ < plan_.games && !failure_) {
+        const BotView view = look();
+        if (view.hasPopup("gameOverLayer") && inGame_ && !ended_) {
+            ended_ = true;
+            game_.score = view.score;
+            game_.seconds = view.time;
+            coinsAtEnd_ = view.coins;
+        }
+        // From the end screen on, the next game's score starts again from 0.
+        if (ended_) watch_.newGame();
+        if (plan_.check) {
+            ++checks_;
+            if (std::optional<std::string> broken = watch_.observe(view, now())) {
+                fail(view.inputLocked ? "input-held" : "score-and-coins-grow", *broken);
+                break;
+            }
+        }
+        const bool offer = view.hasPopup("countDownLayer");
+        if (offer && !offerUp && inGame_) {
+            ++game_.continuesOffered;
+            offerTaken = false;
+        }
+        offerUp = offer;
+        if (ready(view)) {
+            if (ended_) {
+                finishGame(view);
+                if (gamesDone_ >= plan_.games) break;
+                if (plan_.deadline && std::chrono::steady_clock::now() >= *plan_.deadline) break;
+            }
+            if (!inGame_) startGame(view);
+            if (plan_.check) {
+                if (std::optional<std::string> broken = BotChecks::boardMatchesStations(view)) {
+                    fail("board-matches-stations", *broken);
+                    break;
+                }
+                if (game_.moves % kStoredGameEvery == kStoredGameEvery - 1) checkStoredGame(view);
+                if (failure_) break;
+            }
+            if (move(view))
+                lastProgress_ = now();
+            else
+                wait(kPoll);
+            continue;
+        }
+        if (!view.popups.empty() && answerPopup(view)) {
+            lastProgress_ = now();
+            if (offer && !offerTaken) {
+                ++game_.continuesTaken;
+                offerTaken = true;
+                // The video pays 0.5 s later and the pattern takes up to 1.5 s to clear.
+                wait(kRescueCleared);
+                continue;
+            }
+            wait(kPopupPause);
+            continue;
+        }
+        if (now() - lastProgress_ > kStuckLimit) {
+            fail("stuck", "nothing to play and no popup answers for " + std::to_string(kStuckLimit) + " s");
+            break;
+        }
+        wait(kPoll);
+    }
+    return failure_;
+}
+
+bool BotPlayer::answerPopup(const BotView&) {
+    for (const char* selector : kAnswers)
+        if (run("press", {selector}).empty()) return true;
+    return false;
+}
+
+void BotPlayer::startGame(const BotView& view) {
+    game_ = BotGame{};
+    game_.index = plan_.firstGame + gamesDone_;
+    const size_t which = static_cast<size_t>(game_.index) % plan_.policies.size();
+    game_.policy = plan_.policies[which];
+    policy_ = policies_[which].get();
+    game_.highest = highestOn(view.model());
+    coinsAtStart_ = view.coins;
+    dieCoins_ = 0;
+    inGame_ = true;
+    ended_ = false;
+}
+
+void BotPlayer::finishGame(const BotView& view) {
+    game_.coinsDice = dieCoins_;
+    game_.coinsChains = coinsAtEnd_ - coinsAtStart_ - dieCoins_;
+    game_.coinsEnd = view.coins - coinsAtEnd_;
+    if (sink_) sink_(game_);
+    ++gamesDone_;
+    inGame_ = false;
+    ended_ = false;
+}
+
+bool BotPlayer::turnTo(const std::string& orientation) {
+    for (int i = 0; i < kTurnsPerCircle; ++i) {
+        const BotView before = look();
+        if (!before.tray || before.tray->orientation == orientation) return before.tray.has_value();
+        run("rotate");
+        wait(kTurnWait);
+        const BotView after = look();
+        if (!after.tray || after.tray->orientation == before.tray->orientation) return false;
+    }
+    return false;
+}
+
+bool BotPlayer::move(const BotView& view) {
+    std::vector<BotMove> moves = legalMoves(view);
+    if (cannotTurn_)
+        std::erase_if(moves, [&](const BotMove& m) {
+            return !m.orientation.empty() && m.orientation != view.tray->orientation;
+        });
+    if (moves.empty()) return false;
+    const BotMove chosen = policy_->choose(view, moves, rng_);
+    if (!chosen.orientation.empty() && chosen.orientation != view.tray->orientation &&
+        !turnTo(chosen.orientation)) {
+        cannotTurn_ = true;  // the lesson holds the pair as it is
+        return false;
+    }
+    const BotView turned = look();
+    if (!ready(turned)) return false;
+    BoardModel expected;
+    const BoardModel::Outcome outcome = playOut(turned, chosen, expected);
+    const int kind = turned.tray->kind;
+    run("place", {std::to_string(chosen.tag), kDragSeconds});
+    if (look().tray) return false;  // the piece went back to the tray
+    ++moves_;
+    ++game_.moves;
+    cannotTurn_ = false;
+    if (kind >= kFirstOwnedItem)
+        ++game_.itemsUsed[kind - kFirstOwnedItem];
+    else if (kind >= kFirstItem)
+        ++game_.duckRewards;
+    const bool foreseen = kind < kFirstItem || kind == kMagicBoxReward;
+    settle(expected, outcome, foreseen);
+    return true;
+}
+
+void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& outcome, bool foreseen) {
+    const double start = now();
+    wait(std::max(kNextPieceSettled, kFirstMerge + kMergeStep * static_cast<double>(outcome.merges.size())) -
+         kPoll);
+    BotView view;
+    bool matched = false;
+    while (now() - start < kSettleLimit) {
+        wait(kPoll);
+        view = look();
+        matched = !foreseen || sameValues(view.model(), expected);
+        // A locked board with the foreseen dice is a magic box's blast or the end of the game.
+        if (matched && (ready(view) || view.inputLocked || !view.popups.empty())) break;
+    }
+    if (!matched) {
+        ++game_.modelMisses;
+        LOG_WARN("bot: game %d, move %d: the board after the merges is not the one the rules foresaw",
+                 game_.index, game_.moves);
+    }
+    for (const BoardModel::Merge& merge : outcome.merges) ++game_.merges[merge.value];
+    if (!outcome.merges.empty()) ++game_.chains[static_cast<int>(outcome.merges.size())];
+    game_.magicBoxes += static_cast<int>(
+        std::count_if(outcome.merges.begin(), outcome.merges.end(),
+                      [](const BoardModel::Merge& m) { return m.value == BoardModel::kMagicBox; }));
+    dieCoins_ += outcome.dieCoins * kDieCoinWorth;
+    game_.highest = std::max(game_.highest, highestOn(view.model()));
+    for (const BoardModel::Merge& merge : outcome.merges)
+        game_.highest = std::max(game_.highest, std::min(merge.value + 1, int{BoardModel::kMagicBox}));
+}
+
+void BotPlayer::checkStoredGame(const BotView& view) {
+    // Nothing is stored during the lesson or a task, nor for a piece from the item bar or the duck.
+    if (view.tutorialStep >= 0 || view.gameModel != 0 || !view.tray || view.tray->kind >= kFirstItem) return;
+    run("background");
+    const std::string stored = readSetting(SettingsKeys::DiceInfo);
+    run("foreground");
+    if (std::optional<std::string> broken = BotChecks::storedGameMatches(view, stored))
+        fail("stored-game", *broken);
+}
+
+}  // namespace dj

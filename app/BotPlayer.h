@@ -1,0 +1,87 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "app/BotChecks.h"
+#include "app/BotGame.h"
+#include "app/BotPolicy.h"
+#include "app/BotView.h"
+#include "app/ScriptRunner.h"
+
+namespace dj {
+
+// Plays whole games in the running app the way a player does: it looks at the game through `dump`,
+// turns and drags the tray piece with the script's own `rotate` and `place`, answers every popup
+// with `press`, and starts the next game from the end screen.
+class BotPlayer {
+  public:
+    struct Plan {
+        int firstGame = 0;  // index of the first game played here within the run
+        int games = 1;
+        std::vector<std::string> policies = {"lookahead"};  // game i plays by policies[i % size]
+        uint32_t seed = 1;                                  // the bot's own choices
+        bool check = false;
+        // Real time after which no further game is started (a soak); unset: play them all.
+        std::optional<std::chrono::steady_clock::time_point> deadline;
+    };
+    // A broken check or a game that stopped moving.
+    struct Failure {
+        int game = 0;
+        int move = 0;  // moves played in that game
+        std::string check, detail;
+    };
+    // Each finished game as soon as it is known.
+    using GameSink = std::function<void(const BotGame&)>;
+
+    // Every name in the plan's policies must be one of BotPolicy::names().
+    BotPlayer(const Plan& plan, ScriptContext& context, const CommandTable& table);
+
+    // Plays the plan's games; null when they all finished.
+    std::optional<Failure> play(const GameSink& sink);
+    long movesPlayed() const { return moves_; }
+    long checksMade() const { return checks_; }
+
+  private:
+    BotView look();
+    void wait(double seconds);
+    std::string run(const std::string& command, const ScriptCommand::Args& args = {});
+    double now() const;
+
+    bool ready(const BotView& view) const;
+    // Presses the button of the popup that is up; false when none answers.
+    bool answerPopup(const BotView& view);
+    // One move of the tray piece; false when the piece did not leave the tray.
+    bool move(const BotView& view);
+    // Turns the pair until it lies as the move wants; false when the game does not let it turn.
+    bool turnTo(const std::string& orientation);
+    // After a drop: waits for the merges to end, then counts what they did.
+    void settle(const BoardModel& expected, const BoardModel::Outcome& outcome, bool foreseen);
+    void checkStoredGame(const BotView& view);
+    void fail(const std::string& check, const std::string& detail);
+    void startGame(const BotView& view);
+    void finishGame(const BotView& view);
+
+    Plan plan_;
+    std::vector<std::unique_ptr<BotPolicy>> policies_;
+    const BotPolicy* policy_ = nullptr;  // the running game's
+    ScriptContext& context_;
+    const CommandTable& table_;
+    std::mt19937 rng_;
+    BotChecks watch_;
+    GameSink sink_;
+    std::optional<Failure> failure_;
+
+    BotGame game_;
+    bool inGame_ = false, ended_ = false;
+    int gamesDone_ = 0;
+    int coinsAtEnd_ = 0, coinsAtStart_ = 0, dieCoins_ = 0;
+    bool cannotTurn_ = false;
+    double lastProgress_ = 0;
+    long moves_ = 0, checks_ = 0;
+};
+
+}  // namespace dj

@@ -1,0 +1,210 @@
+#include "app/BotPolicy.h"
+
+#include <algorithm>
+#include <array>
+
+namespace dj {
+namespace {
+
+constexpr int kPair = 2;
+constexpr int kFirstItem = 100;
+// The orientations in the order a tap turns a pair, from the tray's "Left".
+constexpr const char* kOrientations[] = {"Left", "Top", "Right", "Down"};
+
+bool isPair(const BotView::Tray& tray) {
+    return tray.kind == kPair && tray.down != 0;
+}
+
+// How many dice an item piece on `tag` would reach: its row and column, or the block around it.
+// Only a guess of where an item does the most good; the item's own effect decides.
+int itemReach(const BoardModel& board, int kind, int tag) {
+    int reach = 0;
+    for (int other : BoardModel::tags()) {
+        if (board.valueAt(other) == 0) continue;
+        const int dr = std::abs(other / 10 - tag / 10), dc = std::abs(other % 10 - tag % 10);
+        const bool column = dc == 0, row = dr == 0, block = dr <= 1 && dc <= 1;
+        switch (kind) {
+            case 100:
+                reach += column;
+                break;
+            case 102:
+                reach += row;
+                break;
+            case 103:
+                reach += row || column;
+                break;
+            default:
+                reach += block;
+                break;
+        }
+    }
+    return reach;
+}
+
+// The best of `moves` by `value`; ties go to a random one of them, so the run stays repeatable.
+template <typename Value>
+BotMove best(const std::vector<BotMove>& moves, std::mt19937& rng, Value value) {
+    std::vector<size_t> top;
+    double bestValue = 0;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const double v = value(moves[i]);
+        if (top.empty() || v > bestValue) {
+            top = {i};
+            bestValue = v;
+        } else if (v == bestValue) {
+            top.push_back(i);
+        }
+    }
+    return moves[top[std::uniform_int_distribution<size_t>(0, top.size() - 1)(rng)]];
+}
+
+class RandomPolicy : public BotPolicy {
+  public:
+    BotMove choose(const BotView&, const std::vector<BotMove>& moves, std::mt19937& rng) const override {
+        return moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
+    }
+};
+
+// The move that scores most now, then the one with most merges.
+class GreedyPolicy : public BotPolicy {
+  public:
+    BotMove choose(const BotView& view, const std::vector<BotMove>& moves, std::mt19937& rng) const override {
+        const BoardModel board = view.model();
+        return best(moves, rng, [&](const BotMove& move) {
+            if (view.tray->kind >= kFirstItem && view.tray->kind != 101)
+                return static_cast<double>(itemReach(board, view.tray->kind, move.tag));
+            BoardModel after;
+            const BoardModel::Outcome outcome = playOut(view, move, after);
+            return outcome.points * 100.0 + static_cast<double>(outcome.merges.size());
+        });
+    }
+};
+
+// Looks at the board a move leaves (room, dice waiting for a partner of their value, stations only
+// a single die fits) and at the best answer to each value the next die may have.
+class LookaheadPolicy : public BotPolicy {
+  public:
+    BotMove choose(const BotView& view, const std::vector<BotMove>& moves, std::mt19937& rng) const override {
+        const BoardModel board = view.model();
+        if (view.tray->kind >= kFirstItem && view.tray->kind != 101)
+            return best(moves, rng, [&](const BotMove& move) {
+                return static_cast<double>(itemReach(board, view.tray->kind, move.tag));
+            });
+        // One step for every move, then the next die for the most promising few.
+        struct Scored {
+            BotMove move;
+            BoardModel after;
+            double now;
+        };
+        std::vector<Scored> scored;
+        for (const BotMove& move : moves) {
+            Scored s{move, {}, 0};
+            const BoardModel::Outcome outcome = playOut(view, move, s.after);
+            s.now = outcome.points + evaluate(s.after);
+            scored.push_back(std::move(s));
+        }
+        std::stable_sort(scored.begin(), scored.end(),
+                         [](const Scored& a, const Scored& b) { return a.now > b.now; });
+        scored.resize(std::min(scored.size(), kCandidates));
+        const int highest = std::max(2, maxValue(board));
+        std::vector<BotMove> candidates;
+        std::vector<double> values;
+        for (const Scored& s : scored) {
+            candidates.push_back(s.move);
+            values.push_back(s.now - evaluate(s.after) + kFuture * nextDie(s.after, highest));
+        }
+        return best(candidates, rng, [&](const BotMove& move) {
+            return values[std::find(candidates.begin(), candidates.end(), move) - candidates.begin()];
+        });
+    }
+
+  private:
+    static constexpr size_t kCandidates = 6;
+    static constexpr double kFuture = 0.9;
+    static constexpr double kRoom = 6, kLoneRoom = 5, kWaitingPair = 2, kFull = 1000;
+
+    static int maxValue(const BoardModel& board) {
+        int highest = 0;
+        for (int tag : BoardModel::tags()) highest = std::max(highest, std::min(board.valueAt(tag), 6));
+        return highest;
+    }
+
+    // Room counts most: a full board ends the game. Two equal dice side by side wait for a third.
+    static double evaluate(const BoardModel& board) {
+        const int empty = board.emptyCount();
+        if (empty == 0) return -kFull;
+        double value = kRoom * empty;
+        for (int tag : BoardModel::tags()) {
+            const int v = board.valueAt(tag);
+            const bool right = tag % 10 < BoardModel::kSize - 1, up = tag < 40;
+            if (v == 0) {
+                const bool lone = !board.isEmpty(tag - 1) && !board.isEmpty(tag + 1) &&
+                                  !board.isEmpty(tag + 10) && !board.isEmpty(tag - 10);
+                if (lone) value -= kLoneRoom;
+                continue;
+            }
+            if (right && board.valueAt(tag + 1) == v) value += kWaitingPair * v;
+            if (up && board.valueAt(tag + 10) == v) value += kWaitingPair * v;
+        }
+        return value;
+    }
+
+    // The mean, over the values 1..highest, of the best single die's score and board.
+    static double nextDie(const BoardModel& board, int highest) {
+        double sum = 0;
+        for (int value = 1; value <= highest; ++value) {
+            double bestValue = -kFull;
+            for (int tag : BoardModel::tags()) {
+                if (!board.isEmpty(tag)) continue;
+                BoardModel after = board;
+                const BoardModel::Outcome outcome = after.placeSingle(tag, value);
+                bestValue = std::max(bestValue, outcome.points + evaluate(after));
+            }
+            sum += bestValue;
+        }
+        return sum / highest;
+    }
+};
+
+}  // namespace
+
+std::vector<BotMove> legalMoves(const BotView& view) {
+    std::vector<BotMove> moves;
+    if (!view.tray) return moves;
+    for (int tag : BoardModel::tags()) {
+        if (!view.isFree(tag)) continue;
+        if (!isPair(*view.tray)) {
+            moves.push_back({tag, ""});
+            continue;
+        }
+        for (const char* orientation : kOrientations)
+            if (view.isFree(tag + BoardModel::partnerOffset(orientation)))
+                moves.push_back({tag, orientation});
+    }
+    return moves;
+}
+
+BoardModel::Outcome playOut(const BotView& view, const BotMove& move, BoardModel& after) {
+    after = view.model();
+    if (!view.tray) return {};
+    const BotView::Tray& tray = *view.tray;
+    if (isPair(tray))
+        return after.placePair(move.tag, BoardModel::partnerOffset(move.orientation.c_str()), tray.top,
+                               tray.down);
+    if (tray.kind >= kFirstItem && tray.kind != 101) return {};
+    return after.placeSingle(move.tag, tray.top);
+}
+
+std::unique_ptr<BotPolicy> BotPolicy::make(const std::string& name) {
+    if (name == "random") return std::make_unique<RandomPolicy>();
+    if (name == "greedy") return std::make_unique<GreedyPolicy>();
+    if (name == "lookahead") return std::make_unique<LookaheadPolicy>();
+    return nullptr;
+}
+
+const std::vector<std::string>& BotPolicy::names() {
+    static const std::vector<std::string> all = {"random", "greedy", "lookahead"};
+    return all;
+}
+
+}  // namespace dj

@@ -1,0 +1,76 @@
+// The bot through the binary: a few whole games with a fixed seed finish, come out the same however
+// many worker processes share them, and leave a report that parses; with its checks on they all hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/Files.h"
+#include "support/RunBinary.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BotTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(temp.ok()); }
+    // 27 games are two players (25 games each at most), so two workers can share them.
+    RunResult play(const std::string& name, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--no-render",
+                                         "--bot",
+                                         "27",
+                                         "--bot-policy",
+                                         "random",
+                                         "--seed",
+                                         "5",
+                                         "--data-dir",
+                                         (temp.path() / name).string(),
+                                         "--report",
+                                         (temp.path() / (name + "-report")).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runDicejar(args);
+    }
+    rapidjson::Document report(const std::string& name) {
+        return readJsonFile((temp.path() / (name + "-report") / "report.json").string());
+    }
+    TempDir temp{"dicejar-bot"};
+};
+
+TEST_F(BotTest, GamesAreRepeatableWhateverTheWorkersAndTheReportParses) {
+    const RunResult one = play("one", {"--bot-jobs", "1"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_NE(one.out.find("bot: 27 games"), std::string::npos) << one.out;
+    const RunResult two = play("two", {"--bot-jobs", "2"});
+    ASSERT_EQ(two.exitCode, 0) << two.err;
+
+    const rapidjson::Document first = report("one"), second = report("two");
+    ASSERT_TRUE(first.IsObject());
+    ASSERT_TRUE(first["games"].IsArray());
+    ASSERT_EQ(first["games"].Size(), 27u);
+    EXPECT_TRUE(first["games"] == second["games"]);
+    for (rapidjson::SizeType i = 0; i < first["games"].Size(); ++i) {
+        const rapidjson::Value& game = first["games"][i];
+        EXPECT_EQ(game["game"].GetInt(), static_cast<int>(i));
+        EXPECT_GT(game["moves"].GetInt(), 0);
+        EXPECT_GE(game["highest"].GetInt(), 2);
+        EXPECT_EQ(game["modelMisses"].GetInt(), 0) << "game " << i;
+        EXPECT_EQ(game["continues"]["offered"].GetInt(), 1) << "game " << i;
+    }
+    EXPECT_EQ(first["summary"]["random"]["games"].GetInt(), 27);
+    const std::string html = readFile((temp.path() / "one-report" / "report.html").string());
+    for (const char* plot : {"score.png", "length.png", "highest.png", "coins.png", "policies.png"}) {
+        EXPECT_NE(html.find(plot), std::string::npos) << plot;
+        EXPECT_EQ(readFile((temp.path() / "one-report" / plot).string()).substr(1, 3), "PNG") << plot;
+    }
+}
+
+// The continue's video does not pay here, so each game ends at its first full board.
+TEST_F(BotTest, ChecksHoldWhileEveryPolicyPlays) {
+    const RunResult checked = runDicejar({"--no-render", "--bot", "3", "--bot-check", "--seed", "9", "--ads",
+                                          "noreward", "--data-dir", (temp.path() / "checked").string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_NE(checked.out.find("lookahead: 1 games"), std::string::npos) << checked.out;
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The bot's judgement on small prepared boards, and each of its checks firing on a game state made to
+// break it.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/BotChecks.h"
+#include "app/BotPolicy.h"
+#include "app/BotView.h"
+
+namespace {
+
+using dj::BotMove;
+using dj::BotView;
+
+// Five rows, the top row (row 4) first: '.' an empty station, 1..7 a die, '#' a station the first-run
+// lesson keeps locked. The tray holds `top` alone, or the pair (top, down) lying "Left".
+BotView viewOf(const std::vector<std::string>& rows, int top, int down = 0) {
+    BotView view;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) {
+            const char cell = rows[r][c];
+            const int tag = (4 - r) * 10 + c;
+            if (cell >= '1' && cell <= '7') view.board.push_back({tag, cell - '0', false});
+            view.stations.push_back({tag, 0, 0, cell != '.'});
+        }
+    view.tray = BotView::Tray{down ? 2 : 1, top, down, "Left", true};
+    return view;
+}
+
+struct ChoiceCase {
+    const char* name;
+    const char* policy;
+    std::vector<std::string> board;
+    int top, down;
+    BotMove expected;
+};
+
+class ChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChoiceTest, ChoosesTheMoveThatPays) {
+    const ChoiceCase& c = GetParam();
+    const BotView view = viewOf(c.board, c.top, c.down);
+    const auto policy = dj::BotPolicy::make(c.policy);
+    ASSERT_TRUE(policy);
+    std::mt19937 rng(7);
+    EXPECT_EQ(policy->choose(view, dj::legalMoves(view), rng), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChoiceTest,
+    ::testing::Values(
+        // The only station where a 3 makes three.
+        ChoiceCase{
+            "GreedyCompletesAMerge", "greedy", {"1212.", "2121.", "1212.", "2121.", "33.12"}, 3, 0, {2, ""}},
+        // The 5 belongs beside the 5s on 20 and 21, the 4 between the 4s on 11 and 2: the pair must stand
+        // upright with its first die on top (and its 4s then make a 5 that takes the 5s along).
+        ChoiceCase{"GreedyTurnsAPairToFit",
+                   "greedy",
+                   {"12121", "21212", "55.21", "34.12", "21412"},
+                   5,
+                   4,
+                   {22, "Top"}},
+        // A 6 beside two 6s makes a magic box.
+        ChoiceCase{"LookaheadTakesTheMerge",
+                   "lookahead",
+                   {".....", ".....", ".....", "12...", "66..."},
+                   6,
+                   0,
+                   {2, ""}}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST(BotPolicyTest, MovesUseOnlyFreeStationsAndKeepPairsOnTheBoard) {
+    // Column 4 is full, and the lesson locks everything else but 22 and 23.
+    const BotView single = viewOf({"####1", "####1", "##..1", "####1", "####1"}, 2);
+    EXPECT_EQ(dj::legalMoves(single), (std::vector<BotMove>{{22, ""}, {23, ""}}));
+    const BotView pair = viewOf({"####1", "####1", "##..1", "####1", "####1"}, 2, 3);
+    EXPECT_EQ(dj::legalMoves(pair), (std::vector<BotMove>{{22, "Left"}, {23, "Right"}}));
+    // Every policy picks one of them.
+    std::mt19937 rng(3);
+    for (const std::string& name : dj::BotPolicy::names()) {
+        const BotMove chosen = dj::BotPolicy::make(name)->choose(pair, dj::legalMoves(pair), rng);
+        EXPECT_TRUE((chosen == BotMove{22, "Left"} || chosen == BotMove{23, "Right"})) << name;
+    }
+    EXPECT_FALSE(dj::BotPolicy::make("clever"));
+}
+
+TEST(BotViewTest, ReadsTheDump) {
+    const std::optional<BotView> view = BotView::parse(R"({"time": 12, "score": 40, "coins": 7,
+        "inputLocked": true, "tutorialStep": -1, "board": [{"tag": 3, "value": 5, "coin": true}],
+        "tray": {"kind": 2, "top": 1, "down": 4, "orientation": "Top", "settled": true},
+        "popups": ["countDownLayer"], "stations": [{"tag": 3, "x": 1, "y": 2, "occupied": true}]})");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->score, 40);
+    EXPECT_TRUE(view->inputLocked);
+    EXPECT_EQ(view->model().valueAt(3), 5);
+    EXPECT_TRUE(view->model().coinAt(3));
+    ASSERT_TRUE(view->tray);
+    EXPECT_EQ(view->tray->orientation, "Top");
+    EXPECT_TRUE(view->hasPopup("countDownLayer"));
+    EXPECT_FALSE(view->isFree(3));
+    EXPECT_FALSE(BotView::parse("[1, 2]"));
+    EXPECT_FALSE(BotView::parse("{"));
+}
+
+class BotChecksTest : public ::testing::Test {
+  protected:
+    BotView view = viewOf({".....", ".....", ".....", ".....", "12..."}, 3);
+    dj::BotChecks checks;
+};
+
+TEST_F(BotChecksTest, ScoreAndCoinsOnlyGrowWithinAGame) {
+    view.score = 30;
+    view.coins = 100;
+    EXPECT_FALSE(checks.observe(view, 0));
+    view.coins = 90;
+    EXPECT_TRUE(checks.observe(view, 1));
+    checks.newGame();
+    view.score = 0;  // a new game starts from nothing
+    EXPECT_FALSE(checks.observe(view, 2));
+    view.score = -5;
+    EXPECT_TRUE(checks.observe(view, 3));
+}
+
+TEST_F(BotChecksTest, InputHeldWithNoPopupForMoreThanAFewSeconds) {
+    view.inputLocked = true;
+    EXPECT_FALSE(checks.observe(view, 10));
+    EXPECT_FALSE(checks.observe(view, 10 + dj::BotChecks::kHeldLimit));  // a magic box's blast
+    view.popups = {"countDownLayer"};
+    EXPECT_FALSE(checks.observe(view, 30));  // a popup may hold it as long as it likes
+    view.popups.clear();
+    EXPECT_FALSE(checks.observe(view, 31));
+    EXPECT_TRUE(checks.observe(view, 31.1 + dj::BotChecks::kHeldLimit));
+}
+
+TEST_F(BotChecksTest, BoardMustLieOnTheOccupiedStations) {
+    EXPECT_FALSE(dj::BotChecks::boardMatchesStations(view));
+    view.stations[20].occupied = false;  // tag 0
+    EXPECT_TRUE(dj::BotChecks::boardMatchesStations(view));
+    view.stations[20].occupied = true;
+    view.board.push_back({1, 6, false});
+    EXPECT_TRUE(dj::BotChecks::boardMatchesStations(view));  // two dice on one station
+    view.board.pop_back();
+    view.stations[24].occupied = true;  // tag 4 held by nothing
+    EXPECT_TRUE(dj::BotChecks::boardMatchesStations(view));
+    view.tutorialStep = 2;  // the lesson locks empty stations
+    EXPECT_FALSE(dj::BotChecks::boardMatchesStations(view));
+}
+
+TEST_F(BotChecksTest, StoredGameMustBeTheLiveOne) {
+    view.score = 6;
+    const std::string dice = R"("DiceArray": [{"hasCoin": false, "pos": "00", "color": "1"},
+                                                {"hasCoin": false, "pos": "01", "color": "2"}])";
+    EXPECT_FALSE(
+        dj::BotChecks::storedGameMatches(view, R"({"Score": 6, "Top": 3, "Down": 0, )" + dice + "}"));
+    EXPECT_TRUE(dj::BotChecks::storedGameMatches(view, R"({"Score": 5, "Top": 3, "Down": 0, )" + dice + "}"));
+    EXPECT_TRUE(dj::BotChecks::storedGameMatches(view, R"({"Score": 6, "Top": 4, "Down": 0, )" + dice + "}"));
+    EXPECT_TRUE(
+        dj::BotChecks::storedGameMatches(view, R"({"Score": 6, "Top": 3, "Down": 0, "DiceArray": []})"));
+    EXPECT_TRUE(dj::BotChecks::storedGameMatches(view, ""));  // nothing stored at all
+}
+
+}  // namespace
