@@ -109,7 +109,7 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
         // The item's effect locks input until it is done, and sends the move record itself.
         itemEffectHold = InputHolds::getInstance()->take("item effect");
         effectsIdle = false;
-        // The item's effect (checkItemEffect) starts here once it is written.
+        checkItemEffect(die, value);
     }
     afterPlacement();
     piece->removeFromParent();

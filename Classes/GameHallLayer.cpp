@@ -31,9 +31,15 @@ const HallEvent kHallEvents[] = {
     {"alldiceRemove", [](GameHallLayer& hall, eng::EventCustom*) { hall.alldiceRemove(); }},
     {"startRota", [](GameHallLayer& hall, eng::EventCustom*) { hall.allDiceMove(); }},
     {"shockNodes", [](GameHallLayer& hall, eng::EventCustom*) { hall.shockNodes(); }},
+    // The shop registers this twice; one event runs both, which do the same.
+    {"stopAnimation", [](GameHallLayer& hall, eng::EventCustom*) { hall.stopAllItemAnimation(); }},
+    {"stopAnimation", [](GameHallLayer& hall, eng::EventCustom*) { hall.stopAllItemAnimation(); }},
     {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
     {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.closeSetup(); }},
+    {"reFreshItemBoard", [](GameHallLayer& hall, eng::EventCustom*) { hall.reFreshPropLayer(false); }},
     {"refreshCoin", [](GameHallLayer& hall, eng::EventCustom*) { hall.refreshCoin(); }},
+    {"itemOO",
+     [](GameHallLayer& hall, eng::EventCustom* e) { hall.changeOneOne(std::atoi(e->getText().c_str())); }},
     {"changePercent",
      [](GameHallLayer& hall, eng::EventCustom* e) { hall.changePercent(std::atoi(e->getText().c_str())); }},
     {"downAndOver", [](GameHallLayer& hall, eng::EventCustom*) { hall.downAndOverEvent(); }},
@@ -45,8 +51,9 @@ struct HallSelector {
     void (GameHallLayer::*handle)(eng::Ref* sender, eng::Control::EventType event);
 };
 const HallSelector kHallSelectors[] = {
-    {"addbtn", &GameHallLayer::buyCoin},
-    {"setbtn", &GameHallLayer::btnPauseCloseCallFunc},
+    {"addbtn", &GameHallLayer::buyCoin},        {"setbtn", &GameHallLayer::btnPauseCloseCallFunc},
+    {"ItemUse", &GameHallLayer::ItemUseCall},   {"ItemUse1", &GameHallLayer::ItemUseCall1},
+    {"ItemUse2", &GameHallLayer::ItemUseCall2}, {"ItemUse3", &GameHallLayer::ItemUseCall3},
 };
 
 }  // namespace
@@ -120,8 +127,8 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     AudioCtrl::applySoundSwitch();
     loadStations();
     initScore();
-    // The item bar joins here, around the coin counter, once it is written.
     initCoin();
+    reFreshPropLayer(true);
     refreshCoin();
     initNewLead();
     loadFromFile();
@@ -181,7 +188,10 @@ void GameHallLayer::initUI() {
     }
     if (eng::Node* setup = member("setup")) setup->setLocalZOrder(1001);
     initDuckBar();
-    // The item slots are set up here once they are written.
+    // The bar slides whatever holds the icons; the shop flies bought items to where they sit.
+    if (eng::Node* icon = member("item1")) itemSlide = icon->getParent();
+    for (int i = 0; i < 3; ++i)
+        if (eng::Node* icon = member("item" + std::to_string(i + 1))) state->itemIconPos[i] = worldOf(icon);
     state->coinNum = 0;
     state->setCoinNum(readSetting(SettingsKeys::coinNum));
     for (int i = 0; i < 3; ++i) state->itemCounts[i] = readSetting(SettingsKeys::itemNum[i]);

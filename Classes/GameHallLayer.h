@@ -212,6 +212,49 @@ class GameHallLayer : public eng::Layer,
     int chainCount = 0;           // merges of the running chain; a group of four or more counts 3
     bool breakSoundReady = true;  // the break sound plays at most once per 0.5 s
 
+    // ------------ item bar
+    // "ItemUse": slides the bar in or out (0.3 s), unless a popup is up or it is already sliding.
+    void ItemUseCall(eng::Ref* sender, eng::Control::EventType event);
+    // "ItemUse1".."ItemUse3": arm item 1..3 into the tray (another armed item is refunded), or open
+    // its shop when none is left. Ignored while a popup is up, while the bar slides and when that
+    // item is already in the tray.
+    void ItemUseCall1(eng::Ref* sender, eng::Control::EventType event);
+    void ItemUseCall2(eng::Ref* sender, eng::Control::EventType event);
+    void ItemUseCall3(eng::Ref* sender, eng::Control::EventType event);
+    // Stores the three counts and redraws the slots; atStart only says the hall is starting.
+    void reFreshPropLayer(bool atStart);
+    // One slot: with a count its badge and idle animation, at 0 a grey icon under the "+" badge.
+    void updatePropLayer(int count, eng::Node* label, eng::Sprite* icon, eng::FiniteTimeAction* animation);
+    void stopAllItemAnimation();
+    // The flash on slot 1..3 when an item arrives; any other slot only refreshes the bar.
+    void changeOneOne(int slot);
+    // An armed item (103..105) released over the open bar goes back into its stock and a new piece is
+    // dealt. False when the piece or the point does not qualify.
+    bool handBackItem(DiceShape* piece, const eng::Vec2& p);
+    // The whole bar (member itemBar) shown or hidden; task play plays without items.
+    void setItemBarShown(bool shown);
+    // The item shop ("Tip") for the game state's shopItemKind, over a blur; unless a popup is up.
+    void addTipLayer();
+    eng::RefPtr<eng::Node> itemSlide;  // the sliding part of the bar: the parent of item1
+    bool itemBarOpen = true;
+    bool itemBarMoving = false;
+
+    // ------------ item effects
+    // Runs the effect of the item piece just placed (kind 100..105): the missile's targets go into the
+    // move record, the move is sent, and the piece's effect clears the dice it reaches.
+    void checkItemEffect(eng::Node* piece, int kind);
+    // Up to eight occupied stations drawn at random (the missile's own among them), from a generator
+    // of its own.
+    std::vector<int> missileFindTarget();
+    // The bomb's blast from its station (tag): flash, knock-back, ripple, then the eight neighbours.
+    void boom3x3(eng::Node* piece, int tag);
+    // One die's knock-back: strength s at integer distance d, v the offset in die sizes.
+    void boomMove(eng::Node* die, float d, const eng::Vec2& v, int s);
+    // The knock-back strength for a die at integer distance d from the blast (0: untouched).
+    static int boomStrength(float d);
+    // The arms (0 up, 1 down, 2 right, 3 left) that would point off the board from station `name`.
+    static std::vector<int> noShowArmArr(const std::string& name);
+
     // ------------ first-run tutorial
     // At set-up: the lesson when the tutorial counter is 4 (the first run); otherwise the weekly sign-in.
     void initNewLead();
@@ -257,6 +300,27 @@ class GameHallLayer : public eng::Layer,
     void payNewGameBonus(int bonus);
     // Starts saving the new game, after dealing its first piece when `deal` is set.
     void startNewGame(bool deal);
+
+    // ------------ items
+    void armItem(int slot, eng::Control::EventType event);
+    // The end of an item's effect: input comes back and the duck may be tapped again.
+    void endItemEffect();
+    // Runs `call` on the hall `seconds` from now.
+    void later(float seconds, std::function<void()> call);
+    // A placed item piece's own animation once its station is cleared; it removes itself at the end.
+    void playItemPieceAnimation(eng::Node* piece);
+    void playCrushAnimation(eng::Node* piece, bool column);
+    void playArmAnimation(eng::Node* piece);
+    void playBombAnimation(eng::Node* piece);
+    void playMissileAnimation(eng::Node* piece);
+    // Column or row breaker: the line's clears, the unlock with the clear of its last station.
+    void clearLine(int tag, bool column);
+    // A spent arm or missile launcher plays `animation` while it falls off the board over everything;
+    // input comes back as the fall starts.
+    eng::FiniteTimeAction* fallAway(eng::Node* piece, eng::FiniteTimeAction* animation);
+    void launchMissile(const eng::Vec2& at);
+    void fireMissiles(const std::vector<int>& targets);
+    void boomFlash(const eng::Vec2& p);
 
     // ------------ merge resolution
     // clearOne (pair false) and clearTwo (pair true): they differ only when no group is found.

@@ -332,8 +332,7 @@ void GameHallLayer::clearOneDiceEffect(int tag) {
     if (Station* station = getStationByTag(tag)) station->setStationType(false);
     removeFromDiceVec({die});
     if (value >= DiceShape::kFirstItem) {
-        // An item piece plays its own animation here and removes itself at its end; those animations
-        // come with the item effects, and until then the piece stays where it lies.
+        playItemPieceAnimation(die.get());
         return;
     }
     shatter(die.get(), kShardZ, 0);

@@ -91,7 +91,7 @@ void GameHallLayer::onPieceTouchEnded(eng::Touch*, DiceShape* piece) {
     const eng::Vec2 first = worldOf(top);
     bool placed = false;
     if (!piece->isPair()) {
-        // Handing an item back to the open item bar joins here with the item bar.
+        if (handBackItem(piece, first)) return;
         placed = canLayOn(piece, first, {0, 0});
     } else if (const eng::Node* down = piece->getDownDice()) {
         placed = canLayOn(piece, first, worldOf(down));

@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "Classes/CountDownLayer.h"
+#include "Classes/CrushRocket.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameOverLayer.h"
 #include "Classes/GradeLayer.h"
 #include "Classes/MagicHelpLayer.h"
 #include "Classes/RewardCoinLayer.h"
+#include "Classes/RocketFire.h"
 #include "Classes/RotiDiceLayer.h"
 #include "Classes/SettingLayer.h"
+#include "Classes/TipLayer.h"
 #include "engine/scene/NodeLoaderLibrary.h"
 #include "engine/scene/SceneReader.h"
 
@@ -26,7 +29,10 @@ const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
         {"overLayer2", eng::nodeLoaderFor<GameOverLayer>()},
         {"shaizizhuan", eng::nodeLoaderFor<RotiDiceLayer>()},
         {"countdown", eng::nodeLoaderFor<CountDownLayer>()},
+        {"efxCrush_S_H", eng::nodeLoaderFor<CrushRocket>()},
+        {"efxCrush_S_H_OO", eng::nodeLoaderFor<RocketFire>()},
         {"wuxing", eng::nodeLoaderFor<GradeLayer>()},
+        {"TipLayer", eng::nodeLoaderFor<TipLayer>()},
         {"RewardCoinLayer", eng::nodeLoaderFor<RewardCoinLayer>()},
         {"MagicHelpLayer", eng::nodeLoaderFor<MagicHelpLayer>()},
     };

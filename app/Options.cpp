@@ -309,7 +309,7 @@ std::string usageText() {
            "  --script FILE|-    automation script to run (- reads standard input)\n"
            "  --size WxH         frame size in pixels (headless default 640x1388)\n"
            "  --now UTC_SECONDS  fix the wall clock's start; it then follows game time\n"
-           "  --seed N           seed of the shared random engine\n"
+           "  --seed N           seed of the shared random engine and of the missile's targets\n"
            "  --mute             no sound\n"
            "  --ads MODE         how ad cards answer: reward, noreward or off\n"
            "                     (headless default reward; in a window they wait for the player)\n"

@@ -1,5 +1,7 @@
 #include "engine/platform/Random.h"
 
+#include <optional>
+
 namespace eng {
 
 std::mt19937& Random::engine() {
@@ -7,9 +9,27 @@ std::mt19937& Random::engine() {
     return mt;
 }
 
-void Random::seed(uint32_t seed) { engine().seed(seed); }
+namespace {
+// Set by seed(): the stream freshSeed() draws from instead of the random device.
+std::optional<std::mt19937>& seedStream() {
+    static std::optional<std::mt19937> stream;
+    return stream;
+}
+}  // namespace
 
-int Random::uniformInt(int min, int max) { return std::uniform_int_distribution<int>(min, max)(engine()); }
+void Random::seed(uint32_t seed) {
+    engine().seed(seed);
+    seedStream().emplace(seed);
+}
+
+uint32_t Random::freshSeed() {
+    if (std::optional<std::mt19937>& stream = seedStream()) return (*stream)();
+    return std::random_device{}();
+}
+
+int Random::uniformInt(int min, int max) {
+    return std::uniform_int_distribution<int>(min, max)(engine());
+}
 
 double Random::uniformReal(double min, double max) {
     return std::uniform_real_distribution<double>(min, max)(engine());

@@ -6,9 +6,14 @@ namespace eng {
 
 // The engine's shared Mersenne Twister (seedable for repeatable runs) with uniform draws.
 class Random {
-public:
+  public:
     static std::mt19937& engine();
+    // Seeds the shared engine, and from then on makes freshSeed() repeatable too.
     static void seed(uint32_t seed);
+    // A seed for a generator of its own: one value from the system's random device, or, once seed()
+    // was called, the next value of a stream of its own derived from that seed (the shared engine's
+    // draws stay as they were).
+    static uint32_t freshSeed();
     // Inclusive on both ends.
     static int uniformInt(int min, int max);
     // [min, max)

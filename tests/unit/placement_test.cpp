@@ -333,7 +333,7 @@ TEST_F(PlacementTest, SevenSpinsWithoutShadowAndCoinsGoOnToTheBoard) {
     EXPECT_EQ(two->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(PlacementTest, ItemPieceLocksInputForItsEffectAndSendsNoMoveYet) {
+TEST_F(PlacementTest, ItemPieceLocksInputForItsEffectWhichSendsTheMove) {
     deal(hall, 104, 2);
     advance(0.2);
     const size_t steps = replaySteps();
@@ -343,8 +343,8 @@ TEST_F(PlacementTest, ItemPieceLocksInputForItsEffectAndSendsNoMoveYet) {
     EXPECT_EQ(bomb->getTag(), 104);
     EXPECT_TRUE(state()->inputLocked());
     EXPECT_FALSE(hall->effectsIdle);
-    EXPECT_EQ(replaySteps(), steps);
-    EXPECT_EQ(UserReplayTool::getInstance()->FstType, "104");
+    EXPECT_EQ(replaySteps(), steps + 1);
+    EXPECT_NE(replayText().find("\"FstType\":\"104\""), std::string::npos);
 }
 
 TEST_F(PlacementTest, CancelledTouchSendsThePieceBackUnlocked) {

@@ -1,0 +1,50 @@
+#include "Classes/ItemInfo.h"
+
+#include "Classes/GameState.h"
+#include "Classes/SpecialEfficiency.h"
+#include "engine/actions/Actions.h"
+
+namespace {
+
+constexpr ItemInfo kItems[ItemInfo::kCount] = {
+    {1, 103, 4, "r_daoju8.png", "ARM"},
+    {2, 104, 5, "r_daoju9.png", "TNT"},
+    {3, 105, 6, "r_daoju10.png", "MISSILE"},
+};
+constexpr float kIdleUnit = 0.2f;
+constexpr float kMissileRest = 6;
+
+}  // namespace
+
+const ItemInfo& ItemInfo::ofSlot(int slot) {
+    return slot >= 1 && slot <= kCount ? kItems[slot - 1] : kItems[0];
+}
+
+const ItemInfo* ItemInfo::ofKind(int kind) {
+    for (const ItemInfo& item : kItems)
+        if (item.kind == kind) return &item;
+    return nullptr;
+}
+
+const ItemInfo* ItemInfo::ofShopKind(int shopKind) {
+    for (const ItemInfo& item : kItems)
+        if (item.shopKind == shopKind) return &item;
+    return nullptr;
+}
+
+int& ItemInfo::count() const {
+    return GameState::getInstance()->itemCounts[slot - 1];
+}
+
+eng::FiniteTimeAction* ItemInfo::idleAnimation() const {
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    switch (slot) {
+        case 1:
+            return effects->baseFunc("shizi_z_", 40, kIdleUnit);
+        case 2:
+            return effects->tntFunc("tnt_z_", 28, kIdleUnit);
+        default:
+            return eng::Sequence::create(effects->missileFunc("h_zhanshi_1", 47, kIdleUnit),
+                                         eng::DelayTime::create(kMissileRest));
+    }
+}

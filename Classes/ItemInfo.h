@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+namespace eng {
+class FiniteTimeAction;
+}
+
+// One of the three items of the bar (1 the arm, 2 the bomb, 3 the missile): the piece it arms, its
+// icon, its word in analytics and in the used-item list, its shop offer and its idle animation.
+struct ItemInfo {
+    static constexpr int kCount = 3;
+
+    int slot;          // 1..3
+    int kind;          // the piece kind it arms (103, 104, 105)
+    int shopKind;      // the game state's shopItemKind for its offer (4, 5, 6)
+    const char* icon;  // the bar's icon, also what the idle animation returns to
+    const char* word;  // "ARM", "TNT", "MISSILE"
+
+    // Slot 1..3; any other slot gives the first item (callers test slots first).
+    static const ItemInfo& ofSlot(int slot);
+    // The item a piece kind or a shop kind stands for, or null.
+    static const ItemInfo* ofKind(int kind);
+    static const ItemInfo* ofShopKind(int shopKind);
+
+    // The item's count in the game state.
+    int& count() const;
+    // One round of its idle animation (the missile's ends with a rest), built afresh.
+    eng::FiniteTimeAction* idleAnimation() const;
+};

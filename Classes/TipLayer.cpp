@@ -1,0 +1,184 @@
+#include "Classes/TipLayer.h"
+
+#include "Classes/AudioCtrl.h"
+#include "Classes/ColorUtil.h"
+#include "Classes/GameState.h"
+#include "Classes/ItemInfo.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/Log.h"
+
+namespace {
+
+// One offer per shop kind.
+struct Offer {
+    int shopKind;
+    int price;
+    const char* priceImage;
+    const char* itemImage;
+    const char* titleImage;
+    const char* label;  // what the move record says was bought
+    const char* flyingImage;
+    eng::Vec2 flyFrom;  // from the centre of the board
+};
+const Offer kOffers[] = {
+    {4, 800, "z_button_800.png", "r_daoju8.png", "z_zi1.png", "Buy ARM", "dice103_1.png", {-30, 70}},
+    {5, 1200, "z_button_1200.png", "r_daoju9.png", "z_zi2.png", "Buy TNT", "dice104_1.png", {-38, 75}},
+    {6, 1200, "z_button_1200.png", "r_daoju10.png", "z_zi3.png", "Buy misssile", "dice105_1.png", {-30, 80}},
+};
+
+const Offer* offerFor(int shopKind) {
+    for (const Offer& offer : kOffers)
+        if (offer.shopKind == shopKind) return &offer;
+    return nullptr;
+}
+
+constexpr float kMissileNudge = 20;  // the missile's picture sits off-centre
+constexpr int kBadgeOf = 3;          // buying this many shows the "x3" badge
+
+constexpr int kFlyingZ = 202, kGlowZ = 201;
+constexpr float kGlowScale = 0.6f;
+constexpr float kBounceUp = 1.1f, kBounceDown = 0.9f;
+constexpr float kBounceUpSeconds = 0.2f, kBounceDownSeconds = 0.2f, kSettleSeconds = 0.3f;
+constexpr float kFlySeconds = 0.7f, kArrivalScale = 0.5f;
+
+eng::Vec2 centreOf(const eng::Node* board) {
+    const eng::Size& size = board->getContentSize();
+    return {size.width / 2, size.height / 2};
+}
+
+}  // namespace
+
+bool TipLayer::init() {
+    return eng::Layer::init();
+}
+
+bool TipLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
+    eng::RefPtr<eng::Node>* const slots[] = {&xtop,       &xDown, &button, &priceSprite,
+                                             &itemSprite, &text,  &ItemNum};
+    const char* const names[] = {"xtop", "xDown", "button", "price", "itemSprite", "text", "ItemNum"};
+    for (size_t i = 0; i < std::size(names); ++i)
+        if (name == names[i]) {
+            *slots[i] = node;
+            return true;
+        }
+    return false;
+}
+
+eng::Control::Handler TipLayer::resolveSelector(eng::Ref*, const std::string& name) {
+    if (name == "ybtn") return [this](eng::Ref* s, eng::Control::EventType e) { okBtnCall(s, e); };
+    if (name == "xbtn") return [this](eng::Ref* s, eng::Control::EventType e) { closeBtnCall(s, e); };
+    return {};
+}
+
+void TipLayer::onNodeLoaded(eng::Node*) {
+    initUI();
+    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("stopAnimation");
+}
+
+void TipLayer::initUI() {
+    const GameState* state = GameState::getInstance();
+    const Offer* offer = offerFor(state->shopItemKind);
+    if (!offer) {
+        LOG_WARN("item shop: no offer for item kind %d; nothing can be bought", state->shopItemKind);
+        return;
+    }
+    price = offer->price;
+    label = offer->label;
+    const ItemInfo* item = ItemInfo::ofShopKind(offer->shopKind);
+    flyTarget = state->itemIconPos[item->slot - 1];
+    auto picture = [](const eng::RefPtr<eng::Node>& node, const char* image) {
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(node.get())) sprite->setTexture(image);
+    };
+    picture(priceSprite, offer->priceImage);
+    picture(itemSprite, offer->itemImage);
+    picture(text, offer->titleImage);
+    if (itemSprite && item->slot == 3) itemSprite->setPositionX(itemSprite->getPositionX() + kMissileNudge);
+    picture(ItemNum, state->buyItemNum == kBadgeOf ? "z_biaozhi3.png" : "z_biaozhi1.png");
+    const bool coinsShort = state->coinNum < price;
+    for (const eng::RefPtr<eng::Node>& node : {button, priceSprite})
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(node.get())) {
+            if (coinsShort)
+                ColorUtil::getInstance()->addGray(sprite);
+            else
+                ColorUtil::getInstance()->removeGray(sprite);
+        }
+}
+
+void TipLayer::okBtnCall(eng::Ref*, eng::Control::EventType event) {
+    GameState* state = GameState::getInstance();
+    eng::Node* board = state->boardNode.get();
+    // Grey while the coins are short: no press, no purchase.
+    if (price <= 0 || state->coinNum < price || !board) return;
+    SpecialEfficiency::instance()->BtnEffect(event, nullptr, button.get(), nullptr);
+    if (event != eng::Control::EventType::TouchUpInside) return;
+
+    UserReplayTool::getInstance()->uploadItemBought(price, label);
+    state->inputLocked = true;
+    state->setCoinNum(-price);
+    recordNewItem();
+
+    const Offer* offer = offerFor(state->shopItemKind);
+    const eng::Vec2 centre = centreOf(board);
+    eng::Sprite* item = eng::Sprite::create(offer->flyingImage);
+    item->setPosition(centre + offer->flyFrom);
+    board->addChild(item, kFlyingZ);
+    eng::Sprite* glow = eng::Sprite::create("guangguang.png");
+    glow->setScale(kGlowScale);
+    glow->setPosition(centre);
+    if (eng::ParticleSystem* stars = eng::ParticleSystem::create("getItemStar.plist")) {
+        const eng::Size& size = glow->getContentSize();
+        stars->setPosition(size.width / 2, size.height / 2);
+        glow->addChild(stars, 1);
+    }
+    board->addChild(glow, kGlowZ);
+
+    eng::RefPtr<TipLayer> self(this);
+    item->runAction(eng::CallFunc::create([self, item, glow] { self->flyToBottom(item, glow); }));
+    setVisible(false);
+    SpecialEfficiency::instance()->removeBlurer();
+}
+
+void TipLayer::recordNewItem() {
+    const GameState* state = GameState::getInstance();
+    if (const ItemInfo* item = ItemInfo::ofShopKind(state->shopItemKind)) item->count() += state->buyItemNum;
+}
+
+void TipLayer::flyToBottom(eng::Sprite* item, eng::Sprite* glow) {
+    const ItemInfo* bought = ItemInfo::ofShopKind(GameState::getInstance()->shopItemKind);
+    if (bought) item->runAction(bought->idleAnimation());
+    AudioCtrl::playEffect("signGet.mp3");
+    eng::Node* board = item->getParent();
+    const eng::Vec2 target = board ? board->convertToNodeSpace(flyTarget) : flyTarget;
+    const std::string arrival = bought ? std::to_string(bought->slot) : "";
+    eng::RefPtr<TipLayer> self(this);
+    item->runAction(eng::Sequence::create(
+        eng::ScaleTo::create(kBounceUpSeconds, kBounceUp),
+        eng::ScaleTo::create(kBounceDownSeconds, kBounceDown), eng::ScaleTo::create(kSettleSeconds, 1),
+        // The glow has done its part once the item leaves; its stars would go on unseen.
+        eng::TargetedAction::create(glow, eng::RemoveSelf::create()),
+        eng::Spawn::create(eng::EaseExponentialIn::create(eng::MoveTo::create(kFlySeconds, target)),
+                           eng::ScaleTo::create(kFlySeconds, kArrivalScale)),
+        eng::CallFunc::create([self, arrival] {
+            eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("itemOO", arrival);
+            GameState::getInstance()->inputLocked = false;
+            self->removeFromParent();
+        }),
+        eng::RemoveSelf::create()));
+}
+
+void TipLayer::closeBtnCall(eng::Ref*, eng::Control::EventType event) {
+    eng::RefPtr<TipLayer> self(this);
+    SpecialEfficiency::instance()->BtnEffect(event, xtop.get(), xDown.get(), [self] { self->close(); });
+}
+
+void TipLayer::close() {
+    eng::RefPtr<TipLayer> keep(this);  // removed below while one of its buttons still runs
+    GameState::getInstance()->inputLocked = false;
+    removeFromParent();
+    SpecialEfficiency::instance()->removeBlurer();
+}
