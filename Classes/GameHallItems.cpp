@@ -54,8 +54,8 @@ void GameHallLayer::setItemBarShown(bool shown) {
 }
 
 void GameHallLayer::ItemUseCall(eng::Ref*, eng::Control::EventType event) {
-    if (event != eng::Control::EventType::TouchUpInside || GameState::getInstance()->inputLocked ||
-        itemBarMoving || !itemSlide)
+    if (event != eng::Control::EventType::TouchUpInside || GameState::inputLocked() || itemBarMoving ||
+        !itemSlide)
         return;
     itemBarMoving = true;
     // Open slides in to the right, closed slides back out with its sound; the arrow points the way
@@ -83,7 +83,7 @@ void GameHallLayer::ItemUseCall3(eng::Ref*, eng::Control::EventType event) {
 
 void GameHallLayer::armItem(int slot, eng::Control::EventType event) {
     GameState* state = GameState::getInstance();
-    if (state->inputLocked) return;
+    if (GameState::inputLocked()) return;
     const ItemInfo& item = ItemInfo::ofSlot(slot);
     const int inTray = state->SaveTopDice();
     if (event != eng::Control::EventType::TouchUpInside || inTray == item.kind || itemBarMoving) return;
@@ -187,8 +187,7 @@ void GameHallLayer::changeOneOne(int slot) {
 }
 
 void GameHallLayer::addTipLayer() {
-    GameState* state = GameState::getInstance();
-    if (state->inputLocked) return;
+    if (GameState::inputLocked()) return;
     if (eng::Node* open = getChildByName("tipLayer")) {
         open->setVisible(true);
         return;
@@ -198,7 +197,6 @@ void GameHallLayer::addTipLayer() {
         LOG_WARN("hall: the item shop's scene file Tip could not be read");
         return;
     }
-    state->inputLocked = true;
     shop->setName("tipLayer");
     shop->setPosition(0, 0);
     addChild(shop, kShopZ);
@@ -276,7 +274,7 @@ void GameHallLayer::later(float seconds, std::function<void()> call) {
 }
 
 void GameHallLayer::endItemEffect() {
-    GameState::getInstance()->inputLocked = false;
+    itemEffectHold.release();
     effectsIdle = true;
 }
 

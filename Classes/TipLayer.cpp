@@ -76,6 +76,7 @@ eng::Control::Handler TipLayer::resolveSelector(eng::Ref*, const std::string& na
 }
 
 void TipLayer::onNodeLoaded(eng::Node*) {
+    hold_ = InputHolds::getInstance()->take("item shop");
     initUI();
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("stopAnimation");
 }
@@ -117,8 +118,8 @@ void TipLayer::okBtnCall(eng::Ref*, eng::Control::EventType event) {
     SpecialEfficiency::instance()->BtnEffect(event, nullptr, button.get(), nullptr);
     if (event != eng::Control::EventType::TouchUpInside) return;
 
+    // The shop's hold stays until the bought items have reached the bar.
     UserReplayTool::getInstance()->uploadItemBought(price, label);
-    state->inputLocked = true;
     state->setCoinNum(-price);
     recordNewItem();
 
@@ -165,7 +166,7 @@ void TipLayer::flyToBottom(eng::Sprite* item, eng::Sprite* glow) {
                            eng::ScaleTo::create(kFlySeconds, kArrivalScale)),
         eng::CallFunc::create([self, arrival] {
             eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("itemOO", arrival);
-            GameState::getInstance()->inputLocked = false;
+            self->hold_.release();
             self->removeFromParent();
         }),
         eng::RemoveSelf::create()));
@@ -178,7 +179,7 @@ void TipLayer::closeBtnCall(eng::Ref*, eng::Control::EventType event) {
 
 void TipLayer::close() {
     eng::RefPtr<TipLayer> keep(this);  // removed below while one of its buttons still runs
-    GameState::getInstance()->inputLocked = false;
+    hold_.release();
     removeFromParent();
     SpecialEfficiency::instance()->removeBlurer();
 }

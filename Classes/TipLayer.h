@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "Classes/InputHolds.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
 
@@ -20,7 +21,8 @@ class TipLayer : public eng::Layer,
     bool init() override;
     bool assignMember(eng::Ref* target, const std::string& name, eng::Node* node) override;
     eng::Control::Handler resolveSelector(eng::Ref* target, const std::string& name) override;
-    // initUI, then the bar's idle animations stop ("stopAnimation").
+    // Holds input while open and while the bought items fly; initUI, then the bar's idle animations
+    // stop ("stopAnimation").
     void onNodeLoaded(eng::Node* node) override;
 
     // Dresses the shop for its item: pictures, quantity badge, and the buy button grey when the
@@ -40,9 +42,10 @@ class TipLayer : public eng::Layer,
     const std::string& getLabel() const { return label; }
 
   private:
-    // Unlocks the hall and takes the shop and its blur away.
+    // Lets go of the shop's hold and takes the shop and its blur away.
     void close();
 
+    InputHolds::Hold hold_;
     eng::RefPtr<eng::Node> xtop, xDown, button, priceSprite, itemSprite, text, ItemNum;
     int price = 0;
     std::string label;

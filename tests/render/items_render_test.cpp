@@ -3,6 +3,7 @@
 #include "Classes/AppDelegate.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
+#include "Classes/InputHolds.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/Station.h"
 #include "engine/core/Scene.h"
@@ -28,7 +29,7 @@ class ItemsRender : public GLTest {
         state->boardNode = nullptr;
         state->stations.clear();
         state->boardDice.clear();
-        state->inputLocked = false;
+        InputHolds::getInstance()->clear();
         GLTest::TearDown();
     }
     // How far a point of the screen moved from its look before the effect, over the three channels.

@@ -149,7 +149,7 @@ class ItemsTest : public HallTest {
     void place(int kind, int tag) {
         deal(hall, kind, 2);
         dropOnStation(hall, tag);
-        ASSERT_TRUE(state()->inputLocked) << "the effect holds the input";
+        ASSERT_TRUE(state()->inputLocked()) << "the effect holds the input";
     }
     // Advances to `seconds` after the last placement's release, in whole frames.
     void until(double seconds) {
@@ -244,9 +244,10 @@ TEST_F(ItemsTest, ArmingPutsTheItemInTheTrayAndRefundsAnArmedOne) {
 
 TEST_F(ItemsTest, ArmingIsRefusedWhileInputIsHeldOrTheBarSlides) {
     setCounts({1, 1, 1});
-    state()->inputLocked = true;
-    press("ItemUse1");
-    state()->inputLocked = false;
+    {
+        InputHolds::Hold popup = InputHolds::getInstance()->take("popup");
+        press("ItemUse1");
+    }
     hall->itemBarMoving = true;
     press("ItemUse2");
     hall->itemBarMoving = false;
@@ -264,14 +265,14 @@ TEST_F(ItemsTest, AnItemThatRanOutOpensItsShop) {
         ASSERT_NE(shop, nullptr);
         EXPECT_EQ(state()->shopItemKind, 3 + slot);
         EXPECT_EQ(shop->getLocalZOrder(), 20000);
-        EXPECT_TRUE(state()->inputLocked);
+        EXPECT_TRUE(state()->inputLocked());
         EXPECT_EQ(trayKind(), before);
         EXPECT_EQ(events("item_use"), 0);
         shop->closeBtnCall(shop, Event::TouchDown);
         shop->closeBtnCall(shop, Event::TouchUpInside);
         advance(0.1);
         EXPECT_EQ(hall->getChildByName("tipLayer"), nullptr);
-        EXPECT_FALSE(state()->inputLocked);
+        EXPECT_FALSE(state()->inputLocked());
     }
 }
 
@@ -371,7 +372,7 @@ TEST_F(ItemsTest, ArmClearsItsRowAndColumnWithTheArmsThatFitTheBoard) {
         EXPECT_EQ(shown, c.arms);
         // Unlocked as the spent arm starts to fall: 0.1 + 31 x 0.045 + 1.2 s.
         until(2.65);
-        EXPECT_TRUE(state()->inputLocked);
+        EXPECT_TRUE(state()->inputLocked());
         EXPECT_FALSE(hall->effectsIdle);
         Tags expected = allBut({});
         for (int i = 0; i < 5; ++i) {
@@ -381,7 +382,7 @@ TEST_F(ItemsTest, ArmClearsItsRowAndColumnWithTheArmsThatFitTheBoard) {
         EXPECT_EQ(boardTags(), expected);
         for (int i = 0; i < 5; ++i) EXPECT_FALSE(station(hall, c.tag % 10 + 10 * i)->getStationType());
         until(2.75);
-        EXPECT_FALSE(state()->inputLocked);
+        EXPECT_FALSE(state()->inputLocked());
         EXPECT_TRUE(hall->effectsIdle);
         EXPECT_EQ(arm->getLocalZOrder(), 199);
         until(3.8);
@@ -402,12 +403,12 @@ TEST_F(ItemsTest, BombClearsTheBlockAroundItWithoutWrapping) {
     eng::Node* far = hall->getDiceByName("22");  // down and right of the bomb, 277 points off
     placeNow(104, 40);
     until(1.2);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(state()->inputLocked());
     EXPECT_EQ(boardTags(), allBut({40}));
     // Knocked back and turned away from the blast: -(0.6 x 277 / 92 x 4) degrees.
     until(1.45);
     EXPECT_NEAR(far->getRotation(), -7, 0.5);
-    EXPECT_FALSE(state()->inputLocked) << "0.18 + 24 x 0.036 + 0.2 s";
+    EXPECT_FALSE(state()->inputLocked()) << "0.18 + 24 x 0.036 + 0.2 s";
     EXPECT_EQ(boardTags(), allBut({40, 30, 31, 41}));
     until(2);
     EXPECT_EQ(far->getRotation(), 0);
@@ -440,9 +441,9 @@ TEST_F(ItemsTest, BreakersClearTheirLineAndUnlockWithItsFarEnd) {
         EXPECT_EQ(effects[0]->getRotation(), 0);
         EXPECT_EQ(effects[1]->getRotation(), c.secondTurn);
         until(c.unlock - 0.02);
-        EXPECT_TRUE(state()->inputLocked);
+        EXPECT_TRUE(state()->inputLocked());
         until(c.unlock + 0.02);
-        EXPECT_FALSE(state()->inputLocked);
+        EXPECT_FALSE(state()->inputLocked());
         EXPECT_TRUE(hall->effectsIdle);
         Tags expected = allBut({});
         for (int t : c.line) expected.erase(t);
@@ -486,9 +487,9 @@ TEST_F(ItemsTest, MissileStrikesItsDrawnTargetsButNotItsOwnStation) {
         until(1.5 + 1.0 / 60);
         EXPECT_EQ(effectSprites("h_zhunxing.png"), missiles) << "one crosshair per missile";
         until(3.85);
-        EXPECT_TRUE(state()->inputLocked);
+        EXPECT_TRUE(state()->inputLocked());
         until(3.95);
-        EXPECT_FALSE(state()->inputLocked);
+        EXPECT_FALSE(state()->inputLocked());
         until(5);
         Tags left = others;
         for (int t : targets) left.erase(t);
@@ -563,7 +564,7 @@ TEST_F(ItemsTest, ShopSellsAtItsPriceAndFliesTheItemsToTheBar) {
         EXPECT_EQ(state()->coinNum, 0) << "exactly the price";
         EXPECT_EQ(counts()[slot - 1], c.buyItemNum);
         EXPECT_FALSE(shop->isVisible());
-        EXPECT_TRUE(state()->inputLocked);
+        EXPECT_TRUE(state()->inputLocked());
         EXPECT_EQ(UserReplayTool::getInstance()->finishedStepCount(), steps + 1);
         const std::string record = UserReplayTool::getInstance()->getGameReplayData();
         EXPECT_NE(record.find("\"SpdCoinNum\":\"" + std::to_string(c.coins) + "\""), std::string::npos);
@@ -575,7 +576,7 @@ TEST_F(ItemsTest, ShopSellsAtItsPriceAndFliesTheItemsToTheBar) {
         advance(0.2);
         EXPECT_EQ(label(slot)->getString(), std::to_string(c.buyItemNum));
         EXPECT_FALSE(isGrey(icon(slot)));
-        EXPECT_FALSE(state()->inputLocked);
+        EXPECT_FALSE(state()->inputLocked());
         EXPECT_EQ(hall->getChildByName("tipLayer"), nullptr);
         EXPECT_EQ(plays("signGet.mp3"), 1);
         sound->clearLog();
