@@ -96,14 +96,9 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
 
     if (value < DiceShape::kFirstItem) {
         die->setContentSize({Station::kWidth, Station::kHeight});
-        eng::RefPtr<eng::Node> placed(die);
-        runAction(
-            eng::Sequence::create(eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, placed] {
-                                      deleteVec.push_back(placed);
-                                      searchedVec.push_back(placed);
-                                      firstResolveDie = placed;
-                                      clearOne();
-                                  })));
+        auto chain = startChain(die, nullptr);
+        runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay),
+                                        eng::CallFunc::create([this, chain] { resolveMerge(chain); })));
         replay->nowStepUpload();
     } else {
         // The item's effect locks input until it is done, and sends the move record itself.
@@ -150,19 +145,15 @@ bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const en
     top->setLocalZOrder(topLower ? kPieceZ + 1 : kPieceZ);
     down->setLocalZOrder(topLower ? kPieceZ : kPieceZ + 1);
 
+    // The smaller value is checked first; on equal values the second die.
+    const bool topFirst = topValue < downValue;
+    auto chain = startChain(topFirst ? top : down, topFirst ? down : top);
     eng::RefPtr<eng::Node> placedTop(top), placedDown(down);
     runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay),
-                                    eng::CallFunc::create([this, placedTop, placedDown] {
+                                    eng::CallFunc::create([this, placedTop, placedDown, chain] {
                                         GameState::getInstance()->boardDice.push_back(placedTop);
                                         GameState::getInstance()->boardDice.push_back(placedDown);
-                                        secondDone = false;
-                                        // The smaller value is checked first; on equal values the second die.
-                                        const bool topFirst = placedTop->getTag() < placedDown->getTag();
-                                        firstResolveDie = topFirst ? placedTop : placedDown;
-                                        secondResolveDie = topFirst ? placedDown : placedTop;
-                                        deleteVec.push_back(firstResolveDie);
-                                        searchedVec.push_back(firstResolveDie);
-                                        clearTwo();
+                                        resolveMerge(chain);
                                     })));
     afterPlacement();
     replay->setPairStep(topValue, downValue, station->getTag(), orientation, topCoin, downCoin);

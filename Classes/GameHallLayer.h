@@ -1,9 +1,11 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes/InputHolds.h"
+#include "Classes/MergeChain.h"
 #include "engine/core/Scene.h"
 #include "engine/events/EventListener.h"
 #include "engine/scene/SceneBinding.h"
@@ -96,9 +98,6 @@ class GameHallLayer : public eng::Layer,
     bool liftedSecond = false;
     bool effectsIdle = true;  // cleared while an item's effect runs
     InputHolds::Hold itemEffectHold;  // held while an item's effect runs; the effect lets go at its end
-    // The merge check's starting dice and working lists, set by a placement.
-    eng::RefPtr<eng::Node> firstResolveDie, secondResolveDie;
-    std::vector<eng::RefPtr<eng::Node>> deleteVec, searchedVec;
 
     // ------------ coins
     // Builds the five counter digits in coinNumParent, all showing 0.
@@ -122,9 +121,10 @@ class GameHallLayer : public eng::Layer,
     void scoreChangeFunc(int delta);
     // Redraws the digits from the game state's score 0.2 s later (normal play only).
     void addScore();
-    // The merged dice of a group of n dice of value `value` break into fragments that fly from
-    // `point` into the jar; this also starts the score update of the merge (score - scoreBeforeMerge).
-    void moveDiceToTrash(const eng::Vec2& point, int n, int value);
+    // The merged dice of a group of n dice of value `value` break into fragments that fly from the
+    // chain's merge point into the jar, drawn around its z; this also starts the score update of the
+    // merge (score - the chain's scoreBefore).
+    void moveDiceToTrash(const MergeChain& chain, int n, int value);
     // The jar figure for the score (steps of 50, a celebration every 300).
     void manFunc();
     // A short damped jolt of the whole board, ending exactly where it started, 0.77 s later.
@@ -140,11 +140,6 @@ class GameHallLayer : public eng::Layer,
     void showScoreDigits(int score);
     std::vector<NumberScroller*> scoreDigits;  // units, tens, hundreds, thousands
     eng::RefPtr<eng::LoadingBar> duckBar;      // the meter bar, a child of the member "bar"
-    // Kept by the merge for the debris: the score when it started, the merging station's centre and
-    // the local z of its starting die.
-    int scoreBeforeMerge = 0;
-    eng::Vec2 mergePoint;
-    int mergeZ = 0;
 
     // ------------ end of a game, rescue and new game
     // The board is full: input locked, the saved game forgotten (normal play), and 0.8 s later the
@@ -178,24 +173,31 @@ class GameHallLayer : public eng::Layer,
     void btnPauseCloseCallFunc(eng::Ref* sender, eng::Control::EventType event);
 
     // ------------ merge resolution
-    // The merge check after a single die or a pair has landed: the group of three or more equal dice
-    // around firstResolveDie merges, and the check runs again on the new die 0.3 s later; a pair's
-    // other die is examined once the first chain ends. The chain then ends with its praise word.
-    void clearOne();
-    void clearTwo();
-    // Depth-first search from `die` over orthogonal neighbours: every neighbour met goes into
-    // searchedVec, those of the die's value also into deleteVec (and are searched in turn).
-    void checkDeleteStation(eng::Node* die);
-    // Merges the group in deleteVec into `start`: its dice fly to it and vanish, the score grows by
-    // their values and a die of the next value takes the station; a group of 7s sets off the magic box.
-    void clearDeleteVec(eng::Node* start);
-    bool isSearched(const eng::Node* die) const;
+    // A drop's chain from its landed die (and a pair's other die), running until it ends; the
+    // placement runs its first check with resolveMerge.
+    std::shared_ptr<MergeChain> startChain(eng::Node* first, eng::Node* second);
+    // The merge check of a chain: the group of three or more equal dice around its first die
+    // merges, and the check runs again on the new die 0.3 s later; a pair's other die is examined
+    // once the first chain ends. The chain then ends with its praise word.
+    void resolveMerge(const std::shared_ptr<MergeChain>& chain);
+    // The chains still running, oldest first.
+    const std::vector<std::shared_ptr<MergeChain>>& runningChains() const { return chains_; }
+    // Depth-first search from `die` over orthogonal neighbours: every neighbour met goes into the
+    // chain's searched dice, those of the die's value also into its group (and are searched in turn).
+    void checkDeleteStation(MergeChain& chain, eng::Node* die);
+    // Merges the chain's group into `start`: its dice fly to it and vanish, the score grows by their
+    // values and a die of the next value takes the station; a group of 7s sets off the magic box.
+    void clearDeleteVec(MergeChain& chain, eng::Node* start);
+    static bool isSearched(const MergeChain& chain, const eng::Node* die);
+    // The die is on the board (in boardDice).
+    bool isOnBoard(const eng::Node* die) const;
     // The first die in boardDice with that name (its station's key), or null.
     eng::Node* getDiceByName(const std::string& name) const;
     // Takes these dice out of boardDice, keeping the order of the others.
     void removeFromDiceVec(const std::vector<eng::RefPtr<eng::Node>>& dice);
-    // Ends a chain: from two merges on, a praise word flies off from p in `parent` and pays coins.
-    void createIncentiveWord(const eng::Vec2& p, eng::Node* parent);
+    // Praises a chain: from two merges on, a praise word flies off from p in `parent` and pays coins;
+    // the chain's count starts again from 0.
+    void createIncentiveWord(MergeChain& chain, const eng::Vec2& p, eng::Node* parent);
     // Clears the die on station `tag`, if any, with its break: its coin pays 10, its station empties
     // and it bursts into shards. Nothing at all happens for an empty station.
     void clearOneDiceEffect(int tag);
@@ -208,8 +210,6 @@ class GameHallLayer : public eng::Layer,
     void clearMagicFunc(const eng::Vec2& from, eng::Node* box);
     // The magic-box help screen ("MagicBoxHelp"), 0.5 s later, in normal play.
     void playMagicHelp();
-    bool secondDone = false;      // the pair's second die has been examined
-    int chainCount = 0;           // merges of the running chain; a group of four or more counts 3
     bool breakSoundReady = true;  // the break sound plays at most once per 0.5 s
 
     // ------------ item bar
@@ -323,18 +323,20 @@ class GameHallLayer : public eng::Layer,
     void boomFlash(const eng::Vec2& p);
 
     // ------------ merge resolution
-    // clearOne (pair false) and clearTwo (pair true): they differ only when no group is found.
-    void resolveMerge(bool pair);
+    // The chain's praise, and it leaves the running chains.
+    void endChain(const std::shared_ptr<MergeChain>& chain);
     // The merge of a group of 7s: the others fly into `box`, which blasts 0.15 s later.
-    void mergeMagicBoxes(eng::Node* box, const std::vector<eng::RefPtr<eng::Node>>& group);
+    void mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
+                         const std::vector<eng::RefPtr<eng::Node>>& group);
     // A merged die flies into `to`, hides, and leaves the scene 0.6 s later.
     static void flyIntoMerge(eng::Node* die, const eng::Vec2& to);
-    // The die of the next value on the merging station, with its drop-in glow.
-    eng::Node* addMergedDie(eng::Node* start, int value, size_t groupSize);
+    // The die of the next value on the merging station (centre `at`), with its drop-in glow.
+    eng::Node* addMergedDie(eng::Node* start, int value, size_t groupSize, const eng::Vec2& at);
     // Nine shards of `die` on the hall at z, starting `delay` s from now, 0.02 s apart.
     void shatter(const eng::Node* die, int z, float delay);
 
     InputHolds::Hold dragHold_;  // from the piece's touch-down to its end
+    std::vector<std::shared_ptr<MergeChain>> chains_;
     eng::SceneMembers members_{memberNames()};
     std::vector<eng::RefPtr<eng::EventListenerCustom>> listeners_;
 };

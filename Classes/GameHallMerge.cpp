@@ -1,5 +1,7 @@
 #include "Classes/GameHallLayer.h"
 
+#include <algorithm>
+
 #include "Classes/AudioCtrl.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
@@ -77,44 +79,51 @@ int stationNumber(const eng::Node* die) {
 }
 }  // namespace
 
-void GameHallLayer::clearOne() {
-    resolveMerge(false);
+std::shared_ptr<MergeChain> GameHallLayer::startChain(eng::Node* first, eng::Node* second) {
+    auto chain = std::make_shared<MergeChain>();
+    chain->first = first;
+    chain->second = second;
+    chain->pair = second != nullptr;
+    chains_.push_back(chain);
+    return chain;
 }
 
-void GameHallLayer::clearTwo() {
-    resolveMerge(true);
-}
-
-void GameHallLayer::resolveMerge(bool pair) {
-    if (!firstResolveDie) return;
-    const eng::RefPtr<eng::Node> start = firstResolveDie;
-    checkDeleteStation(start.get());
-    if (deleteVec.size() < kMinGroup) {
-        if (pair) {
-            deleteVec.clear();
-            searchedVec.clear();
-            if (!secondDone && secondResolveDie) {
-                secondDone = true;
-                firstResolveDie = secondResolveDie;
-                deleteVec.push_back(firstResolveDie);
-                searchedVec.push_back(firstResolveDie);
-                clearTwo();
-                return;
-            }
+void GameHallLayer::resolveMerge(const std::shared_ptr<MergeChain>& chain) {
+    MergeChain& c = *chain;
+    c.group = {c.first};
+    c.searched = {c.first};
+    // A die another chain merged away, or a blast took, starts no group.
+    if (isOnBoard(c.first.get())) checkDeleteStation(c, c.first.get());
+    if (c.group.size() < kMinGroup) {
+        if (c.pair && !c.secondDone && c.second && isOnBoard(c.second.get())) {
+            c.secondDone = true;
+            c.first = c.second;
+            resolveMerge(chain);
+            return;
         }
-        createIncentiveWord(start->getPosition(), start->getParent() ? start->getParent() : this);
+        endChain(chain);
         return;
     }
-    clearDeleteVec(start.get());
-    runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, pair] {
-                                        if (pair)
-                                            clearTwo();
-                                        else
-                                            clearOne();
-                                    })));
+    clearDeleteVec(c, c.first.get());
+    runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay),
+                                    eng::CallFunc::create([this, chain] { resolveMerge(chain); })));
 }
 
-void GameHallLayer::checkDeleteStation(eng::Node* die) {
+void GameHallLayer::endChain(const std::shared_ptr<MergeChain>& chain) {
+    const eng::Node* start = chain->first.get();
+    createIncentiveWord(*chain, start->getPosition(), start->getParent() ? start->getParent() : this);
+    chain->group.clear();
+    chain->searched.clear();
+    chains_.erase(std::remove(chains_.begin(), chains_.end(), chain), chains_.end());
+}
+
+bool GameHallLayer::isOnBoard(const eng::Node* die) const {
+    const auto& board = GameState::getInstance()->boardDice;
+    return std::any_of(board.begin(), board.end(),
+                       [die](const eng::RefPtr<eng::Node>& d) { return d.get() == die; });
+}
+
+void GameHallLayer::checkDeleteStation(MergeChain& chain, eng::Node* die) {
     const int v = stationNumber(die);
     const int value = die->getTag();
     // Left, right, above, below; numbers that are no station name no die.
@@ -125,16 +134,16 @@ void GameHallLayer::checkDeleteStation(eng::Node* die) {
     for (const auto& step : steps) {
         if (!step.allowed) continue;
         eng::Node* next = getDiceByName(Station::keyOf(v + step.offset));
-        if (!next || isSearched(next)) continue;
-        searchedVec.push_back(next);
+        if (!next || isSearched(chain, next)) continue;
+        chain.searched.push_back(next);
         if (next->getTag() != value) continue;
-        deleteVec.push_back(next);
-        checkDeleteStation(next);
+        chain.group.push_back(next);
+        checkDeleteStation(chain, next);
     }
 }
 
-bool GameHallLayer::isSearched(const eng::Node* die) const {
-    return std::any_of(searchedVec.begin(), searchedVec.end(),
+bool GameHallLayer::isSearched(const MergeChain& chain, const eng::Node* die) {
+    return std::any_of(chain.searched.begin(), chain.searched.end(),
                        [die](const eng::RefPtr<eng::Node>& seen) { return seen.get() == die; });
 }
 
@@ -161,28 +170,30 @@ void GameHallLayer::flyIntoMerge(eng::Node* die, const eng::Vec2& to) {
                                          eng::DelayTime::create(kMergedTail), eng::RemoveSelf::create()));
 }
 
-void GameHallLayer::clearDeleteVec(eng::Node* startDie) {
+void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
     const eng::RefPtr<eng::Node> start(startDie);  // it may leave the board below
     GameState* state = GameState::getInstance();
     const int value = start->getTag();
-    const size_t n = deleteVec.size();
-    ++chainCount;
+    const size_t n = chain.group.size();
+    ++chain.count;
     Station* station = getStationByTag(stationNumber(start.get()));
-    mergePoint = station ? station->getPosition() : start->getPosition();
-    mergeZ = start->getLocalZOrder();
-    scoreBeforeMerge = state->score;
+    chain.point = station ? station->getPosition() : start->getPosition();
+    chain.z = start->getLocalZOrder();
+    chain.scoreBefore = state->score;
     if (n < kMinGroup) {
-        deleteVec.clear();
-        searchedVec.clear();
+        chain.group.clear();
+        chain.searched.clear();
         return;
     }
-    if (n >= kBigGroup) chainCount += kBigGroupBonus;
-    const std::vector<eng::RefPtr<eng::Node>> group = deleteVec;
+    if (n >= kBigGroup) chain.count += kBigGroupBonus;
+    const std::vector<eng::RefPtr<eng::Node>> group = std::move(chain.group);
+    chain.group.clear();
+    chain.searched.clear();
     removeFromDiceVec(group);
     for (const auto& die : group)
-        if (die.get() == secondResolveDie.get()) secondResolveDie.reset();
+        if (die.get() == chain.second.get()) chain.second.reset();
     if (value == DiceShape::kMagicBox) {
-        mergeMagicBoxes(start.get(), group);
+        mergeMagicBoxes(chain, start.get(), group);
         return;
     }
 
@@ -192,15 +203,12 @@ void GameHallLayer::clearDeleteVec(eng::Node* startDie) {
         flyIntoMerge(die.get(), start->getPosition());
         if (hasCoin(die.get())) addCoinAction(die->getPosition(), kDieCoin);
     }
-    moveDiceToTrash(mergePoint, static_cast<int>(n), value);
+    moveDiceToTrash(chain, static_cast<int>(n), value);
     if (station) station->setStationType(true);
-    eng::Node* made = addMergedDie(start.get(), value + 1, n);
-    deleteVec = {made};
-    searchedVec = {made};
-    firstResolveDie = made;
+    chain.first = addMergedDie(start.get(), value + 1, n, chain.point);
 }
 
-eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t groupSize) {
+eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t groupSize, const eng::Vec2& at) {
     GameState* state = GameState::getInstance();
     SpecialEfficiency* effects = SpecialEfficiency::instance();
     eng::Sprite* die = effects->createDiceWithShadow(value);
@@ -215,16 +223,16 @@ eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t group
     die->setTag(value);
     die->setName(start->getName());
     die->setContentSize({Station::kWidth, Station::kHeight});
-    die->setPosition(mergePoint);
+    die->setPosition(at);
     addChild(die, kLandedZBase - stationNumber(start));
     state->boardDice.push_back(die);
 
     eng::Sprite* glow = eng::Sprite::create(printed("luminescence%d_1.png", value));
-    glow->setPosition(mergePoint);
+    glow->setPosition(at);
     glow->setScale(kNewShadowScale);
     addChild(glow, kNewShadowZ, "newShadow");
     eng::Sprite* copy = eng::Sprite::create(SpecialEfficiency::diePicture(value));
-    copy->setPosition(mergePoint + eng::Vec2(0, kNewCopyRise));
+    copy->setPosition(at + eng::Vec2(0, kNewCopyRise));
     addChild(copy, kNewCopyZ, "newSpCopy");
     copy->runAction(eng::Sequence::create(
         eng::DelayTime::create(kNewCopyWait),
@@ -238,7 +246,8 @@ eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t group
     return die;
 }
 
-void GameHallLayer::mergeMagicBoxes(eng::Node* box, const std::vector<eng::RefPtr<eng::Node>>& group) {
+void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
+                                    const std::vector<eng::RefPtr<eng::Node>>& group) {
     GameState* state = GameState::getInstance();
     for (const auto& die : group) {
         state->score += DiceShape::kMagicBox;
@@ -248,13 +257,11 @@ void GameHallLayer::mergeMagicBoxes(eng::Node* box, const std::vector<eng::RefPt
         if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
         flyIntoMerge(die.get(), box->getPosition());
     }
-    deleteVec.clear();
-    searchedVec.clear();
     // No debris carries these points to the digits, so they are shown at once (the duck is not fed).
     addScore();
 
     const eng::RefPtr<eng::Node> keep(box);  // off boardDice, it waits on its station for the blast
-    const eng::Vec2 at = mergePoint;
+    const eng::Vec2 at = chain.point;
     runAction(eng::Sequence::create(
         eng::DelayTime::create(kBlastDelay), eng::CallFunc::create([this, keep, at] {
             AudioCtrl::playEffect("music/mofangbaozha.mp3");
@@ -371,20 +378,18 @@ void GameHallLayer::initSuikuai(eng::Sprite* shard, const eng::Node* die) {
                        kShardCorners[r2 % 4]);
 }
 
-void GameHallLayer::createIncentiveWord(const eng::Vec2& p, eng::Node* parent) {
+void GameHallLayer::createIncentiveWord(MergeChain& chain, const eng::Vec2& p, eng::Node* parent) {
     const GameState* state = GameState::getInstance();
-    if (chainCount < kFirstPraisedChain || state->gameModel != GAME_MODEL::Normal) {
-        chainCount = 0;
-        return;
-    }
+    const int count = chain.count;
+    chain.count = 0;  // a chain is praised once
+    if (count < kFirstPraisedChain || state->gameModel != GAME_MODEL::Normal) return;
     const int last = static_cast<int>(std::size(kPraise)) - 1;
-    const Praise& praise = kPraise[std::min(chainCount - kFirstPraisedChain, last)];
+    const Praise& praise = kPraise[std::min(count - kFirstPraisedChain, last)];
     eng::Sprite* word = eng::Sprite::create(praise.word);
     word->setPosition(p);
     word->setScale(0);
     parent->addChild(word, kWordZ);
     if (state->coinsEnabled) addCoinAction(p, praise.coins);
-    chainCount = 0;
     const int height = eng::Random::uniformInt(500, 800);
     const int turn = eng::Random::uniformInt(4, 6);
     word->runAction(eng::Sequence::create(

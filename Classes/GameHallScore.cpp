@@ -184,9 +184,11 @@ void GameHallLayer::changePercent(int amount) {
         kDuckFillStep, kDuckFillSteps - 1, 0, "percent1");
 }
 
-void GameHallLayer::moveDiceToTrash(const eng::Vec2& point, int n, int value) {
+void GameHallLayer::moveDiceToTrash(const MergeChain& chain, int n, int value) {
     GameState* state = GameState::getInstance();
-    scoreChangeFunc(state->score - scoreBeforeMerge);
+    const eng::Vec2 point = chain.point;
+    const int mergeZ = chain.z;
+    scoreChangeFunc(state->score - chain.scoreBefore);
     eng::Node* jar = member("trash");
     if (eng::Node* halo = member("quan")) halo->setLocalZOrder(mergeZ);
     if (jar) jar->setLocalZOrder(mergeZ);

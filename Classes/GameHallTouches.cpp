@@ -80,8 +80,6 @@ void GameHallLayer::onPieceTouchEnded(eng::Touch*, DiceShape* piece) {
     dragHold_.release();
     clearPrompt();
     liftedSecond = false;
-    deleteVec.clear();
-    searchedVec.clear();
     liftedFirst = false;
     if (!hasDragged) piece->roTaMove();
     hasDragged = false;

@@ -28,16 +28,14 @@ class MergeTest : public HallTest {
     void lay(const std::vector<Die>& dice) {
         for (const Die& d : dice) hall->placeRestoredDice(d.tag, d.value);
     }
-    // The end of a touch empties the merge check's lists before the piece is placed.
-    void endTouch() {
-        hall->deleteVec.clear();
-        hall->searchedVec.clear();
+    // The chain of the last drop, while it runs.
+    std::shared_ptr<MergeChain> lastChain() const {
+        return hall->runningChains().empty() ? nullptr : hall->runningChains().back();
     }
     // A single die of this value dropped on the station, as a finished drag puts it there.
     void drop(int tag, int value) {
         state()->forcedTopValue = value;
         DiceShape* single = deal(hall, DiceShape::kSingle);
-        endTouch();
         ASSERT_TRUE(hall->canLayOn(single, centreOf(station(hall, tag)), {0, 0}));
     }
     // A pair lying left to right: `first` on the station, `second` on the one to its right.
@@ -45,7 +43,6 @@ class MergeTest : public HallTest {
         state()->forcedTopValue = first;
         state()->forcedDownValue = second;
         DiceShape* pair = deal(hall, DiceShape::kPair);
-        endTouch();
         ASSERT_EQ(pair->getNowRotiType(), "Left");
         ASSERT_TRUE(hall->canLayOn(pair, centreOf(station(hall, tag)), centreOf(station(hall, tag + 1))));
     }
@@ -111,7 +108,6 @@ TEST_F(MergeTest, GroupsOfThreeOrMoreConnectedDiceMergeIntoTheNextValue) {
         EXPECT_EQ(state()->boardDice.size(), c.board.size() + 1 - c.emptied.size());
         advance(1.5);
         state()->clearBoard();
-        hall->chainCount = 0;
     }
 }
 
@@ -120,6 +116,7 @@ TEST_F(MergeTest, MergedDiceLeaveTheBoardAtOnceAndTheNewDieDropsIn) {
     eng::RefPtr<eng::Node> left(hall->getDiceByName("11")), upper(hall->getDiceByName("21"));
     drop(12, 2);
     eng::RefPtr<eng::Node> landed(hall->getChildByName("12"));
+    const std::shared_ptr<MergeChain> chain = lastChain();
     advance(0.3);
     // The merge has run: the three are off boardDice but still on the scene, flying to the landing die.
     ASSERT_EQ(state()->boardDice.size(), 1u);
@@ -128,9 +125,9 @@ TEST_F(MergeTest, MergedDiceLeaveTheBoardAtOnceAndTheNewDieDropsIn) {
     EXPECT_EQ(made->getName(), "12");
     EXPECT_EQ(made->getLocalZOrder(), 55 - 12);
     EXPECT_EQ(made->getPosition(), centreOf(station(hall, 12)));
-    EXPECT_EQ(hall->firstResolveDie.get(), made);
-    EXPECT_EQ(hall->mergePoint, centreOf(station(hall, 12)));
-    EXPECT_EQ(hall->scoreBeforeMerge, 0);
+    EXPECT_EQ(chain->first.get(), made);
+    EXPECT_EQ(chain->point, centreOf(station(hall, 12)));
+    EXPECT_EQ(chain->scoreBefore, 0);
     for (const auto& die : {left, upper, landed}) EXPECT_TRUE(die->getParent() && die->isVisible());
     eng::Node* copy = hall->getChildByName("newSpCopy");
     ASSERT_NE(copy, nullptr);
@@ -152,7 +149,7 @@ TEST_F(MergeTest, MergedDiceLeaveTheBoardAtOnceAndTheNewDieDropsIn) {
     EXPECT_EQ(hall->getChildByName("newSpCopy"), nullptr);
     EXPECT_EQ(hall->getChildByName("newShadow"), nullptr);
     // A lone merge earns no praise.
-    EXPECT_EQ(hall->chainCount, 0);
+    EXPECT_TRUE(hall->runningChains().empty());
     EXPECT_TRUE(showing("lianxiao_good.png").empty());
 }
 
@@ -169,7 +166,7 @@ TEST_F(MergeTest, NewDieMergesAgainThreeTenthsLaterOnTheSameStation) {
     EXPECT_FALSE(occupied(23));
     EXPECT_EQ(valueAt(14), 4);  // no longer touching: the chain ends at the next check
     advance(0.3);
-    EXPECT_EQ(hall->chainCount, 0);
+    EXPECT_TRUE(hall->runningChains().empty());
     EXPECT_EQ(showing("lianxiao_good.png").size(), 1u);
     advance(1.3);
     EXPECT_EQ(coinsGained(), 10);
@@ -179,6 +176,7 @@ TEST_F(MergeTest, PairChecksItsSmallerDieFirstAndSkipsASwallowedSecond) {
     // The 2 makes a 3 beside the pair's 3, and that group of four swallows the second die.
     lay({{11, 2}, {21, 2}, {14, 3}, {24, 3}});
     dropPair(12, 2, 3);
+    const std::shared_ptr<MergeChain> chain = lastChain();
     advance(0.31);
     EXPECT_EQ(valueAt(12), 3);
     EXPECT_EQ(valueAt(13), 3);
@@ -186,9 +184,9 @@ TEST_F(MergeTest, PairChecksItsSmallerDieFirstAndSkipsASwallowedSecond) {
     EXPECT_EQ(valueAt(12), 4);
     for (int tag : {13, 14, 24}) EXPECT_FALSE(occupied(tag)) << tag;
     EXPECT_EQ(state()->score, 6 + 12);
-    EXPECT_FALSE(hall->secondResolveDie);
+    EXPECT_FALSE(chain->second);
     advance(0.3);
-    EXPECT_FALSE(hall->secondDone);
+    EXPECT_FALSE(chain->secondDone);
     // One merge of three and one of four: a chain of four, "fancy" and 30 coins.
     EXPECT_EQ(showing("lianxiao_fancy.png").size(), 1u);
     advance(1.3);
@@ -198,13 +196,14 @@ TEST_F(MergeTest, PairChecksItsSmallerDieFirstAndSkipsASwallowedSecond) {
 TEST_F(MergeTest, PairChecksItsOtherDieWhenTheFirstChainEnds) {
     lay({{11, 4}, {21, 4}, {14, 2}, {24, 2}});
     dropPair(12, 4, 2);  // the 2 on 13 is the smaller: it goes first although it is the second die
+    const std::shared_ptr<MergeChain> chain = lastChain();
     advance(0.31);
     EXPECT_EQ(valueAt(13), 3);
     EXPECT_EQ(valueAt(12), 4);
     EXPECT_EQ(state()->score, 6);
-    EXPECT_FALSE(hall->secondDone);
+    EXPECT_FALSE(chain->secondDone);
     advance(0.3);  // the 3 finds nothing, so the 4 on 12 is examined at once
-    EXPECT_TRUE(hall->secondDone);
+    EXPECT_TRUE(chain->secondDone);
     EXPECT_EQ(valueAt(12), 5);
     EXPECT_FALSE(occupied(11));
     EXPECT_FALSE(occupied(21));
@@ -230,9 +229,10 @@ TEST_F(MergeTest, ChainLengthsGiveTheirWordsAndCoins) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chain);
         const int before = state()->coinNum;
-        hall->chainCount = c.chain;
-        hall->createIncentiveWord(at, hall);
-        EXPECT_EQ(hall->chainCount, 0);
+        MergeChain chain;
+        chain.count = c.chain;
+        hall->createIncentiveWord(chain, at, hall);
+        EXPECT_EQ(chain.count, 0);
         for (const char* word : words) {
             const std::vector<eng::Node*> shown = showing(word);
             const bool expected = c.word && std::string(c.word) == word;
@@ -251,15 +251,16 @@ TEST_F(MergeTest, ChainLengthsGiveTheirWordsAndCoins) {
 }
 
 TEST_F(MergeTest, NoPraiseInTaskPlayAndNoCoinsWhenCoinsAreOff) {
-    hall->chainCount = 3;
+    MergeChain chain;
+    chain.count = 3;
     state()->gameModel = GAME_MODEL::Task;
-    hall->createIncentiveWord({320, 600}, hall);
-    EXPECT_EQ(hall->chainCount, 0);
+    hall->createIncentiveWord(chain, {320, 600}, hall);
+    EXPECT_EQ(chain.count, 0);
     EXPECT_TRUE(showing("lianxiao_cool.png").empty());
     state()->gameModel = GAME_MODEL::Normal;
     state()->coinsEnabled = false;
-    hall->chainCount = 3;
-    hall->createIncentiveWord({320, 600}, hall);
+    chain.count = 3;
+    hall->createIncentiveWord(chain, {320, 600}, hall);
     EXPECT_EQ(showing("lianxiao_cool.png").size(), 1u);
     advance(1.5);
     EXPECT_EQ(coinsGained(), 0);
@@ -360,7 +361,7 @@ TEST_F(MergeTest, ThreeMagicBoxesBlastTheBoxAndItsEightNeighbours) {
     EXPECT_EQ(hall->getChildByName("MagicBoxRota"), nullptr);
     advance(2);
     EXPECT_EQ(coinsGained(), 0);
-    EXPECT_EQ(hall->chainCount, 0);  // a lone merge: no word
+    EXPECT_TRUE(hall->runningChains().empty());  // a lone merge: no word
 }
 
 TEST_F(MergeTest, ClearingOneDieBreaksItAndPaysItsCoin) {

@@ -182,10 +182,12 @@ TEST_F(PlacementTest, SingleDieLandsOnItsStationAndTheNextPieceComes) {
     EXPECT_EQ(die->getLocalZOrder(), 55 - 22);
     advance(0.1);
     EXPECT_EQ(die->getPosition(), centreOf(station(hall, 22)));
-    EXPECT_EQ(hall->firstResolveDie.get(), nullptr);
+    ASSERT_EQ(hall->runningChains().size(), 1u);
+    const std::shared_ptr<MergeChain> chain = hall->runningChains()[0];
+    EXPECT_EQ(chain->first.get(), die);
+    EXPECT_TRUE(chain->searched.empty()) << "checked 0.3 s after the landing";
     advance(0.1);
-    EXPECT_EQ(hall->firstResolveDie.get(), die);
-    ASSERT_EQ(hall->deleteVec.size(), 1u);
+    EXPECT_TRUE(hall->runningChains().empty()) << "nothing to merge: the chain has ended";
     EXPECT_EQ(piece(hall), nullptr);
     advance(0.1);
     ASSERT_NE(piece(hall), nullptr);
@@ -200,6 +202,8 @@ TEST_F(PlacementTest, PairLandsOnTwoStationsAndJoinsTheBoardAfterThreeTenths) {
     eng::Node* top = hall->getChildByName("22");
     eng::Node* down = hall->getChildByName("23");
     ASSERT_TRUE(top && down);
+    ASSERT_EQ(hall->runningChains().size(), 1u);
+    const std::shared_ptr<MergeChain> chain = hall->runningChains()[0];
     EXPECT_EQ(top->getTag(), 4);
     EXPECT_EQ(down->getTag(), 2);
     // Level with each other: the first die is drawn over the second until they land.
@@ -219,9 +223,9 @@ TEST_F(PlacementTest, PairLandsOnTwoStationsAndJoinsTheBoardAfterThreeTenths) {
     EXPECT_EQ(state()->boardDice[0].get(), top);
     EXPECT_EQ(state()->boardDice[1].get(), down);
     // The smaller value was checked first: finding no group there, the check moved on to the other.
-    EXPECT_TRUE(hall->secondDone);
-    EXPECT_EQ(hall->secondResolveDie.get(), top);
-    EXPECT_EQ(hall->firstResolveDie.get(), top);
+    EXPECT_TRUE(chain->secondDone);
+    EXPECT_EQ(chain->second.get(), top);
+    EXPECT_EQ(chain->first.get(), top);
 }
 
 TEST_F(PlacementTest, TurnedPairLandsAlongItsTurnAndEqualValuesCheckTheSecondDieFirst) {
@@ -235,12 +239,14 @@ TEST_F(PlacementTest, TurnedPairLandsAlongItsTurnAndEqualValuesCheckTheSecondDie
     eng::Node* top = hall->getChildByName("22");
     eng::Node* down = hall->getChildByName("12");
     ASSERT_TRUE(top && down);
+    ASSERT_EQ(hall->runningChains().size(), 1u);
+    const std::shared_ptr<MergeChain> chain = hall->runningChains()[0];
     // The lower die is drawn over the upper one.
     EXPECT_EQ(down->getLocalZOrder(), 105);
     EXPECT_EQ(top->getLocalZOrder(), 104);
     advance(0.31);
-    EXPECT_TRUE(hall->secondDone);
-    EXPECT_EQ(hall->secondResolveDie.get(), top);
+    EXPECT_TRUE(chain->secondDone);
+    EXPECT_EQ(chain->second.get(), top);
 }
 
 TEST_F(PlacementTest, DropOffTheBoardFliesBackToTheTray) {

@@ -309,12 +309,13 @@ TEST_F(ScoreTest, DebrisSendsOneFragmentPerDieIntoTheJarAndUpdatesItOnceAtTheEnd
         jar->setTag(77);
         const eng::Vec2 point = centreOf(station(hall, 22));
         state()->score = 160;
-        hall->scoreBeforeMerge = 160 - 4 * n;  // n dice of 4
-        hall->mergePoint = point;
-        hall->mergeZ = 33;
-        hall->moveDiceToTrash(point, n, 4);
+        MergeChain chain;
+        chain.scoreBefore = 160 - 4 * n;  // n dice of 4
+        chain.point = point;
+        chain.z = 33;
+        hall->moveDiceToTrash(chain, n, 4);
 
-        EXPECT_EQ(state()->duckPercent, (4 * n) / 3) << "the gain is score - scoreBeforeMerge";
+        EXPECT_EQ(state()->duckPercent, (4 * n) / 3) << "the gain is score - the chain's scoreBefore";
         EXPECT_EQ(jar->getLocalZOrder(), 33);
         EXPECT_EQ(hall->member("quan")->getLocalZOrder(), 33);
         for (int i = 0; i < n; ++i) {
@@ -376,10 +377,11 @@ TEST_F(ScoreTest, FragmentDrawsItsPathThenItsDriftAcrossAndDownThenItsFlightTime
 
     GameHallLayer* hall = makeScoreHall();
     const eng::Vec2 point = centreOf(station(hall, 12));
-    hall->mergePoint = point;
-    hall->mergeZ = 43;
+    MergeChain chain;
+    chain.point = point;
+    chain.z = 43;
     eng::Random::seed(seed);
-    hall->moveDiceToTrash(point, 1, 2);
+    hall->moveDiceToTrash(chain, 1, 2);
     advance(0.75);
     const eng::Node* fragment = hall->getChildByName("copyDice0");
     ASSERT_NE(fragment, nullptr);
@@ -392,9 +394,10 @@ TEST_F(ScoreTest, FragmentDrawsItsPathThenItsDriftAcrossAndDownThenItsFlightTime
 TEST_F(ScoreTest, LastFragmentIsAroundUntilItsFadeHasEnded) {
     GameHallLayer* hall = makeScoreHall();
     const eng::Vec2 point = centreOf(station(hall, 12));
-    hall->mergePoint = point;
-    hall->mergeZ = 43;
-    hall->moveDiceToTrash(point, 3, 2);
+    MergeChain chain;
+    chain.point = point;
+    chain.z = 43;
+    hall->moveDiceToTrash(chain, 3, 2);
     advance(2 * 0.2 + 0.8 - kFrame);
     const eng::Node* last = hall->getChildByName("copyDice2");
     ASSERT_NE(last, nullptr);
