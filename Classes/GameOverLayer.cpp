@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameState.h"
+#include "Classes/InterInstance.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
@@ -26,6 +28,7 @@ constexpr float kRestartDelay = 0.06f;
 constexpr float kRemoveDelay = 0.1f;
 constexpr int kGradeZ = 300;
 constexpr int kLabelZ = 3;
+const eng::Vec2 kHouseAdStripOffset{0, -400};
 
 }  // namespace
 
@@ -62,7 +65,11 @@ void GameOverLayer::onNodeLoaded(eng::Node*) {
     addScoreLabel("lbCurScoreO", "fonts/overwhite.fnt", state->score);
     lightAction();
     scheduleOnce([this](float) { busy = false; }, wait, "busy");
-    // The house-ad icon strip (addIconList) joins here with the house ads.
+    InterInstance* houseAds = InterInstance::getInstance();
+    if (houseAds->allReady && AdUtil::getInstance()->houseAdsEnabled) {
+        const eng::Size& size = getContentSize();
+        houseAds->addIconList(this, eng::Vec2(size.width / 2, size.height / 2) + kHouseAdStripOffset);
+    }
 }
 
 void GameOverLayer::celebrateNewBest() {

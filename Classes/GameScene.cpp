@@ -1,6 +1,8 @@
 #include "Classes/GameScene.h"
 
+#include "Classes/AdUtil.h"
 #include "Classes/LoadlytInstance.h"
+#include "Classes/QvInterUtils.h"
 #include "Classes/UserBehaviorActive.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -24,7 +26,10 @@ bool GameScene::init() {
     UserBehaviorActive* active = UserBehaviorActive::instance();
     active->play_every_20min();
     active->play_every_30min();
-    // The house-ad preloader ("qvInter") starts here, while house ads are enabled, once house ads exist.
+    if (AdUtil::getInstance()->houseAdsEnabled) {
+        houseAds_ = QvInterUtils::create();
+        houseAds_->preload("qvInter");
+    }
     eng::Director::getInstance()->setDepthTest(false);
     return true;
 }

@@ -41,6 +41,8 @@ const char* methodName(Method method) {
             return "qvinter/localInfoUtil.getRandomUdidAndPackName";
         case Method::loggerStringEvent:
             return "userreport/FireBaseLoggerUtils.loggerStringEvent";
+        case Method::houseAdReportUrl:
+            return "qvinter/InitDataUtil.houseAdReportUrl";
     }
     return "?";
 }
@@ -135,6 +137,11 @@ void getPackNameFromHttp(const std::string& name, const std::string& screenSize,
 bool getZipIsComplete(const std::string& zipPath, const std::string& check) {
     HostInterface* host = HostBridge::getInstance()->lookUp(Method::getZipIsComplete);
     return host && host->getZipIsComplete(zipPath, check);
+}
+
+std::string getHouseAdReportUrl() {
+    HostInterface* host = HostBridge::getInstance()->lookUp(Method::houseAdReportUrl);
+    return host ? host->houseAdReportUrl() : std::string();
 }
 
 void FirebaseLoggerStringEvent0(const std::string& event) {

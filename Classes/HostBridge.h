@@ -24,6 +24,7 @@ class HostInterface {
         getlocalInfo,
         getRandomUdidAndPackName,
         loggerStringEvent,
+        houseAdReportUrl,
     };
     enum class AdKind { Interstitial, Video };
 
@@ -46,6 +47,8 @@ class HostInterface {
     virtual void getRandomUdidAndPackName() = 0;
     // The event name, then key, value pairs.
     virtual void loggerStringEvent(const std::vector<std::string>& nameAndPairs) = 0;
+    // Where house-ad shows and clicks are reported (an http(s) URL).
+    virtual std::string houseAdReportUrl() = 0;
 };
 
 // Receivers of the house-ad answers; the house-ad service fills the slots it listens to.
@@ -97,6 +100,8 @@ void getPackNameFromHttp(const std::string& name, const std::string& screenSize,
                          const std::string& life, const std::string& level);
 // False without a host: the archive is then treated as damaged.
 bool getZipIsComplete(const std::string& zipPath, const std::string& check);
+// The house-ad report endpoint; empty without a host (no reports are sent then).
+std::string getHouseAdReportUrl();
 void FirebaseLoggerStringEvent0(const std::string& event);
 void FirebaseLoggerStringEvent1(const std::string& event, const std::string& k1, const std::string& v1);
 void FirebaseLoggerStringEvent3(const std::string& event, const std::string& k1, const std::string& v1,

@@ -8,7 +8,9 @@
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameOverLayer.h"
 #include "Classes/GradeLayer.h"
+#include "Classes/InterLayer.h"
 #include "Classes/MagicHelpLayer.h"
+#include "Classes/QvIcon.h"
 #include "Classes/RewardCoinLayer.h"
 #include "Classes/RocketFire.h"
 #include "Classes/RotiDiceLayer.h"
@@ -35,6 +37,8 @@ const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
         {"TipLayer", eng::nodeLoaderFor<TipLayer>()},
         {"RewardCoinLayer", eng::nodeLoaderFor<RewardCoinLayer>()},
         {"MagicHelpLayer", eng::nodeLoaderFor<MagicHelpLayer>()},
+        {"InterLayer", eng::nodeLoaderFor<InterLayer>()},
+        {"QvIcon", eng::nodeLoaderFor<QvIcon>()},
     };
     return loaders;
 }

@@ -8,10 +8,12 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
+#include "Classes/InterInstance.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/Station.h"
 #include "app/Driver.h"
+#include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
@@ -121,8 +123,15 @@ void writeTray(JsonWriter& w, const GameHallLayer* board) {
     w.EndObject();
 }
 
+bool holdsNamed(const eng::Node* node, const std::string& name) {
+    for (const eng::Node* child : node->getChildren())
+        if (child->getName() == name || holdsNamed(child, name)) return true;
+    return false;
+}
+
 // Screens and popups are layers put on the board; of the hall's own scene members only the settings
-// panel counts, while it is shown.
+// panel counts, while it is shown. The house interstitial sits on the running scene instead, and an
+// icon strip may be on any screen.
 void writePopups(JsonWriter& w, const GameHallLayer* board) {
     w.Key("popups");
     w.StartArray();
@@ -132,7 +141,24 @@ void writePopups(JsonWriter& w, const GameHallLayer* board) {
             if (dynamic_cast<const eng::Layer*>(child) && (shownPanel || !board->isMember(child)))
                 w.String(child->getName().c_str());
         }
+    if (const eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) {
+        if (scene->getChildByName(InterInstance::kInterName)) w.String(InterInstance::kInterName);
+        if (holdsNamed(scene, InterInstance::kStripName)) w.String(InterInstance::kStripName);
+    }
     w.EndArray();
+}
+
+void writeHouseAds(JsonWriter& w) {
+    const InterInstance& ads = *InterInstance::getInstance();
+    w.Key("houseAds");
+    w.StartObject();
+    w.Key("ready");
+    w.StartArray();
+    for (const std::string& entry : ads.readyList) w.String(entry.c_str());
+    w.EndArray();
+    w.Key("allReady");
+    w.Bool(ads.allReady);
+    w.EndObject();
 }
 
 void writeStations(JsonWriter& w, const GameState& state) {
@@ -204,6 +230,7 @@ std::string dumpGameState() {
     writeTray(w, board);
     writePopups(w, board);
     writeStations(w, state);
+    writeHouseAds(w);
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }

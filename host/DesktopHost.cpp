@@ -1,8 +1,9 @@
 #include "host/DesktopHost.h"
 
+#include <openssl/evp.h>
 #include <rapidjson/document.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <random>
 
+#include "Classes/SettingsKeys.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Http.h"
@@ -74,31 +76,102 @@ std::pair<std::string, std::string> localeParts() {
     return {text.substr(0, cut), text.substr(cut + 1)};
 }
 
-std::vector<std::string> stringArray(const rapidjson::Value& feed, const char* field) {
-    std::vector<std::string> out;
-    auto it = feed.FindMember(field);
-    if (it == feed.MemberEnd() || !it->value.IsArray()) return out;
-    for (auto& item : it->value.GetArray())
-        if (item.IsString()) out.emplace_back(item.GetString(), item.GetStringLength());
-    return out;
+bool isHexDigits(const std::string& text, size_t length) {
+    return text.size() == length &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
-// The feed: {"links": [...], "checks": [...], "names": [...], "ids": [...], "numbers": [a, b, c]}.
-void answerHouseAds(const eng::HttpResponse& response) {
+// Names end up in file names ("QvIconAd_<name>"): plain letters, digits, '_' and '-' only.
+bool isPlainName(const std::string& text) {
+    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-';
+    });
+}
+
+bool isDecimalId(const std::string& text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string textField(const rapidjson::Value& object, const char* field) {
+    auto it = object.FindMember(field);
+    if (it == object.MemberEnd() || !it->value.IsString()) return "";
+    return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+// The four lists of nativebackToc and its three numbers, read from a feed.
+struct HouseAdList {
+    std::vector<std::string> links, checks, names, ids;
+    int numbers[3] = {0, 0, 0};
+};
+
+// The feed: {"ads": [{"zip": URL, "sha256": HEX, "name": TEXT, "id": TEXT}, ...],
+// "numbers": [INT, INT, INT]}; a relative zip URL is taken against the feed's own URL. Anything else
+// is the reason the feed is refused.
+std::string readHouseAdFeed(const rapidjson::Value& feed, const std::string& feedUrl, HouseAdList& out) {
+    if (!feed.IsObject()) return "not a JSON object";
+    auto ads = feed.FindMember("ads");
+    if (ads == feed.MemberEnd() || !ads->value.IsArray()) return "no \"ads\" array";
+    auto numbers = feed.FindMember("numbers");
+    if (numbers == feed.MemberEnd() || !numbers->value.IsArray() || numbers->value.Size() != 3)
+        return "no \"numbers\" array of three";
+    for (rapidjson::SizeType i = 0; i < 3; ++i) {
+        if (!numbers->value[i].IsInt()) return "a number that is not an int";
+        out.numbers[i] = numbers->value[i].GetInt();
+    }
+    for (const rapidjson::Value& ad : ads->value.GetArray()) {
+        if (!ad.IsObject()) return "an ad that is not an object";
+        const std::string link = eng::HttpClient::resolveUrl(feedUrl, textField(ad, "zip"));
+        const std::string check = textField(ad, "sha256");
+        const std::string name = textField(ad, "name");
+        const std::string id = textField(ad, "id");
+        if (textField(ad, "zip").empty() || !isWebUrl(link)) return "an ad without an http(s) \"zip\"";
+        if (!isHexDigits(check, 64)) return "an ad whose \"sha256\" is not 64 hex digits";
+        if (!isPlainName(name)) return "an ad whose \"name\" is not letters, digits, '_' and '-'";
+        if (!isDecimalId(id)) return "an ad whose \"id\" is not a decimal number";
+        out.links.push_back(link);
+        out.checks.push_back(check);
+        out.names.push_back(name);
+        out.ids.push_back(id);
+    }
+    return "";
+}
+
+void answerHouseAds(const std::string& feedUrl, const eng::HttpResponse& response) {
     if (!response.succeeded) return;  // the HTTP client has logged why
     rapidjson::Document feed;
     std::string problem;
-    if (!eng::parseJson(response.body, feed, problem) || !feed.IsObject()) {
-        LOG_WARN("house-ad feed: %s; no house ads", problem.empty() ? "not a JSON object" : problem.c_str());
+    HouseAdList list;
+    if (eng::parseJson(response.body, feed, problem)) problem = readHouseAdFeed(feed, feedUrl, list);
+    if (!problem.empty()) {
+        LOG_WARN("house-ad feed %s refused: %s; no house ads", eng::HttpClient::redactedUrl(feedUrl).c_str(),
+                 problem.c_str());
         return;
     }
-    int numbers[3] = {300, 50, 10};
-    auto it = feed.FindMember("numbers");
-    if (it != feed.MemberEnd() && it->value.IsArray())
-        for (rapidjson::SizeType i = 0; i < 3 && i < it->value.Size(); ++i)
-            if (it->value[i].IsInt()) numbers[i] = it->value[i].GetInt();
-    nativebackToc(stringArray(feed, "links"), stringArray(feed, "checks"), stringArray(feed, "names"),
-                  stringArray(feed, "ids"), numbers[0], numbers[1], numbers[2]);
+    nativebackToc(list.links, list.checks, list.names, list.ids, list.numbers[0], list.numbers[1],
+                  list.numbers[2]);
+}
+
+// The SHA-256 of a file in lower-case hex, or "" when it cannot be read.
+std::string sha256OfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return "";
+    std::vector<char> buffer(1 << 16);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(in.gcount())) != 1) return "";
+    if (in.bad()) return "";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return "";
+    std::string hex;
+    char part[3];
+    for (unsigned i = 0; i < length; ++i) {
+        std::snprintf(part, sizeof part, "%02x", digest[i]);
+        hex += part;
+    }
+    return hex;
 }
 
 }  // namespace
@@ -139,6 +212,7 @@ void DesktopHost::start() {
         eng::Director::getInstance()->setOverlay(view_.get());
         setCardsDrawn(true);
     }
+    recordFirstUp();
     const std::string id = installationId_;
     later([id](DesktopHost&) {
         nativeGetGoogleId(id);
@@ -146,9 +220,19 @@ void DesktopHost::start() {
     });
 }
 
+void DesktopHost::recordFirstUp() {
+    // The house ads count the player's age from the first run the host saw.
+    if (readSetting(SettingsKeys::firstUpTime) != 0) return;
+    const int64_t now = eng::WallClock::get().nowSeconds();
+    writeSetting(SettingsKeys::firstUpTime, static_cast<int>(now));
+    writeSetting(SettingsKeys::firstUp, std::to_string(now));
+}
+
 bool DesktopHost::provides(Method method) const {
-    // The house-ad query needs somewhere to ask.
-    return method != Method::getFromhttp || !config_.houseAdFeed.empty();
+    // The house-ad query and its reports need somewhere to go.
+    if (method == Method::getFromhttp) return !config_.houseAdFeed.empty();
+    if (method == Method::houseAdReportUrl) return !config_.houseAdReport.empty();
+    return true;
 }
 
 void DesktopHost::createAndloadBanner() {
@@ -249,8 +333,14 @@ void DesktopHost::getFromhttp(const std::array<std::string, 8>& query) {
     std::vector<std::pair<std::string, std::string>> fields;
     for (size_t i = 0; i < query.size(); ++i) fields.emplace_back(kFields[i], query[i]);
     const char* joint = config_.houseAdFeed.find('?') == std::string::npos ? "?" : "&";
-    eng::HttpClient::getInstance().get(config_.houseAdFeed + joint + eng::HttpClient::formEncode(fields),
-                                       "houseAdFeed", answerHouseAds);
+    eng::HttpRequest request;
+    request.url = config_.houseAdFeed + joint + eng::HttpClient::formEncode(fields);
+    request.tag = "houseAdFeed";
+    request.maxBodyBytes = kFeedMaxBytes;
+    const std::string feedUrl = config_.houseAdFeed;
+    eng::HttpClient::getInstance().send(std::move(request), [feedUrl](const eng::HttpResponse& response) {
+        answerHouseAds(feedUrl, response);
+    });
 }
 
 bool DesktopHost::getZipIsComplete(const std::string& zipPath, const std::string& check) {
@@ -262,22 +352,16 @@ bool DesktopHost::getZipIsComplete(const std::string& zipPath, const std::string
         LOG_WARN("host: archive check outside the writable folder refused: %s", zipPath.c_str());
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::string actual = sha256OfFile(path);
+    if (actual.empty()) {
         LOG_WARN("host: archive %s cannot be read", path.c_str());
         return false;
     }
-    // The check value is the archive's CRC-32 in hexadecimal.
-    uLong crc = crc32(0L, Z_NULL, 0);
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(in.gcount()));
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(crc));
     std::string expected;
     for (unsigned char c : check) expected += static_cast<char>(std::tolower(c));
-    if (expected == hex) return true;
-    LOG_WARN("host: archive %s damaged (CRC-32 %s, expected %s)", path.c_str(), hex, check.c_str());
+    if (expected == actual) return true;
+    LOG_WARN("host: archive %s damaged (SHA-256 %s, expected %s)", path.c_str(), actual.c_str(),
+             check.c_str());
     return false;
 }
 
@@ -294,6 +378,10 @@ void DesktopHost::getlocalInfo() {
 
 void DesktopHost::getRandomUdidAndPackName() {
     later([sign = randomHex32()](DesktopHost&) { udidCallBack(sign); });
+}
+
+std::string DesktopHost::houseAdReportUrl() {
+    return config_.houseAdReport;
 }
 
 void DesktopHost::loggerStringEvent(const std::vector<std::string>& nameAndPairs) {

@@ -62,12 +62,17 @@ class DesktopHost : public HostInterface {
     void getlocalInfo() override;
     void getRandomUdidAndPackName() override;
     void loggerStringEvent(const std::vector<std::string>& nameAndPairs) override;
+    std::string houseAdReportUrl() override;
 
     static constexpr const char* kPackageName = "org.dicejar.desktop";
+    // A house-ad feed is a short list; anything longer is not one.
+    static constexpr size_t kFeedMaxBytes = 1u << 20;
 
   private:
     enum class AdMode { Reward, NoReward, Off, Player };
 
+    // "firstUpTime" and "firstUp" in the settings store, on the first run.
+    void recordFirstUp();
     void enterBackground();
     void enterForeground();
     void finishCard(AdKind kind, bool pays);
@@ -86,7 +91,7 @@ class DesktopHost : public HostInterface {
     std::optional<AdCard> card_;
     bool cardsDrawn_ = false;
     bool inWindow_;
-    eng::RefPtr<AdCardView> view_;  // in a window, once started
+    eng::RefPtr<AdCardView> view_;        // in a window, once started
     std::shared_ptr<DesktopHost*> self_;  // expires with the host, so late tasks drop
 };
 

@@ -83,6 +83,7 @@ HostConfig HostConfig::load(const std::string& path) {
     }
     readText(doc, "storeUrl", config.storeUrl, path);
     readText(doc, "houseAdFeed", config.houseAdFeed, path);
+    readText(doc, "houseAdReport", config.houseAdReport, path);
     return config;
 }
 

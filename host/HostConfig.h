@@ -19,6 +19,8 @@ struct HostConfig {
     std::string storeUrl;
     // Where the house-ad list is fetched from ("" = no house ads).
     std::string houseAdFeed;
+    // Where house-ad shows and clicks are posted ("" = not reported).
+    std::string houseAdReport;
 
     // The defaults when the file is absent.
     static HostConfig load(const std::string& path);

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
-  libpng-dev zlib1g-dev libminizip-dev libcurl4-openssl-dev
+  libpng-dev zlib1g-dev libminizip-dev libcurl4-openssl-dev libssl-dev
   rapidjson-dev libtinyxml2-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core libmp3lame-dev
   xvfb xauth python3

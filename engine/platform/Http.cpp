@@ -364,4 +364,19 @@ std::string HttpClient::redactedUrl(const std::string& url) {
     return out;
 }
 
+std::string HttpClient::resolveUrl(const std::string& base, const std::string& reference) {
+    CURLU* url = curl_url();
+    if (!url) return "";
+    std::string out;
+    // Setting a relative URL on a handle that holds the base resolves it as a browser would.
+    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK) {
+        char* text = nullptr;
+        if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) out = text;
+        curl_free(text);
+    }
+    curl_url_cleanup(url);
+    return out;
+}
+
 }  // namespace eng

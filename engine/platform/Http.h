@@ -64,6 +64,9 @@ class HttpClient {
     static std::string formEscape(const std::string& text);
     // The URL without its user name, password, query and fragment: what logs may show.
     static std::string redactedUrl(const std::string& url);
+    // `reference` (absolute, or relative as in a web page) taken against the absolute `base`; ""
+    // when either cannot be read as a URL.
+    static std::string resolveUrl(const std::string& base, const std::string& reference);
 
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

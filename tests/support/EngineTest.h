@@ -41,6 +41,10 @@ class EngineTest : public ::testing::Test {
         driver_.drag(from, to, seconds);
     }
 
+    // Waits for the work of other threads (HTTP, texture loads) and runs its results, as the next
+    // frames would; false when it did not end within a minute (a hang, not a slow machine).
+    bool finishBackgroundWork() { return driver_.deliverBackgroundWork(std::chrono::minutes(1)); }
+
     void dispatch(const std::string& name);
     void dispatch(const std::string& name, const std::string& text);
 

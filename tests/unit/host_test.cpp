@@ -1,15 +1,16 @@
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "Classes/SettingsKeys.h"
 #include "Classes/UserBehaviorReport.h"
 #include "engine/core/Director.h"
 #include "host/DesktopHost.h"
 #include "recording_host.h"
+#include "support/HttpServer.h"
 
 using Strings = std::vector<std::string>;
 using RunConfig = eng::RunConfig;
@@ -250,22 +251,93 @@ TEST_F(DesktopHostTest, TheRealSpawnHandsTheLinkOverLiterallyWithoutAShell) {
     EXPECT_FALSE(host::spawnDetached({"dicejar-no-such-program"}));
 }
 
-TEST_F(DesktopHostTest, ArchiveCheckIsTheCrcOfAFileInTheWritableFolder) {
+TEST_F(DesktopHostTest, ArchiveCheckIsTheSha256OfAFileInTheWritableFolder) {
     host::DesktopHost desktop(dataDir(), RunConfig{});
-    const std::string archive = "zip body";
-    writeFile(dataDir() + "0.zip", archive);
-    char crc[9];
-    std::snprintf(
-        crc, sizeof crc, "%08lx",
-        crc32(0, reinterpret_cast<const Bytef*>(archive.data()), static_cast<uInt>(archive.size())));
-    std::string upper = crc;
+    writeFile(dataDir() + "0.zip", "zip body");
+    const std::string sha = "43b563c5541b532a389c3cc927f421748f631752b561aff60d8a29f23a2479ff";
+    std::string upper = sha;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(desktop.getZipIsComplete(dataDir() + "0.zip", crc));
+    EXPECT_TRUE(desktop.getZipIsComplete(dataDir() + "0.zip", sha));
     EXPECT_TRUE(desktop.getZipIsComplete(dataDir() + "0.zip", upper));
-    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "0.zip", "00000000"));
-    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "1.zip", crc));  // missing
-    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "../0.zip", crc));
-    EXPECT_FALSE(desktop.getZipIsComplete("/etc/hostname", crc));
+    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "0.zip", std::string(64, '0')));
+    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "0.zip", sha.substr(0, 63)));
+    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "1.zip", sha));  // missing
+    EXPECT_FALSE(desktop.getZipIsComplete(dataDir() + "../0.zip", sha));
+    EXPECT_FALSE(desktop.getZipIsComplete("/etc/hostname", sha));
+}
+
+TEST_F(DesktopHostTest, TheFeedIsAskedWithEncodedValuesAndAnsweredWithAbsoluteLinks) {
+    std::string feed;
+    HttpServer server([&](const HttpServer::Request&) { return HttpServer::response(200, feed); });
+    const std::string sha(64, 'a');
+    writeFile(dataDir() + "host.json", "{\"houseAdFeed\": \"" + server.url("/ads/feed.json?v=2") + "\"}");
+    auto desktop = makeHost(RunConfig{});
+    std::vector<Strings> answers;
+    HostBridge::getInstance()->houseAds.backToc = [&](const Strings& links, const Strings& checks,
+                                                      const Strings& names, const Strings& ids, int a, int b,
+                                                      int c) {
+        Strings all = links;
+        all.insert(all.end(), checks.begin(), checks.end());
+        all.insert(all.end(), names.begin(), names.end());
+        all.insert(all.end(), ids.begin(), ids.end());
+        for (int n : {a, b, c}) all.push_back(std::to_string(n));
+        answers.push_back(all);
+    };
+    auto ask = [&](const std::string& body) {
+        feed = body;
+        answers.clear();
+        getPackNameFromHttp("qvInter", "(640.000000,1388.000000)", "A&T", "de", "g=1", "u 2", "5", "0");
+        ASSERT_TRUE(finishBackgroundWork());
+    };
+
+    ask(R"({"ads": [{"zip": "a.zip", "sha256": ")" + sha + R"(", "name": "one", "id": "1"},
+                    {"zip": "/top/b.zip", "sha256": ")" +
+        sha + R"(", "name": "two-2", "id": "22"},
+                    {"zip": "https://cdn.test/c.zip", "sha256": ")" +
+        sha + R"(", "name": "x_3", "id": "3"}],
+           "numbers": [1, 2, 3]})");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0],
+              (Strings{server.url("/ads/a.zip"), server.url("/top/b.zip"), "https://cdn.test/c.zip", sha, sha,
+                       sha, "one", "two-2", "x_3", "1", "22", "3", "1", "2", "3"}));
+    EXPECT_EQ(server.requests().back().target,
+              "/ads/feed.json?v=2&name=qvInter&screen=%28640.000000%2C1388.000000%29&country=A%26T&lang=de"
+              "&google_id=g%3D1&user_id=u+2&life=5&level=0");
+
+    const std::string good = R"({"zip": "a.zip", "sha256": ")" + sha + R"(", "name": "one", "id": "1"})";
+    const std::vector<std::pair<const char*, std::string>> refused = {
+        {"not JSON", "<html>"},
+        {"an array", "[]"},
+        {"no ads", R"({"numbers": [1, 2, 3]})"},
+        {"two numbers", R"({"ads": [], "numbers": [1, 2]})"},
+        {"a text number", R"({"ads": [], "numbers": [1, 2, "3"]})"},
+        {"an ad that is text", R"({"ads": ["a.zip"], "numbers": [1, 2, 3]})"},
+        {"a short check",
+         R"({"ads": [{"zip": "a.zip", "sha256": "abc", "name": "one", "id": "1"}], "numbers": [1, 2, 3]})"},
+        {"a name with a path", R"({"ads": [{"zip": "a.zip", "sha256": ")" + sha +
+                                   R"(", "name": "../one", "id": "1"}], "numbers": [1, 2, 3]})"},
+        {"a word id", R"({"ads": [{"zip": "a.zip", "sha256": ")" + sha +
+                          R"(", "name": "one", "id": "x"}], "numbers": [1, 2, 3]})"},
+        {"a file link", R"({"ads": [{"zip": "file:///etc/passwd", "sha256": ")" + sha +
+                            R"(", "name": "one", "id": "1"}], "numbers": [1, 2, 3]})"},
+        {"one good, one bad", R"({"ads": [)" + good + R"(, {"zip": "b.zip"}], "numbers": [1, 2, 3]})"},
+        {"nested deep", std::string(100000, '[') + std::string(100000, ']')},
+    };
+    for (const auto& [why, body] : refused) {
+        SCOPED_TRACE(why);
+        ask(body);
+        EXPECT_TRUE(answers.empty());
+    }
+}
+
+TEST_F(DesktopHostTest, TheFirstRunIsRecordedForTheHouseAdsOnce) {
+    auto desktop = makeHost(RunConfig{});
+    desktop->start();
+    EXPECT_EQ(readSetting(SettingsKeys::firstUpTime), kStartTime);
+    EXPECT_EQ(readSetting(SettingsKeys::firstUp), std::to_string(kStartTime));
+    clock().advance(100);
+    desktop->start();
+    EXPECT_EQ(readSetting(SettingsKeys::firstUpTime), kStartTime);
 }
 
 TEST_F(DesktopHostTest, DeviceAnswersAndHouseAdQueryAvailability) {
@@ -284,5 +356,6 @@ TEST_F(DesktopHostTest, DeviceAnswersAndHouseAdQueryAvailability) {
     const std::string id = desktop->installationId();
     EXPECT_EQ(got, (Strings{"gg " + id, "place " + id + " " + host::DesktopHost::kPackageName, "udid 32"}));
     EXPECT_FALSE(desktop->provides(HostInterface::Method::getFromhttp));  // no feed configured
+    EXPECT_FALSE(desktop->provides(HostInterface::Method::houseAdReportUrl));
     EXPECT_TRUE(desktop->provides(HostInterface::Method::vibrate));
 }

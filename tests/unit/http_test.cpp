@@ -1,17 +1,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "support/HttpServer.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,147 +32,26 @@ using eng::HttpRequest;
 using eng::HttpResponse;
 
 std::string response(int code, const std::string& body, const std::string& extra = "") {
-    std::ostringstream out;
-    out << "HTTP/1.1 " << code << " X\r\nContent-Length: " << body.size() << "\r\n"
-        << extra << "Connection: close\r\n\r\n"
-        << body;
-    return out.str();
+    return HttpServer::response(code, body, extra);
 }
 
-// A tiny HTTP/1.1 server on 127.0.0.1 with a free port: one thread per connection, one request per
-// connection, fixed routes.
-class TestServer {
-  public:
-    struct Request {
-        std::string method, target, body;
-        std::map<std::string, std::string> headers;  // names lower-cased
-    };
-
-    TestServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener_, 16) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            std::abort();
-        port_ = ntohs(addr.sin_port);
-        acceptor_ = std::thread([this] { acceptLoop(); });
+// Fixed routes of the client's tests.
+std::string route(HttpServer& server, const HttpServer::Request& r) {
+    if (r.target == "/hello") return response(200, "hello world");
+    if (r.target == "/echo") return response(200, r.body);
+    if (r.target == "/missing") return response(404, "not here");
+    if (r.target == "/redirect") return response(302, "", "Location: /hello\r\n");
+    if (r.target == "/loop") return response(302, "", "Location: /loop\r\n");
+    if (r.target == "/big") return response(200, std::string(100'000, 'x'));
+    // No length announced: only counting the bytes as they come can stop it.
+    if (r.target == "/big-unannounced")
+        return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(100'000, 'y');
+    if (r.target == "/slow") {
+        server.holdUntilStopping(10);
+        return response(200, "late");
     }
-
-    ~TestServer() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        acceptor_.join();
-        for (auto& t : handlers_) t.join();
-        ::close(listener_);
-    }
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-    std::vector<Request> requests() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-
-  private:
-    void acceptLoop() {
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (stopping_) return;
-            }
-            pollfd p{listener_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd >= 0) handlers_.emplace_back([this, fd] { serve(fd); });
-        }
-    }
-
-    static bool readRequest(int fd, Request& r) {
-        std::string data;
-        char buf[4096];
-        size_t headerEnd;
-        while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) return false;
-            data.append(buf, static_cast<size_t>(n));
-        }
-        std::istringstream head(data.substr(0, headerEnd));
-        std::string line;
-        std::getline(head, line);
-        std::istringstream(line) >> r.method >> r.target;
-        while (std::getline(head, line)) {
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos) continue;
-            std::string name = line.substr(0, colon);
-            std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-            std::string value = line.substr(colon + 1);
-            value.erase(0, value.find_first_not_of(' '));
-            if (!value.empty() && value.back() == '\r') value.pop_back();
-            r.headers[name] = value;
-        }
-        const size_t length = r.headers.count("content-length") ? std::stoul(r.headers["content-length"]) : 0;
-        r.body = data.substr(headerEnd + 4);
-        while (r.body.size() < length) {
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) return false;
-            r.body.append(buf, static_cast<size_t>(n));
-        }
-        return true;
-    }
-
-    std::string route(const Request& r) {
-        if (r.target == "/hello") return response(200, "hello world");
-        if (r.target == "/echo") return response(200, r.body);
-        if (r.target == "/missing") return response(404, "not here");
-        if (r.target == "/redirect") return response(302, "", "Location: /hello\r\n");
-        if (r.target == "/loop") return response(302, "", "Location: /loop\r\n");
-        if (r.target == "/big") return response(200, std::string(100'000, 'x'));
-        // No length announced: only counting the bytes as they come can stop it.
-        if (r.target == "/big-unannounced")
-            return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(100'000, 'y');
-        if (r.target == "/slow") {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait_for(lock, std::chrono::seconds(10), [this] { return stopping_; });
-            return response(200, "late");
-        }
-        return response(500, "no route");
-    }
-
-    void serve(int fd) {
-        Request r;
-        if (readRequest(fd, r)) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                requests_.push_back(r);
-            }
-            const std::string out = route(r);
-            size_t sent = 0;
-            while (sent < out.size()) {
-                const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += static_cast<size_t>(n);
-            }
-        }
-        ::close(fd);
-    }
-
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread acceptor_;
-    std::vector<std::thread> handlers_;  // touched by the acceptor thread only, until it is joined
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::vector<Request> requests_;
-};
+    return response(500, "no route");
+}
 
 class HttpTest : public ::testing::Test {
   protected:
@@ -185,9 +63,7 @@ class HttpTest : public ::testing::Test {
         dir_ = temp_.path().string();
     }
 
-    void TearDown() override {
-        HttpClient::getInstance().shutdown();
-    }
+    void TearDown() override { HttpClient::getInstance().shutdown(); }
 
     // Blocks until every request has been posted back, without running the callbacks.
     void waitUntilPosted() {
@@ -226,7 +102,7 @@ class HttpTest : public ::testing::Test {
         return names;
     }
 
-    TestServer server_;
+    HttpServer server_{[this](const HttpServer::Request& r) { return route(server_, r); }};
     TempDir temp_{"dicejar-http"};
     std::string dir_;
 };
@@ -264,7 +140,7 @@ TEST_F(HttpTest, PostFormBodyArrivesUrlEncoded) {
     queue().drain();
     ASSERT_TRUE(called);
     ASSERT_EQ(server_.requests().size(), 1u);
-    const TestServer::Request seen = server_.requests()[0];
+    const HttpServer::Request seen = server_.requests()[0];
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.body, body);
     EXPECT_EQ(seen.headers.at("content-type"), "application/x-www-form-urlencoded");

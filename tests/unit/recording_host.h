@@ -18,6 +18,7 @@ class RecordingHost : public HostInterface {
     std::set<Method> missing;
     std::map<std::string, int> remote;
     bool zipAnswer = true;
+    std::string reportUrl;
 
     bool provides(Method method) const override { return !missing.count(method); }
     void createAndloadBanner() override { calls.push_back("createAndloadBanner"); }
@@ -45,6 +46,7 @@ class RecordingHost : public HostInterface {
         calls.push_back("loggerStringEvent " + nameAndPairs.at(0));
         events.push_back(nameAndPairs);
     }
+    std::string houseAdReportUrl() override { return reportUrl; }
 
   private:
     static const char* name(AdKind kind) { return kind == AdKind::Interstitial ? "inter" : "video"; }

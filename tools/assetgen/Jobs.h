@@ -20,5 +20,6 @@ std::vector<Job> popupJobs();
 std::vector<Job> effectJobs();
 std::vector<Job> fontJobs();
 std::vector<Job> soundJobs();
+std::vector<Job> houseAdJobs();
 
 }  // namespace ag

@@ -115,13 +115,18 @@ void appIcon(cairo_t* cr, int w, int h) {
     gloss(cr, [&](cairo_t* c) { roundedRect(c, 4, 4, w - 8, h * 0.45, w * 0.22); }, 4, h * 0.45, 0.25);
 }
 
+// The shelf behind a house-ad strip (the strip's 119 points run through its middle): a calm band
+// the icons sit on, with a "MORE GAMES" tab above them; the game's own icon is laid on as a badge at
+// the top right.
 void iconFrame(cairo_t* cr, int w, int h) {
-    glow(cr, w, h, [&](cairo_t* c) { roundedRect(c, 10, 10, w - 20, h - 20, w * 0.2); }, 8,
-         withAlpha(hex(0xffe082), 0.9));
-    roundedRect(cr, 12, 12, w - 24, h - 24, w * 0.2);
-    fillColor(cr, hex(0xffffff));
-    strokeColor(cr, hex(0xffb300), 6);
+    const double band = 84;  // half the band's height, about the middle
+    drawPanel(cr, w, h, 6, h / 2.0 - band, w - 12, 2 * band, 30, withAlpha(hex(0x2c3e75), 0.88),
+              withAlpha(hex(0x1f2a5a), 0.92));
+    roundedRect(cr, 9, h / 2.0 - band + 3, w - 18, 2 * band - 14, 27);
+    strokeColor(cr, withAlpha(pal::kGold, 0.9), 4);
     cairo_new_path(cr);
+    drawRibbon(cr, 40, 2, 280, 46, pal::kOrange);
+    drawTitle(cr, "MORE GAMES", 180, 24, 26, hex(0xffffff), hex(0xfff1c2), hex(0x7a3500));
 }
 
 void roundedMask(cairo_t* cr, int w, int h) {
@@ -384,8 +389,8 @@ std::vector<PictureDef> namedScreenPictures() {
         {"img_single/z_biaozhi3.png", 84, 52, countBadge("x3")},
         {"img_single/r_biaoqian_8.png", 128, 128, signPlate},
         {"img_single/r_biaoqian_9.png", 268, 128, signPlate},
-        {"img_single/game_icon.png", 180, 180, appIcon},
-        {"img_single/overqvIncon.png", 230, 230, iconFrame},
+        {"img_single/game_icon.png", 96, 96, appIcon},
+        {"img_single/overqvIncon.png", 640, 220, iconFrame},
         {"img_single/tubiaobiankuang.png", 200, 200, roundedMask},
         {"img_single/tubiaobiankuang1.png", 118, 118, roundedRing},
         {"img_single/j_trophy1.png", 220, 240, trophy},

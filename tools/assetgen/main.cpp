@@ -43,7 +43,7 @@ std::vector<std::string> splitComma(const std::string& s) {
 
 std::vector<ag::Job> allJobs() {
     std::vector<ag::Job> jobs;
-    for (auto group : {ag::diceJobs, ag::diceSheetJobs, ag::itemSheetJobs, ag::hallJobs, ag::popupJobs, ag::effectJobs, ag::fontJobs, ag::soundJobs}) {
+    for (auto group : {ag::diceJobs, ag::diceSheetJobs, ag::itemSheetJobs, ag::hallJobs, ag::popupJobs, ag::effectJobs, ag::fontJobs, ag::soundJobs, ag::houseAdJobs}) {
         auto g = group();
         jobs.insert(jobs.end(), g.begin(), g.end());
     }

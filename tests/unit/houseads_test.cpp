@@ -1,0 +1,352 @@
+// House ads against a local HTTP server: the feed, the downloads and their checks, the strip, the
+// tap rule, the interstitial and the reports. Every archive served is the asset generator's sample or
+// one written here.
+#include <openssl/evp.h>
+#include <rapidjson/document.h>
+#include <zip.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "Classes/AppDelegate.h"
+#include "Classes/InterInstance.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/QvIcon.h"
+#include "Classes/SettingsKeys.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/Label.h"
+#include "engine/ui/ScrollView.h"
+#include "host/DesktopHost.h"
+#include "recording_host.h"
+#include "support/Files.h"
+#include "support/HttpServer.h"
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entries,
+                  const std::string& scratch) {
+    zipFile zip = zipOpen64(scratch.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& [name, data] : entries) {
+        zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, 0);
+        zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    std::string bytes = readFile(scratch);
+    fs::remove(scratch);
+    return bytes;
+}
+
+// "a=1&b=x+y" -> {{"a", "1"}, {"b", "x y"}}, in order.
+std::vector<std::pair<std::string, std::string>> formFields(const std::string& body) {
+    auto decode = [](const std::string& text) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '+')
+                out += ' ';
+            else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(text[i + 1]) &&
+                     std::isxdigit(text[i + 2])) {
+                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else
+                out += text[i];
+        }
+        return out;
+    };
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t start = 0;
+    while (start <= body.size()) {
+        const size_t end = std::min(body.find('&', start), body.size());
+        const std::string part = body.substr(start, end - start);
+        const size_t equals = part.find('=');
+        fields.emplace_back(decode(part.substr(0, equals)),
+                            equals == std::string::npos ? "" : decode(part.substr(equals + 1)));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string sha256Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string hex;
+    char part[3];
+    for (unsigned i = 0; i < length; ++i) {
+        std::snprintf(part, sizeof part, "%02x", digest[i]);
+        hex += part;
+    }
+    return hex;
+}
+
+eng::Vec2 centreOf(const eng::Node* node) {
+    const eng::Size& size = node->getContentSize();
+    return node->convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
+const eng::Node* findNamed(const eng::Node* node, const std::string& name) {
+    for (const eng::Node* child : node->getChildren()) {
+        if (child->getName() == name) return child;
+        if (const eng::Node* found = findNamed(child, name)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class HouseAdsTest : public HostFixture {
+  protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        AppDelegate::setUpSearchPaths();
+        LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
+        InterInstance::clearInstance();
+        sample = readFile(std::string(DJ_RESOURCES) + "/houseads/sample.zip");
+        rapidjson::Document feed = readJsonFile(std::string(DJ_RESOURCES) + "/houseads/feed.json");
+        ASSERT_FALSE(sample.empty());
+        ASSERT_TRUE(feed.IsObject());
+        sampleSha = feed["ads"][0]["sha256"].GetString();
+        hall = eng::Layer::create();
+        scene()->addChild(hall);
+        GameState::getInstance()->boardNode = hall;
+    }
+    void TearDown() override {
+        InterInstance::clearInstance();
+        HostFixture::TearDown();
+    }
+
+    std::string route(const HttpServer::Request& r) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::string path = HttpServer::pathOf(r.target);
+        auto it = files.find(path);
+        if (r.method == "GET" && it != files.end()) return HttpServer::response(200, it->second);
+        if (r.method == "POST" && path == "/report") return HttpServer::response(200, "ok");
+        return HttpServer::response(404, "no such file");
+    }
+    void serve(const std::string& path, const std::string& body) {
+        std::lock_guard<std::mutex> lock(mutex);
+        files[path] = body;
+    }
+
+    struct Ad {
+        std::string zip, sha256, name, id;
+    };
+    // Serves a feed of `ads`, starts the house ads with the desktop host and runs until every
+    // download has been handled.
+    void runFeed(const std::vector<Ad>& ads, const std::string& extraConfig = "") {
+        std::string list;
+        for (const Ad& ad : ads)
+            list += std::string(list.empty() ? "" : ", ") + R"({"zip": ")" + ad.zip + R"(", "sha256": ")" +
+                    ad.sha256 + R"(", "name": ")" + ad.name + R"(", "id": ")" + ad.id + "\"}";
+        serve("/ads/feed.json", R"({"ads": [)" + list + R"(], "numbers": [300, 50, 10]})");
+        std::ofstream(dataDir() + "host.json")
+            << R"({"houseAdFeed": ")" << server.url("/ads/feed.json") << R"(", "houseAdReport": ")"
+            << server.url("/report") << "\"" << extraConfig << "}";
+        desktop = std::make_unique<host::DesktopHost>(dataDir(), eng::RunConfig::getInstance(),
+                                                      [this](const Strings& argv) {
+                                                          opened.push_back(argv.back());
+                                                          return true;
+                                                      });
+        HostBridge::getInstance()->setHost(desktop.get());
+        InterInstance::getInstance()->initadMap("qvInter");
+        frames(1);  // the device's details
+        advance(1);
+        ASSERT_TRUE(finishBackgroundWork());
+    }
+    Ad sampleAd() const { return {"sample.zip", sampleSha, "sample", "1"}; }
+
+    // The end screen's strip on the hall; the first icon's picture.
+    const eng::Node* stripOnHall() {
+        InterInstance::getInstance()->addIconList(hall, {320, 294});
+        return findNamed(hall, "btnSp");
+    }
+    int interstitials() const {
+        int count = 0;
+        for (const eng::Node* child : scene()->getChildren()) count += child->getName() == "qvInter";
+        return count;
+    }
+    std::vector<std::string> reports() const {
+        std::vector<std::string> bodies;
+        for (const auto& r : server.requests())
+            if (r.method == "POST") bodies.push_back(r.body);
+        return bodies;
+    }
+
+    std::mutex mutex;
+    std::map<std::string, std::string> files;
+    HttpServer server{[this](const HttpServer::Request& r) { return route(r); }};
+    std::unique_ptr<host::DesktopHost> desktop;
+    Strings opened;
+    std::string sample, sampleSha;
+    eng::Layer* hall = nullptr;
+};
+
+TEST_F(HouseAdsTest, AGoodArchiveBecomesReadyAndItsIconShowsInTheStrip) {
+    serve("/ads/sample.zip", sample);
+    runFeed({sampleAd()});
+    InterInstance* ads = InterInstance::getInstance();
+    EXPECT_EQ(ads->readyList, Strings{"0"});
+    EXPECT_TRUE(ads->allReady);
+    EXPECT_EQ(ads->adNames, Strings{"sample"});
+    EXPECT_TRUE(readSetting(SettingsKeys::newInterProtect));
+    EXPECT_EQ(readSetting(SettingsKeys::newInterProtectNum), 10);
+    EXPECT_TRUE(fs::exists(dataDir() + "0.zip"));
+    EXPECT_TRUE(ads->isWritableExist("QvIconAd_sample.json"));
+    EXPECT_TRUE(ads->isWritableExist("QvInterstitialAd_sample.json"));
+
+    const eng::Node* picture = stripOnHall();
+    ASSERT_NE(picture, nullptr);
+    auto* strip = dynamic_cast<const eng::ScrollView*>(hall->getChildByName("myScorll"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->getLocalZOrder(), 10000);
+    EXPECT_EQ(strip->getContentSize(), eng::Size(595, 119));
+    ASSERT_NE(hall->getChildByName("overLayerBg"), nullptr);
+    const eng::Node* frame = strip->getChildByName("0");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getPosition(), eng::Vec2(74, 59));
+    // The frame holds the clipped icon, both named with the entry.
+    auto iconIn = [frame]() -> const eng::Node* {
+        const eng::Node* clip = frame->getChildByName("0");
+        return clip ? clip->getChildByName("0") : nullptr;
+    };
+    eng::RefPtr<eng::Node> icon(const_cast<eng::Node*>(iconIn()));
+    ASSERT_NE(dynamic_cast<QvIcon*>(icon.get()), nullptr);
+    // Rebuilt once, 9 s later: a new icon in the same frame.
+    advance(8.9);
+    EXPECT_EQ(iconIn(), icon.get());
+    advance(0.2);
+    ASSERT_NE(dynamic_cast<const QvIcon*>(iconIn()), nullptr);
+    EXPECT_NE(iconIn(), icon.get());
+    EXPECT_EQ(icon->getParent(), nullptr);
+}
+
+TEST_F(HouseAdsTest, BadDownloadsAreLeftOutAndKeepAllReadyOff) {
+    const std::string escapee = "dicejar-houseads-escape-" + std::to_string(::getpid()) + ".txt";
+    const std::string scratch = dataDir() + "scratch.zip";
+    const std::vector<std::pair<const char*, std::pair<Ad, std::string>>> cases = {
+        {"wrong check", {{"bad.zip", std::string(64, 'b'), "bad", "2"}, sample}},
+        {"not found", {{"missing.zip", sampleSha, "bad", "2"}, ""}},
+        {"zip slip",
+         {{"bad.zip", "", "bad", "2"},
+          zipOf({{"QvIconAd_bad.json", "{}"}, {"../../" + escapee, "out"}}, scratch)}},
+        {"truncated", {{"bad.zip", "", "bad", "2"}, sample.substr(0, sample.size() / 2)}},
+    };
+    for (const auto& [why, bad] : cases) {
+        SCOPED_TRACE(why);
+        InterInstance::clearInstance();
+        Ad ad = bad.first;
+        if (!bad.second.empty()) serve("/ads/bad.zip", bad.second);
+        if (ad.sha256.empty())
+            ad.sha256 = sha256Hex(bad.second);  // the check passes: the archive is at fault
+        serve("/ads/sample.zip", sample);
+        runFeed({sampleAd(), ad});
+        InterInstance* ads = InterInstance::getInstance();
+        EXPECT_EQ(ads->readyList, Strings{"0"});
+        EXPECT_FALSE(ads->allReady);
+        EXPECT_FALSE(fs::exists(fs::path(dataDir()).parent_path().parent_path() / escapee));
+        EXPECT_FALSE(fs::exists(fs::path(dataDir()).parent_path() / escapee));
+    }
+}
+
+TEST_F(HouseAdsTest, ATapOpensTheInterstitialOnceAndAScrollDoesNot) {
+    serve("/ads/sample.zip", sample);
+    runFeed({sampleAd()});
+    const eng::Node* picture = stripOnHall();
+    ASSERT_NE(picture, nullptr);
+    const eng::Vec2 at = centreOf(picture);
+
+    // 30 points sideways between press and release is a scroll of the strip.
+    touchDown(at);
+    touchMove(at + eng::Vec2(15, 0));
+    touchUp(at + eng::Vec2(30, 0));
+    frames(1);
+    EXPECT_EQ(interstitials(), 0);
+    advance(1);  // the strip settles back
+
+    touchDown(at);
+    touchUp(at + eng::Vec2(-29, 3));
+    frames(1);
+    ASSERT_EQ(interstitials(), 1);
+    const eng::Node* inter = scene()->getChildByName("qvInter");
+    EXPECT_EQ(inter->getLocalZOrder(), 103);
+    EXPECT_EQ(InterInstance::getInstance()->placementId, "QvOverBanner");
+    EXPECT_EQ(InterInstance::getInstance()->currentAdId, 1);
+    EXPECT_FALSE(InterInstance::getInstance()->iconTapsEnabled);
+    // The interstitial brings its own strip; a tap on its icon while it is open does nothing.
+    const eng::Node* own = findNamed(inter, "btnSp");
+    ASSERT_NE(own, nullptr);
+    tap(centreOf(own));
+    advance(1);
+    EXPECT_EQ(interstitials(), 1);
+    EXPECT_EQ(scene()->getChildByName("qvInter"), inter);
+    EXPECT_EQ(inter->getOpacity(), 255);
+
+    // Close: gone, and the next tap opens it again.
+    tap(centreOf(findNamed(inter, "close")));
+    advance(0.2);  // the button's press feedback
+    EXPECT_EQ(interstitials(), 0);
+    tap(at);
+    frames(1);
+    EXPECT_EQ(interstitials(), 1);
+}
+
+TEST_F(HouseAdsTest, ReportsAndTheStoreLinkCarryHostileValuesSafely) {
+    serve("/ads/sample.zip", sample);
+    runFeed({sampleAd()});
+    placeInfoCallBack("de&x=1", "A T", "user=me&ad_id=9", "pkg%00\n");
+    GgIdCallBack("g+1");
+    udidCallBack("s#1");
+    writeSetting(SettingsKeys::firstUp, std::to_string(kStartTime - 100));
+    InterInstance* ads = InterInstance::getInstance();
+    ads->placementId = "QvOverBanner";
+    ads->doshowInter(0);
+    ASSERT_EQ(interstitials(), 1);
+    ASSERT_TRUE(finishBackgroundWork());
+
+    const Strings bodies = reports();
+    ASSERT_EQ(bodies.size(), 1u);
+    const int life = static_cast<int>(clock().nowSeconds() - (kStartTime - 100));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"country", "A T"},
+        {"lang", "de&x=1"},
+        {"google_id", "g+1"},
+        {"user_id", "user=me&ad_id=9"},
+        {"ad_id", "1"},
+        {"ad_palace_id", "QvOverBanner"},
+        {"life_time", std::to_string(life)},
+        {"level", "0"},
+        {"action", "show"},
+        {"sign", "s#1"},
+        {"pkg_name", "pkg%00\n"},
+    };
+    EXPECT_EQ(formFields(bodies[0]), expected) << bodies[0];
+    for (char c : bodies[0])
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("&=%+-._~", c)) << c;
+
+    // The show asked for a fresh sign; the click reports with it and opens the store.
+    frames(1);
+    const std::string freshSign = ads->sign;
+    EXPECT_NE(freshSign, "s#1");
+    const eng::Node* inter = scene()->getChildByName("qvInter");
+    tap(centreOf(findNamed(inter, "download")));
+    advance(0.2);
+    ASSERT_TRUE(finishBackgroundWork());
+    ASSERT_EQ(reports().size(), 2u);
+    const auto click = formFields(reports()[1]);
+    EXPECT_EQ(click[8], (std::pair<std::string, std::string>{"action", "click"}));
+    EXPECT_EQ(click[9].second, freshSign);
+    const auto* urlget = dynamic_cast<const eng::Label*>(findNamed(inter, "urlget"));
+    ASSERT_NE(urlget, nullptr);
+    // The referrer is one escaped query value, so the link stays one link whatever the values hold.
+    EXPECT_EQ(opened,
+              Strings{urlget->getString() +
+                      "&referrer=A+T%3E%3Ede%26x%3D1%3E%3Eg%2B1%3E%3Euser%3Dme%26ad_id%3D9%3E%3E1%3E%3E"
+                      "pkg%2500%0A%3E%3E" +
+                      freshSign});
+}
