@@ -1,6 +1,7 @@
 #include "engine/platform/Settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Utf8.h"
 #include "rapidjson/document.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
@@ -57,6 +59,93 @@ double floatAsDouble(float value) {
     return out;
 }
 
+// Nothing the game stores comes near this; a larger file is not ours.
+constexpr off_t kMaxFileBytes = 64 << 20;
+
+// The whole file into `text`, opened so that a FIFO or device in its place cannot stall the start;
+// false with `problem` set when it is not a readable regular file.
+bool readWhole(const std::string& path, bool isLink, std::string& text, std::string& problem) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::string(isLink ? "is a link that cannot be followed: " : "cannot be opened: ") +
+                  std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular || st.st_size > kMaxFileBytes) {
+        problem = regular ? "is too large to be a settings file" : "is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    text.clear();
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::string("cannot be read: ") + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+enum class AsideHow { Move, Copy };
+constexpr int kAsideNames = 100;  // settings.json.bad, .bad.1, ... .bad.99
+
+// Moves or copies `path` to the first of `path.bad`, `path.bad.1`, ... that does not exist, never
+// replacing one. The name used, or "" with `why` set (empty when there was nothing to copy).
+std::string keepAside(const std::string& path, AsideHow how, std::string& why) {
+    std::string text;
+    if (how == AsideHow::Copy) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) return "";  // nothing on disk yet
+        if (!readWhole(path, S_ISLNK(st.st_mode), text, why)) return "";
+    }
+    for (int n = 0; n < kAsideNames; ++n) {
+        const std::string aside = path + ".bad" + (n ? "." + std::to_string(n) : "");
+        if (how == AsideHow::Move) {
+            if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+                return aside;
+            if (errno == EINVAL) {  // a file system without the no-replace rename: look first
+                struct stat st;
+                if (::lstat(aside.c_str(), &st) == 0) continue;
+                if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+            }
+        } else {
+            const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+                int err = errno;
+                if (::close(fd) != 0 && ok) {
+                    ok = false;
+                    err = errno;
+                }
+                if (ok) return aside;
+                ::unlink(aside.c_str());
+                why = std::strerror(err);
+                return "";
+            }
+        }
+        if (errno != EEXIST) {
+            why = std::strerror(errno);
+            return "";
+        }
+    }
+    why = "every name up to " + path + ".bad." + std::to_string(kAsideNames - 1) + " is taken";
+    return "";
+}
+
+const char* kindOf(const Settings::Value& value) {
+    static const char* const kKinds[] = {"a boolean", "an integer", "a number", "a string"};
+    return kKinds[value.index()];
+}
+
 }  // namespace
 
 Settings& Settings::getInstance() {
@@ -64,37 +153,41 @@ Settings& Settings::getInstance() {
     return instance;
 }
 
-void Settings::open(const std::string& folder) {
+bool Settings::open(const std::string& folder) {
     folder_ = folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
     path_ = folder_ + kFileName;
     values_.clear();
+    blocked_ = keepOriginal_ = keptOriginal_ = false;
+    reported_.clear();
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (ec) LOG_ERROR("settings: cannot create folder %s: %s", folder_.c_str(), ec.message().c_str());
-    load();
+    return load();
 }
 
-void Settings::load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // first run: no file yet
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    in.close();
+bool Settings::load() {
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;  // first run: no file yet
+        return setAside(std::string("cannot be looked at: ") + std::strerror(errno));
+    }
+    std::string text, problem;
+    if (!readWhole(path_, S_ISLNK(st.st_mode), text, problem)) return setAside(problem);
 
     rapidjson::Document doc;
-    std::string problem;
-    if (parseJson(text, doc, problem) && !doc.IsObject()) problem = "not a JSON object";
-    if (!problem.empty()) {
-        const std::string bad = path_ + ".bad";
-        std::rename(path_.c_str(), bad.c_str());
-        LOG_WARN("settings: %s is damaged (%s); kept as %s, starting empty", path_.c_str(), problem.c_str(),
-                 bad.c_str());
-        return;
-    }
+    if (!parseJson(text, doc, problem)) return setAside("is damaged (" + problem + ")");
+    if (!doc.IsObject()) return setAside("is damaged (not a JSON object)");
 
+    // The file is written back as JSON, which must be UTF-8.
+    auto utf8 = [this](const rapidjson::Value& v, const std::string& key) {
+        std::string text(v.GetString(), v.GetStringLength());
+        if (isValidUtf8(text)) return text;
+        text = toValidUtf8(text);
+        report(key.empty() ? text : key, "holds bytes that are not UTF-8; they read as U+FFFD");
+        return text;
+    };
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-        std::string key(it->name.GetString(), it->name.GetStringLength());
+        const std::string key = utf8(it->name, "");
         const auto& v = it->value;
         if (v.IsBool())
             values_[key] = v.GetBool();
@@ -103,34 +196,80 @@ void Settings::load() {
         else if (v.IsNumber())
             values_[key] = v.GetDouble();
         else if (v.IsString())
-            values_[key] = std::string(v.GetString(), v.GetStringLength());
+            values_[key] = utf8(v, key);
         else
-            LOG_WARN("settings: key \"%s\" holds neither a boolean, number nor string; dropped", key.c_str());
+            report(key, "holds neither a boolean, number nor string; dropped");
     }
+    return true;
+}
+
+bool Settings::setAside(const std::string& problem) {
+    std::string why;
+    const std::string aside = keepAside(path_, AsideHow::Move, why);
+    if (aside.empty()) {
+        LOG_ERROR("settings: %s %s, and it cannot be moved aside (%s); nothing will be written over it",
+                  path_.c_str(), problem.c_str(), why.c_str());
+        blocked_ = true;
+        return false;
+    }
+    LOG_WARN("settings: %s %s; kept as %s, starting empty", path_.c_str(), problem.c_str(), aside.c_str());
+    return true;
+}
+
+void Settings::report(const std::string& key, const std::string& problem) const {
+    keepOriginal_ = true;
+    if (reported_.insert(key).second) LOG_WARN("settings: key \"%s\" %s", key.c_str(), problem.c_str());
+}
+
+void Settings::keepOriginalOnce() {
+    if (!keepOriginal_ || keptOriginal_) return;
+    keptOriginal_ = true;
+    std::string why;
+    const std::string aside = keepAside(path_, AsideHow::Copy, why);
+    if (!aside.empty())
+        LOG_WARN("settings: the file as read is kept as %s before a reported value is replaced",
+                 aside.c_str());
+    else if (!why.empty())
+        LOG_ERROR("settings: cannot keep a copy of %s before replacing a reported value (%s)", path_.c_str(),
+                  why.c_str());
+}
+
+template <class T>
+const T* Settings::typed(const std::string& key, const char* wanted) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return nullptr;
+    if (auto v = std::get_if<T>(&it->second)) return v;
+    report(key, std::string("holds ") + kindOf(it->second) + ", not " + wanted + "; the default serves");
+    return nullptr;
 }
 
 bool Settings::getBoolForKey(const std::string& key, bool defaultValue) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    if (auto b = std::get_if<bool>(&it->second)) return *b;
-    return defaultValue;
+    const bool* b = typed<bool>(key, "a boolean");
+    return b ? *b : defaultValue;
 }
 
 int Settings::getIntegerForKey(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    if (auto i = std::get_if<long long>(&it->second))
-        return *i >= INT_MIN && *i <= INT_MAX ? static_cast<int>(*i) : defaultValue;
-    if (auto b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
+    if (it != values_.end())
+        if (auto b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
+    const long long* i = typed<long long>(key, "an integer");
+    if (!i) return defaultValue;
+    if (*i >= INT_MIN && *i <= INT_MAX) return static_cast<int>(*i);
+    report(key, "holds " + std::to_string(*i) + ", out of range; the default serves");
     return defaultValue;
+}
+
+long long Settings::getInteger64ForKey(const std::string& key, long long defaultValue) const {
+    const long long* i = typed<long long>(key, "an integer");
+    return i ? *i : defaultValue;
 }
 
 double Settings::getDoubleForKey(const std::string& key, double defaultValue) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    if (auto d = std::get_if<double>(&it->second)) return *d;
-    if (auto i = std::get_if<long long>(&it->second)) return static_cast<double>(*i);
-    return defaultValue;
+    if (it != values_.end())
+        if (auto i = std::get_if<long long>(&it->second)) return static_cast<double>(*i);
+    const double* d = typed<double>(key, "a number");
+    return d ? *d : defaultValue;
 }
 
 float Settings::getFloatForKey(const std::string& key, float defaultValue) const {
@@ -138,10 +277,8 @@ float Settings::getFloatForKey(const std::string& key, float defaultValue) const
 }
 
 std::string Settings::getStringForKey(const std::string& key, const std::string& defaultValue) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    if (auto s = std::get_if<std::string>(&it->second)) return *s;
-    return defaultValue;
+    const std::string* text = typed<std::string>(key, "a string");
+    return text ? *text : defaultValue;
 }
 
 void Settings::setBoolForKey(const std::string& key, bool value) {
@@ -150,11 +287,17 @@ void Settings::setBoolForKey(const std::string& key, bool value) {
 void Settings::setIntegerForKey(const std::string& key, int value) {
     set(key, static_cast<long long>(value));
 }
+void Settings::setInteger64ForKey(const std::string& key, long long value) {
+    set(key, value);
+}
 void Settings::setFloatForKey(const std::string& key, float value) {
     setDoubleForKey(key, floatAsDouble(value));
 }
 void Settings::setStringForKey(const std::string& key, const std::string& value) {
-    set(key, value);
+    if (isValidUtf8(value)) return set(key, value);
+    LOG_WARN("settings: key \"%s\": text with bytes that are not UTF-8; stored with U+FFFD in their place",
+             key.c_str());
+    set(key, toValidUtf8(value));
 }
 
 void Settings::setDoubleForKey(const std::string& key, double value) {
@@ -188,6 +331,8 @@ bool Settings::writeFile(bool durable) {
         warned = true;
         return false;
     }
+    if (blocked_) return false;  // the file that could not be read stays as it is
+    keepOriginalOnce();
 
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);

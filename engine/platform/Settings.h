@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -7,19 +8,25 @@ namespace eng {
 
 // The key-value settings store, kept in `settings.json` in the writable folder: one JSON object of
 // booleans, integers, numbers and strings. Every write replaces the file atomically (temp file, then
-// rename); flush() also syncs the file and its folder to disk. A damaged file is set aside as
-// `settings.json.bad` and the store starts empty.
+// rename); flush() also syncs the file and its folder to disk. A file that cannot be read (not
+// openable, not a regular file, not a JSON object) is moved aside to the first free name of
+// `settings.json.bad`, `.bad.1`, ... and the store starts empty; the store never writes over a file it
+// could not read. A value of the wrong kind is logged once with its key, and the file as read is
+// copied aside once before the first write changes it.
 class Settings {
 public:
     static Settings& getInstance();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
-    // Points the store at a folder and loads it (tests and start-up call this).
-    void open(const std::string& folder);
+    // Points the store at a folder and loads it (tests and start-up call this). False when the file
+    // there cannot be read and cannot be moved aside either: the store then writes nothing.
+    bool open(const std::string& folder);
     const std::string& path() const { return path_; }
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    // Integers past the int range (times in seconds after 2038).
+    long long getInteger64ForKey(const std::string& key, long long defaultValue = 0) const;
     float getFloatForKey(const std::string& key, float defaultValue = 0) const;
     double getDoubleForKey(const std::string& key, double defaultValue = 0) const;
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") const;
@@ -27,6 +34,7 @@ public:
 
     void setBoolForKey(const std::string& key, bool value);
     void setIntegerForKey(const std::string& key, int value);
+    void setInteger64ForKey(const std::string& key, long long value);
     void setFloatForKey(const std::string& key, float value);
     void setDoubleForKey(const std::string& key, double value);
     void setStringForKey(const std::string& key, const std::string& value);
@@ -41,11 +49,24 @@ private:
     Settings() = default;
     void set(const std::string& key, Value value);
     bool writeFile(bool durable);
-    void load();
+    bool load();
+    // The value under `key` when it holds a T; otherwise null, and a value of another kind is
+    // reported (once per key) as `wanted`.
+    template <class T>
+    const T* typed(const std::string& key, const char* wanted) const;
+    void report(const std::string& key, const std::string& problem) const;
+    // Moves the unreadable file aside; false (and the store blocked) when it cannot.
+    bool setAside(const std::string& problem);
+    // Keeps a copy of the file as read, once, before a write replaces a value reported as wrong.
+    void keepOriginalOnce();
 
     std::string folder_;
     std::string path_;
     std::map<std::string, Value> values_;
+    bool blocked_ = false;               // an unreadable file stays in place: nothing is written
+    mutable bool keepOriginal_ = false;  // a value was reported: copy the file aside before writing
+    bool keptOriginal_ = false;
+    mutable std::set<std::string> reported_;
 };
 
 }  // namespace eng

@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/TempDir.h"
 
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/Utf8.h"
 #include "rapidjson/document.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +181,7 @@ TEST_F(SettingsTest, DamagedFileIsSetAsideAndStoreStartsEmpty) {
         s.setIntegerForKey("a", 2);
         EXPECT_EQ(reopen().getIntegerForKey("a"), 2);
         fs::remove(file_);
+        fs::remove(file_ + ".bad");
     }
 }
 
@@ -239,6 +245,168 @@ TEST_F(SettingsTest, KillAtAnyMomentLeavesAWholeWrittenVersion) {
     EXPECT_GT(lastSeen, 0) << "no write finished in any round";
     // The parent's own store loads the survivor, ignoring any half-written temp file.
     EXPECT_EQ(reopen().getStringForKey("big"), bigValue(lastSeen));
+}
+
+// What lstat(2) finds at a path: 'f' file, 'd' folder, 'l' link, 'p' FIFO, '-' nothing.
+char kindAt(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return '-';
+    return S_ISLNK(st.st_mode) ? 'l' : S_ISDIR(st.st_mode) ? 'd' : S_ISFIFO(st.st_mode) ? 'p' : 'f';
+}
+
+TEST_F(SettingsTest, WhatCannotBeReadIsMovedToAFreeNameBeforeAnythingIsWritten) {
+    const std::string saved = R"({"coinNum": 140, "BestScore": 2310})";
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // puts the unreadable thing in place of the file
+        char kept;                   // what ends up under the aside name
+        const char* logged;
+    };
+    const std::string outside = dir_ + "elsewhere";
+    const Case cases[] = {
+        {"a FIFO (must not hang the start)", [&] { ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0); }, 'p',
+         "is not a regular file"},
+        {"a folder", [&] { fs::create_directory(file_); }, 'd', "is not a regular file"},
+        {"a dangling link", [&] { fs::create_symlink(outside, file_); }, 'l', "link that cannot be followed"},
+        {"a link loop", [&] { fs::create_symlink(file_, file_); }, 'l', "link that cannot be followed"},
+        {"text nested too deep",
+         [&] { writeFile(file_, std::string(200'000, '[') + std::string(200'000, ']')); }, 'f',
+         "nesting deeper"},
+    };
+    const std::string log = dir_ + "log.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        writeFile(file_ + ".bad", saved);  // an earlier damaged file keeps its name
+        eng::Log::setFile(log);
+        Settings& s = reopen();
+        eng::Log::setFile("");
+        EXPECT_FALSE(s.hasKey("coinNum"));
+        EXPECT_EQ(kindAt(file_), '-');
+        EXPECT_EQ(kindAt(file_ + ".bad.1"), c.kept);
+        EXPECT_EQ(readFile(file_ + ".bad"), saved);
+        const std::string logged = readFile(log);
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        EXPECT_NE(logged.find("kept as " + file_ + ".bad.1"), std::string::npos) << logged;
+
+        s.setIntegerForKey("coinNum", 5);
+        EXPECT_EQ(kindAt(file_), 'f');
+        EXPECT_EQ(kindAt(file_ + ".bad.1"), c.kept);
+        fs::remove_all(file_ + ".bad.1");
+        fs::remove(file_);
+        fs::remove(log);
+    }
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
+    const std::string saved = R"({"coinNum": 140, "DiceInfo": "{\"Score\": 9)";  // cut short
+    writeFile(file_, saved);
+    writeFile(file_ + ".bad", "older");
+    for (int n = 1; n < 100; ++n) writeFile(file_ + ".bad." + std::to_string(n), "older");
+    const std::string log = dir_ + "log.txt";
+    eng::Log::setFile(log);
+    EXPECT_FALSE(Settings::getInstance().open(dir_));
+    eng::Log::setFile("");
+    EXPECT_NE(readFile(log).find("cannot be moved aside"), std::string::npos) << readFile(log);
+
+    Settings& s = Settings::getInstance();
+    s.setIntegerForKey("coinNum", 0);
+    s.flush();
+    EXPECT_EQ(readFile(file_), saved);
+    EXPECT_EQ(readFile(file_ + ".bad"), "older");
+    EXPECT_FALSE(fs::exists(file_ + ".bad.100"));
+}
+
+TEST_F(SettingsTest, ValuesOfTheWrongKindAreLoggedOnceAndTheFileIsKeptBeforeItChanges) {
+    const std::string original =
+        R"({"coinNum": "140", "item1Num": 1.5, "item2Num": 99999999999, "BestScore": "2310", "effect": 1})";
+    writeFile(file_, original);
+    const std::string log = dir_ + "log.txt";
+    eng::Log::setFile(log);
+    Settings& s = reopen();
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(s.getIntegerForKey("coinNum"), 0);  // a number written as text is not guessed at
+        EXPECT_EQ(s.getIntegerForKey("item1Num", 3), 3);
+        EXPECT_EQ(s.getIntegerForKey("item2Num", 3), 3);
+        EXPECT_EQ(s.getIntegerForKey("BestScore"), 0);
+        EXPECT_FALSE(s.getBoolForKey("effect"));
+    }
+    EXPECT_FALSE(fs::exists(file_ + ".bad")) << "reading alone changes nothing on disk";
+    s.setIntegerForKey("coinNum", 150);
+    s.setIntegerForKey("item1Num", 4);
+    eng::Log::setFile("");
+
+    const std::string logged = readFile(log);
+    for (const char* key : {"coinNum", "item1Num", "item2Num", "BestScore", "effect"}) {
+        const std::string quoted = "\"" + std::string(key) + "\"";
+        const size_t first = logged.find(quoted);
+        EXPECT_NE(first, std::string::npos) << key << "\n" << logged;
+        EXPECT_EQ(logged.find(quoted, first + 1), std::string::npos) << key << " logged twice\n" << logged;
+    }
+    EXPECT_NE(logged.find("holds a string, not an integer"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("99999999999, out of range"), std::string::npos) << logged;
+    EXPECT_EQ(readFile(file_ + ".bad"), original);
+    EXPECT_FALSE(fs::exists(file_ + ".bad.1")) << "kept once, not at every write";
+    // What was not replaced is still stored as it was.
+    EXPECT_EQ(reopen().getStringForKey("BestScore"), "2310");
+}
+
+TEST_F(SettingsTest, DoublesAndTextRoundTripAndTheFileStaysUtf8) {
+    std::mt19937_64 rng(99);
+    Settings& s = reopen();
+    std::vector<double> doubles;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i) {
+        uint64_t bits = rng();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        doubles.push_back(std::isfinite(d) ? d : 0.1 * i);
+        std::string text(rng() % 12, '\0');
+        for (char& c : text) c = static_cast<char>(rng() % 4 ? 'a' + rng() % 26 : rng());  // a mix of bytes
+        texts.push_back(text);
+        s.setDoubleForKey("d" + std::to_string(i), doubles.back());
+        s.setStringForKey("s" + std::to_string(i), text);
+    }
+    EXPECT_TRUE(eng::isValidUtf8(readFile(file_)));
+    reopen();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(s.getDoubleForKey("d" + std::to_string(i)), doubles[i]) << i;
+        ASSERT_EQ(s.getStringForKey("s" + std::to_string(i)), eng::toValidUtf8(texts[i])) << i;
+    }
+
+    // Invalid bytes already in the file read as U+FFFD; the file as read is kept before it changes.
+    const std::string raw = "{\"name\": \"ab\xff\xc0\xafz\", \"\xed\xa0\x80k\": 1}";
+    writeFile(file_, raw);
+    reopen();
+    EXPECT_EQ(s.getStringForKey("name"), "ab\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
+    s.setIntegerForKey("other", 1);
+    EXPECT_EQ(readFile(file_ + ".bad"), raw);
+    EXPECT_TRUE(eng::isValidUtf8(readFile(file_)));
+}
+
+TEST(Utf8Test, MalformedSequencesAreFoundAndReplaced) {
+    struct Case {
+        std::string text;
+        bool valid;
+        std::string replaced;
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"plain ascii", true, "plain ascii"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB2", true, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB2"},  // é € 🎲
+        {std::string("a\0b", 3), true, std::string("a\0b", 3)},
+        {"\x80", false, fffd},                                   // stray continuation
+        {"\xC3", false, fffd},                                   // cut short
+        {"\xC0\xAF", false, fffd + fffd},                        // overlong '/'
+        {"\xE0\x80\xAF", false, fffd + fffd + fffd},             // overlong, three bytes
+        {"\xED\xA0\x80", false, fffd + fffd + fffd},             // a surrogate
+        {"\xF4\x90\x80\x80", false, fffd + fffd + fffd + fffd},  // past U+10FFFF
+        {"\xFFok", false, fffd + "ok"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eng::isValidUtf8(c.text), c.valid) << c.replaced;
+        EXPECT_EQ(eng::toValidUtf8(c.text), c.replaced);
+    }
 }
 
 }  // namespace
