@@ -209,7 +209,15 @@ Node* SceneReader::readNodeGraphFromString(const std::string& text, const std::s
 Node* SceneReader::readTop(const std::string& name, const std::string* text, Ref* owner) {
     owner_ = owner;
     manager_.reset();
+    depth_ = 0;
+    files_ = text ? 1 : 0;
+    nodes_ = 0;
+    overLimit_.clear();
     Node* root = text ? readDocument(*text, name) : readFile(name);
+    if (!overLimit_.empty()) {
+        warn(name, "%s; nothing loaded", overLimit_.c_str());
+        root = nullptr;  // the partial tree goes with the autorelease pool
+    }
     if (root) {
         manager_ = SceneAnimationManager::of(root);
         for (auto& manager : managers_)
@@ -224,6 +232,10 @@ Node* SceneReader::readTop(const std::string& name, const std::string* text, Ref
 }
 
 Node* SceneReader::readFile(const std::string& name) {
+    if (++files_ > kMaxFiles) {
+        overLimit_ = "more than " + std::to_string(kMaxFiles) + " files read in one load";
+        return nullptr;
+    }
     if (!isSafeFileName(name)) {
         LOG_WARN("scene file name \"%s\" is not allowed", name.c_str());
         return nullptr;
@@ -291,9 +303,21 @@ Node* SceneReader::readDocument(const std::string& text, const std::string& name
 }
 
 Node* SceneReader::readNode(const rapidjson::Value& json, File& file, const Size& parentSize) {
+    if (overLimit_.empty() && ++nodes_ > kMaxNodes)
+        overLimit_ = "more than " + std::to_string(kMaxNodes) + " nodes";
+    if (overLimit_.empty() && depth_ >= kMaxDepth)
+        overLimit_ = "nodes nested more than " + std::to_string(kMaxDepth) + " deep";
+    if (!overLimit_.empty()) return nullptr;
+    struct Deeper {
+        int& depth;
+        explicit Deeper(int& d) : depth(++d) {}
+        ~Deeper() { --depth; }
+    } deeper(depth_);
+
     size_t loadedMark = loaded_.size(), managersMark = managers_.size();
     std::string error;
     Node* node = makeNode(json, file, parentSize, error);
+    if (!node && !overLimit_.empty()) return nullptr;
     if (!node) {
         warn(file.name, "node %s skipped: %s", label(json).c_str(), error.c_str());
         // Forget what a nested file of the skipped node had queued.

@@ -28,6 +28,12 @@ class SceneProps;
 //     every node that is a SceneLoadedListener is told, children first, the root last.
 class SceneReader {
 public:
+    // Limits of one load, nested files included: past one, nothing loads (with a log line), so no
+    // set of files can make the reader recurse or build without end.
+    static constexpr int kMaxDepth = 64;           // nodes nested in one another
+    static constexpr size_t kMaxFiles = 256;       // files read, the top one and every include
+    static constexpr size_t kMaxNodes = 10'000;    // nodes made
+
     // Custom classes come from `library` (may be null: every custom type is then unknown).
     explicit SceneReader(NodeLoaderLibrary* library);
     ~SceneReader();
@@ -63,6 +69,9 @@ private:
     std::vector<RefPtr<SceneAnimationManager>> managers_;  // every file read, nested first
     std::vector<RefPtr<Node>> loaded_;                     // to be told, in order
     RefPtr<SceneAnimationManager> manager_;
+    int depth_ = 0;
+    size_t files_ = 0, nodes_ = 0;
+    std::string overLimit_;  // the limit the load passed, once it has
 };
 
 }  // namespace eng

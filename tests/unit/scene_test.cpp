@@ -228,6 +228,45 @@ TEST_F(SceneTest, FilesThatCannotBeReadGiveNullAndALogLine) {
     }
 }
 
+TEST_F(SceneTest, LoadsPastTheLimitsOfDepthFilesOrNodesGiveNullAndALogLine) {
+    auto write = [this](const std::string& name, const std::string& text) {
+        std::ofstream(dataDir() + name + ".json") << text;
+    };
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += R"({"kind": "node", "children": [)";
+            close += "]}";
+        }
+        return R"({"root": )" + open + R"({"kind": "node"})" + close + "}";
+    };
+    write("deep", nested(eng::SceneReader::kMaxDepth));  // 65 nodes deep
+    write("deepest", nested(eng::SceneReader::kMaxDepth - 1));
+    // Each file includes the next twice: 2^21 copies of the last one.
+    for (int i = 0; i < 21; ++i) {
+        const std::string next = R"({"kind": "file", "file": "twice)" + std::to_string(i + 1) + R"("})";
+        write("twice" + std::to_string(i), R"({"root": {"kind": "node", "children": [)" + next + ", " + next + "]}}");
+    }
+    write("twice21", R"({"root": {"kind": "node"}})");
+    std::string wide = R"({"root": {"kind": "node", "children": [)";
+    for (size_t i = 0; i < eng::SceneReader::kMaxNodes; ++i) wide += std::string(i ? ", " : "") + R"({"kind": "node"})";
+    write("wide", wide + "]}}");
+
+    const struct {
+        const char* file;
+        const char* logged;
+    } cases[] = {
+        {"deep", "scene deep: nodes nested more than 64 deep; nothing loaded"},
+        {"twice0", "scene twice0: more than 256 files read in one load; nothing loaded"},
+        {"wide", "scene wide: more than 10000 nodes; nothing loaded"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(load(c.file), nullptr) << c.file;
+        EXPECT_NE(log().find(c.logged), std::string::npos) << c.file << "\n" << log().substr(0, 2000);
+    }
+    EXPECT_NE(load("deepest"), nullptr) << "at the limit still loads";
+}
+
 TEST_F(SceneTest, NestedFilesMayNotIncludeThemselvesOrLeaveTheSceneFolders) {
     for (const char* file : {"self", "escape"}) {
         Node* root = load(file);
