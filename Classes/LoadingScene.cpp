@@ -11,6 +11,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/TextureCache.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/audio/AudioEngine.h"
@@ -205,6 +206,7 @@ void LoadingScene::trySwitch(int value) {
     GameScene* game = GameScene::create();
     if (!game) {
         LOG_ERROR("loading scene: the game scene could not be built");
+        eng::Director::getInstance()->end(eng::kExitCannotStart);
         return;
     }
     eng::Director::getInstance()->replaceScene(game);

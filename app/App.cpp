@@ -31,7 +31,8 @@ namespace dj {
 namespace {
 
 constexpr int kExitUsage = 2;
-constexpr int kExitNoStart = 1;
+constexpr int kExitNoStart = eng::kExitCannotStart;
+constexpr int kExitRunTime = 3;  // a script command failed while running: data may have been written
 
 int fail(const std::string& message) {
     std::cerr << "dicejar: " << message << "\n";
@@ -57,7 +58,7 @@ App::~App() {
     tearDown();
 }
 
-bool App::setUp() {
+int App::setUp() {
     // Pictures are decoded into large buffers that are let go of when their screen goes. With a fixed
     // threshold such buffers always come straight from the system and go back to it when freed; glibc
     // would otherwise raise the threshold after the first frees and keep later ones in its heap.
@@ -68,7 +69,7 @@ bool App::setUp() {
     if (error || !std::filesystem::is_directory(config.dataDir)) {
         std::cerr << "dicejar: cannot use the data folder " << config.dataDir
                   << (error ? ": " + error.message() : std::string(": not a folder")) << "\n";
-        return false;
+        return kExitUsage;
     }
     if (!std::filesystem::is_directory(config.resourcesDir))
         LOG_WARN("resources folder %s not found; assets will be missing", config.resourcesDir.c_str());
@@ -77,7 +78,11 @@ bool App::setUp() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setResourceRoot(config.resourcesDir);
     files.setWritablePath(config.dataDir);
-    eng::Settings::getInstance().open(files.getWritablePath());
+    if (!eng::Settings::getInstance().open(files.getWritablePath())) {
+        std::cerr << "dicejar: " << eng::Settings::getInstance().path()
+                  << " cannot be read and cannot be moved aside; nothing was written (see the log)\n";
+        return kExitNoStart;
+    }
 
     // Virtual time runs faster than the sound card: headless runs are silent.
     eng::AudioEngine::init(config.mute || config.isVirtualTime());
@@ -87,10 +92,10 @@ bool App::setUp() {
     eng::Director* director = eng::Director::getInstance();
     director->setRenderer(nullptr);
     director->setFrameSize(config.frameSize);
-    if (config.renderMode != eng::RunConfig::RenderMode::NoRender && !setUpDrawing()) return false;
+    if (config.renderMode != eng::RunConfig::RenderMode::NoRender && !setUpDrawing()) return kExitNoStart;
     set_ = true;
     startHost();
-    return true;
+    return 0;
 }
 
 void App::startHost() {
@@ -142,14 +147,14 @@ int App::run(const std::vector<ScriptLine>& script, const CommandTable& table) {
     return play([&](ScriptContext& context) {
         if (std::optional<ScriptError> error = runScript(script, table, context)) {
             std::cerr << error->text() << "\n";
-            return kExitUsage;
+            return kExitRunTime;
         }
         return 0;
     });
 }
 
 int App::play(const std::function<int(ScriptContext&)>& body) {
-    if (!setUp()) return kExitUsage;
+    if (int status = setUp()) return status;
     if (!delegate_.didFinishLaunching()) {
         LOG_ERROR("the application did not start");
         tearDown();
@@ -160,6 +165,7 @@ int App::play(const std::function<int(ScriptContext&)>& body) {
         tearDown();
         return status;
     }
+    if (std::optional<int> status = endedByTheApp()) return *status;
     enterBackground();
     const eng::Director* director = eng::Director::getInstance();
     LOG_INFO("script finished after %.4f s of game time (%lu frames)", director->getTotalTime(),
@@ -175,7 +181,7 @@ int App::runWindowed() {
             "to play without one");
         return kExitUsage;
     }
-    if (!setUp()) return kExitNoStart;
+    if (int status = setUp()) return status;
     if (!delegate_.didFinishLaunching()) {
         LOG_ERROR("the application did not start");
         tearDown();
@@ -186,7 +192,7 @@ int App::runWindowed() {
     const auto frame =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
     auto due = Clock::now();
-    while (!window_->isQuitRequested()) {
+    while (!window_->isQuitRequested() && !eng::Director::getInstance()->getEndStatus()) {
         window_->pollEvents();
         auto now = Clock::now();
         if (now < due) {
@@ -203,10 +209,21 @@ int App::runWindowed() {
         if (due <= now) due = now + frame;
         window_->swapBuffers();
     }
+    if (std::optional<int> status = endedByTheApp()) return *status;
     // Closing the window has already sent the app to the background.
     enterBackground();
     tearDown();
     return 0;
+}
+
+std::optional<int> App::endedByTheApp() {
+    std::optional<int> status = eng::Director::getInstance()->getEndStatus();
+    if (!status) return std::nullopt;
+    // The app could not go on: leave without the background handler, which would save a game that
+    // never started over the one on disk.
+    std::cerr << "dicejar: the game could not start (see the log)\n";
+    tearDown();
+    return status;
 }
 
 void App::enterBackground() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/Driver.h"
@@ -42,10 +43,13 @@ class App : public ScriptContext {
     bool isInForeground() const { return foreground_; }
 
   private:
-    bool setUp();
+    // 0, or the exit status of a start that cannot go on.
+    int setUp();
     // Headless: an offscreen window; window mode: the desktop window. Both bring the GL renderer.
     bool setUpDrawing();
     void tearDown();
+    // The exit status the application asked for when it could not go on (after tearing down).
+    std::optional<int> endedByTheApp();
     // The desktop host behind the game's bridge, for this launch.
     void startHost();
 

@@ -15,7 +15,8 @@ long Driver::framesFor(double seconds) {
 
 void Driver::frames(long n) {
     eng::Director* director = eng::Director::getInstance();
-    for (long i = 0; i < n; ++i) {
+    // Frames stop when the application has asked to end.
+    for (long i = 0; i < n && !director->getEndStatus(); ++i) {
         director->tick(static_cast<float>(kFrameSeconds));
         if (afterFrame_) afterFrame_();
     }

@@ -102,7 +102,9 @@ const std::vector<OptionRule>& optionRules() {
         {"--now", true,
          [](Options& o, const std::string& v) {
              long long t = 0;
-             if (!parseInteger(v, 0, LLONG_MAX, t)) return "wants UTC seconds (0 or more), not '" + v + "'";
+             // Up to 2^53: times stay exact in a double and their sums cannot overflow.
+             if (!parseInteger(v, 0, 1LL << 53, t))
+                 return "wants UTC seconds (0 to 9007199254740992), not '" + v + "'";
              o.now = t;
              return std::string();
          }},

@@ -1,5 +1,6 @@
 #include "app/ScriptRunner.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +66,7 @@ std::string argumentError(const std::string& text, Arg kind) {
             return parseScriptNumber(text, value) ? "" : "'" + text + "' is not a number";
         case Arg::Seconds:
             if (!parseScriptNumber(text, value)) return "'" + text + "' is not a number of seconds";
+            if (value > kScriptSecondsLimit) return "at most a day (86400 seconds), not '" + text + "'";
             return value >= 0 ? "" : "seconds must be 0 or more, not '" + text + "'";
     }
     return "";
@@ -110,10 +112,24 @@ std::string press(const Args& a, ScriptContext& ctx) {
 }  // namespace
 
 bool parseScriptNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(value)) return false;
+    // Plain decimal only: an optional minus, digits, an optional fraction. No exponent, hex,
+    // infinity or bytes after the number (a NUL included).
+    size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    size_t digits = 0, point = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            ++digits;
+        else if (text[i] == '.' && point++ == 0)
+            continue;
+        else
+            return false;
+    }
+    double value = 0;
+    if (digits == 0 ||
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed).ptr !=
+            text.data() + text.size() ||
+        std::fabs(value) > kScriptNumberLimit)
+        return false;
     out = value;
     return true;
 }
@@ -242,7 +258,7 @@ std::optional<ScriptError> runScript(const std::vector<ScriptLine>& lines, const
         if (!command) return ScriptError{line.number, "unknown command '" + line.name + "'"};
         if (std::string error = command->run(line.args, context); !error.empty())
             return ScriptError{line.number, line.name + ": " + error};
-        if (command->ends) break;
+        if (command->ends || eng::Director::getInstance()->getEndStatus()) break;
     }
     return std::nullopt;
 }

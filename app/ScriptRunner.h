@@ -76,7 +76,12 @@ struct ParsedScript {
     std::optional<ScriptError> error;  // the first bad line; then `lines` is empty
 };
 
-// Number text as the script reads it: the whole token, finite.
+// Script numbers stay far from where doubles, floats and frame counts lose their meaning.
+inline constexpr double kScriptNumberLimit = 1e9;
+inline constexpr double kScriptSecondsLimit = 86400;  // a day of game time
+
+// Number text as the script reads it: the whole token, plain decimal ("-12", "0.25", "3."), at most
+// kScriptNumberLimit in size.
 bool parseScriptNumber(const std::string& text, double& out);
 
 // One command a line; blank lines are skipped and a word starting with '#' starts a comment.

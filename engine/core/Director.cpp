@@ -49,6 +49,7 @@ void Director::reset() {
     actionManager_ = std::make_unique<ActionManager>();
     eventDispatcher_ = std::make_unique<EventDispatcher>();
     AutoreleasePool::getInstance().clear();
+    endStatus_.reset();
     animating_ = true;
     totalTime_ = 0;
     totalFrames_ = 0;

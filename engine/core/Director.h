@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Ref.h"
@@ -39,6 +40,10 @@ public:
     // Takes effect at the end of the current frame.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_.get(); }
+    // The application cannot go on (say, its main scene could not be built): the launcher ends the
+    // run with this exit status once the current frame or command is done.
+    void end(int exitStatus) { endStatus_ = exitStatus; }
+    std::optional<int> getEndStatus() const { return endStatus_; }
 
     // A tree the launcher shows over every scene (a system layer, not part of the application):
     // drawn after the running scene and asked for touches before any other listener. It draws on
@@ -89,6 +94,7 @@ private:
     RefPtr<Scene> nextScene_;
     RefPtr<Node> overlay_;
 
+    std::optional<int> endStatus_;
     bool animating_ = true;
     bool depthTest_ = true;
     double animationInterval_ = 1.0 / 60;

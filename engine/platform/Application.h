@@ -30,6 +30,9 @@ struct RunConfig {
     static RunConfig& getInstance();
 };
 
+// The exit status of a run whose application could not start (see Director::end).
+inline constexpr int kExitCannotStart = 1;
+
 // The sizes, in bits, the application asks of its view's drawing buffers; samples 0 means no
 // multisampling.
 struct ContextAttributes {

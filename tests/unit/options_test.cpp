@@ -137,6 +137,7 @@ TEST(OptionsTest, RejectsBadInput) {
         {{"--now", "-5"}, "--now wants"},
         {{"--now", "1.5"}, "--now wants"},
         {{"--now", "99999999999999999999"}, "--now wants"},
+        {{"--now", "9007199254740993"}, "--now wants UTC seconds (0 to 9007199254740992)"},
         {{"--size", "640"}, "--size wants WxH"},
         {{"--size", "640x"}, "--size wants WxH"},
         {{"--size", "x1388"}, "--size wants WxH"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "app/App.h"
@@ -58,6 +59,9 @@ TEST(ScriptParseTest, FirstBadLineStopsTheWholeScript) {
         {"wait soon", "script:1: wait: 'soon' is not a number of seconds"},
         {"wait -1", "script:1: wait: seconds must be 0 or more, not '-1'"},
         {"wait nan", "script:1: wait: 'nan' is not a number of seconds"},
+        {"wait 1e18", "script:1: wait: '1e18' is not a number of seconds"},
+        {"wait 86400.5", "script:1: wait: at most a day (86400 seconds), not '86400.5'"},
+        {"drag 1 2 3 4 86401", "script:1: drag: at most a day"},
         {"tap 1", "script:1: tap takes 2 arguments: tap X Y"},
         {"tap 1 2 3", "script:1: tap takes 2 arguments: tap X Y"},
         {"down x 2", "script:1: down: 'x' is not a number"},
@@ -80,14 +84,37 @@ TEST(ScriptParseTest, FirstBadLineStopsTheWholeScript) {
     EXPECT_FALSE(parse("background\nforeground\ntap 1 1\nquit\n").error);
 }
 
-TEST(ScriptParseTest, NumbersAreWholeFiniteTokens) {
-    double v = 0;
-    EXPECT_TRUE(dj::parseScriptNumber("-12.5", v));
-    EXPECT_DOUBLE_EQ(v, -12.5);
-    EXPECT_TRUE(dj::parseScriptNumber("1e2", v));
-    EXPECT_DOUBLE_EQ(v, 100);
-    for (const char* bad : {"", "1.2.3", "inf", "-nan", "1,5", "--1"})
-        EXPECT_FALSE(dj::parseScriptNumber(bad, v)) << bad;
+TEST(ScriptParseTest, NumbersArePlainDecimalWithinALimit) {
+    const struct {
+        std::string text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"-12.5", true, -12.5},
+        {"0.25", true, 0.25},
+        {"3.", true, 3},
+        {".5", true, 0.5},
+        {"1000000000", true, 1e9},
+        {"1000000000.5", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {".", false, 0},
+        {"1.2.3", false, 0},
+        {"inf", false, 0},
+        {"-nan", false, 0},
+        {"1,5", false, 0},
+        {"--1", false, 0},
+        {"+1", false, 0},
+        {"1e2", false, 0},
+        {"1e18", false, 0},
+        {"0x1p1", false, 0},
+        {std::string("1\0garbage", 9), false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -7;
+        EXPECT_EQ(dj::parseScriptNumber(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : -7) << c.text;
+    }
 }
 
 // A context that records what the commands asked of the app.
@@ -321,6 +348,46 @@ TEST_F(AppRunTest, RefusedStartExitsWithoutRunning) {
     delegate.starts = false;
     EXPECT_EQ(run("wait 1"), 1);
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"launch"}));
+}
+
+TEST_F(AppRunTest, ACommandFailingWhileRunningExitsThree) {
+    // Nothing is on screen to press; the lines before it have run (and may have written data).
+    EXPECT_EQ(run("wait 0.5\npress setbtn\nwait 1"), 3);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"launch"}));
+}
+
+TEST_F(AppRunTest, AnAppThatCannotGoOnEndsTheRunWithItsStatusAndNoSave) {
+    struct Ending : RecordingApp {
+        bool didFinishLaunching() override {
+            RecordingApp::didFinishLaunching();
+            eng::Director::getInstance()->getScheduler().scheduleOnce(
+                [](float) { eng::Director::getInstance()->end(eng::kExitCannotStart); }, this, 0.1f, "end");
+            return true;
+        }
+    } ending;
+    dj::Options options;
+    options.config.renderMode = eng::RunConfig::RenderMode::NoRender;
+    options.config.dataDir = dataDir() + "data";
+    options.config.mute = true;
+    dj::App app(ending, options);
+    CommandTable table = dj::makeCommandTable();
+    ParsedScript s = dj::parseScript("wait 3600\ntap 1 1\nwait 1\n", table, options.config);
+    EXPECT_EQ(app.run(s.lines, table), 1);
+    // Frames stopped at once, and the background handler (which saves the game) did not run.
+    EXPECT_EQ(ending.calls, (std::vector<std::string>{"launch"}));
+    EXPECT_EQ(eng::Settings::getInstance().hasKey("frames"), false);
+}
+
+TEST_F(AppRunTest, AFileThatCannotBeSetAsideStopsTheStartWithoutWriting) {
+    const std::string data = dataDir() + "data/";
+    std::filesystem::create_directories(data);
+    eng::FileUtils::getInstance().writeStringToFile("{\"coinNum\": 1", data + "settings.json");
+    for (int n = 0; n < 100; ++n)
+        eng::FileUtils::getInstance().writeStringToFile(
+            "", data + "settings.json.bad" + (n ? "." + std::to_string(n) : ""));
+    EXPECT_EQ(run("wait 1"), 1);
+    EXPECT_TRUE(delegate.calls.empty());
+    EXPECT_EQ(eng::FileUtils::getInstance().getStringFromFile(data + "settings.json"), "{\"coinNum\": 1");
 }
 
 TEST_F(AppRunTest, UnusableDataFolderExitsTwo) {
