@@ -55,6 +55,11 @@ void AppDelegate::setUpDesignResolution() {
 void AppDelegate::markFirstRun() {
     if (readSetting(SettingsKeys::wanguo)) return;
     writeSetting(SettingsKeys::wanguo, true);
+    // A saved game is played on, whatever the marker says: the tutorial would erase it.
+    if (!readSetting(SettingsKeys::DiceInfo).empty()) {
+        LOG_WARN("start-up: \"wanguo\" is not set beside a saved game; not a first run");
+        return;
+    }
     GameState::getInstance()->tutorialStep = kTutorialFirstStep;
 }
 
@@ -90,7 +95,7 @@ void AppDelegate::didEnterBackground() {
 
 void AppDelegate::willEnterForeground() {
     eng::Director::getInstance()->startAnimation();
-    writeSetting(SettingsKeys::Qv_OpenTime, static_cast<int>(eng::WallClock::get().nowSeconds()));
+    writeSetting(SettingsKeys::Qv_OpenTime, eng::WallClock::get().nowSeconds());
     UserReplayTool::getInstance()->uploadActive();
     AudioCtrl::applySoundSwitch();
 }

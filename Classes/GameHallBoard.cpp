@@ -11,12 +11,30 @@ using namespace gamehall;
 
 // ---------------------------------------------------------------- board and stations
 
-void GameHallLayer::loadStations() {
+namespace {
+
+// Rows of station cells, fewer than 10 of each (the keys are two digits).
+bool isStationLayout(const eng::PlistValue& layout) {
+    using Type = eng::PlistValue::Type;
+    const eng::PlistValue::Array& rows = layout.asArray();
+    if (rows.empty() || rows.size() > 10) return false;
+    for (const eng::PlistValue& row : rows) {
+        if (row.type() != Type::Array || row.asArray().empty() || row.asArray().size() > 10) return false;
+        for (const eng::PlistValue& cell : row.asArray())
+            if (cell.type() != Type::Dict) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GameHallLayer::loadStations() {
     GameState* state = GameState::getInstance();
     std::optional<eng::PlistValue> layout = eng::Plist::load("stationPoints.plist");
-    if (!layout) {
-        LOG_WARN("hall: stationPoints.plist is missing or malformed; the board has no stations");
-        return;
+    if (!layout || !isStationLayout(*layout)) {
+        LOG_ERROR(
+            "hall: stationPoints.plist is missing or is not rows of station cells; the game cannot start");
+        return false;
     }
     const eng::PlistValue::Array& rows = layout->asArray();
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -36,6 +54,7 @@ void GameHallLayer::loadStations() {
             addChild(station, kStationZ);
         }
     }
+    return true;
 }
 
 Station* GameHallLayer::getStationByTag(int tag) const {

@@ -9,6 +9,7 @@
 #include "Classes/UserBehaviorReport.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 
 using namespace gamehall;
@@ -125,7 +126,15 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     startCustonListener();
     initUI();
     AudioCtrl::applySoundSwitch();
-    loadStations();
+    if (!loadStations()) {
+        // A board without stations would count as full and its saved game be taken for lost: the
+        // hall answers no event (nothing saves over the stored game) and the run ends.
+        for (const HallEvent& event : kHallEvents)
+            eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners(event.name);
+        listeners_.clear();
+        eng::Director::getInstance()->end(eng::kExitCannotStart);
+        return;
+    }
     initScore();
     initCoin();
     reFreshPropLayer(true);
@@ -148,11 +157,27 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
 // ------------ remote values
 
 void GameHallLayer::getRoCfg() {
+    // Remote values come from a server: one outside its sane range keeps the game's default (a
+    // negative video reward would take coins).
+    const struct {
+        const char* key;
+        int GameState::*field;
+        int low, high, fallback;
+    } kRemote[] = {
+        {"CoinPercent", &GameState::coinChance, 0, 100, 10},
+        {"ShowGradeScore", &GameState::gradeScoreThreshold, 0, GameState::kMaxScore, 1000},
+        {"BuyItemNum", &GameState::buyItemNum, 1, 99, 1},
+        {"RwdAddCoinNum", &GameState::rewardAddCoinNum, 0, GameState::kMaxCoins, 1000},
+    };
     GameState* state = GameState::getInstance();
-    state->coinChance = getRomoteCfg("CoinPercent");
-    state->gradeScoreThreshold = getRomoteCfg("ShowGradeScore");
-    state->buyItemNum = getRomoteCfg("BuyItemNum");
-    state->rewardAddCoinNum = getRomoteCfg("RwdAddCoinNum");
+    for (const auto& remote : kRemote) {
+        const int value = getRomoteCfg(remote.key);
+        const bool sane = value >= remote.low && value <= remote.high;
+        if (!sane)
+            LOG_WARN("remote value %s = %d is outside %d..%d; %d serves", remote.key, value, remote.low,
+                     remote.high, remote.fallback);
+        state->*remote.field = sane ? value : remote.fallback;
+    }
 }
 
 void GameHallLayer::startCustonListener() {

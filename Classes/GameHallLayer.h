@@ -46,7 +46,8 @@ class GameHallLayer : public eng::Layer,
     eng::Control::Handler resolveSelector(eng::Ref* target, const std::string& name) override;
 
     // Board and stations.
-    void loadStations();
+    // False when stationPoints.plist cannot be read as rows of station cells.
+    bool loadStations();
     Station* getStationByTag(int tag) const;
     // A station of key "%02d" of n exists and is empty.
     bool isfind(int n) const;

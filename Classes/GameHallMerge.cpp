@@ -198,7 +198,7 @@ void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
     }
 
     for (const auto& die : group) {
-        state->score += value;
+        state->addMergePoints(value);
         if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
         flyIntoMerge(die.get(), start->getPosition());
         if (hasCoin(die.get())) addCoinAction(die->getPosition(), kDieCoin);
@@ -250,7 +250,7 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
                                     const std::vector<eng::RefPtr<eng::Node>>& group) {
     GameState* state = GameState::getInstance();
     for (const auto& die : group) {
-        state->score += DiceShape::kMagicBox;
+        state->addMergePoints(DiceShape::kMagicBox);
         // In task play each die advances the task's merge counter here (with a display refresh 2 s
         // later under "refresh") once task play is written.
         if (die.get() == box) continue;

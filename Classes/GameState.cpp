@@ -52,9 +52,15 @@ void GameState::restartGame(bool fromSettings) {
 }
 
 void GameState::setCoinNum(int delta) {
-    coinNum = static_cast<int>(std::min<long long>(static_cast<long long>(coinNum) + delta, kMaxCoins));
+    const long long wanted = static_cast<long long>(coinNum) + delta;
+    if (wanted < 0) LOG_WARN("coins: %lld is below 0; 0 kept", wanted);
+    coinNum = static_cast<int>(std::clamp<long long>(wanted, 0, kMaxCoins));
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("refreshCoin");
     writeSetting(SettingsKeys::coinNum, coinNum);
+}
+
+void GameState::addMergePoints(int points) {
+    score = static_cast<int>(std::clamp<long long>(static_cast<long long>(score) + points, 0, kMaxScore));
 }
 
 bool GameState::hasBoardNode(const char* timer) const {
@@ -124,7 +130,10 @@ int GameState::SaveDownDice() const {
 
 std::vector<SaveRecord::Dice> GameState::restoreSavedCounters() {
     SaveRecord record = SaveRecord::read(readSetting(SettingsKeys::DiceInfo));
-    if (record.score) score = *record.score;
+    if (record.score) {
+        score = std::clamp(*record.score, 0, kMaxScore);
+        if (score != *record.score) LOG_WARN("saved game: Score %d is outside 0..%d; %d kept", *record.score, kMaxScore, score);
+    }
     // A saved piece always has a top die, so "Down" counts only beside a non-zero "Top".
     if (record.top && *record.top != 0) {
         forcedTopValue = *record.top;

@@ -71,6 +71,8 @@ class GameState : public eng::Ref {
     int gradeScoreThreshold = 1000;
 
     static constexpr int kMaxCoins = 99999;
+    // Scores stay far below the int limit, so adding to one can never wrap.
+    static constexpr int kMaxScore = 999'999'999;
 
     // Some input hold is held (see InputHolds): the hall's buttons and the piece refuse input.
     static bool inputLocked() { return InputHolds::getInstance()->any(); }
@@ -84,6 +86,8 @@ class GameState : public eng::Ref {
     int getCoinNum() const { return coinNum; }
     // Adds delta (a change, not a total), capped at kMaxCoins; redraws and stores the count.
     void setCoinNum(int delta);
+    // Adds merged points to the score, saturating at kMaxScore.
+    void addMergePoints(int points);
 
     // The game clock on boardNode: "saveTime", +1 s every second for ever.
     void startSchedule();

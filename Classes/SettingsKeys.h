@@ -13,6 +13,11 @@ struct IntSetting {
     const char* key;
     int fallback;
 };
+// Times in UTC seconds, kept in 64 bits so they run past 2038.
+struct TimeSetting {
+    const char* key;
+    long long fallback;
+};
 struct TextSetting {
     const char* key;
     const char* fallback;
@@ -52,9 +57,9 @@ inline constexpr IntSetting Play_every_30min{"Play_every_30min", 0};
 // Retention timers: first launch recorded, its time, the latest launch or return (UTC seconds), and
 // the foreground seconds so far.
 inline constexpr BoolSetting Qv_Played{"Qv_Played", false};
-inline constexpr IntSetting Qv_FirstOpen{"Qv_FirstOpen", 0};
-inline constexpr IntSetting Qv_OpenTime{"Qv_OpenTime", 0};
-inline constexpr IntSetting Qv_BackTime{"Qv_BackTime", 0};
+inline constexpr TimeSetting Qv_FirstOpen{"Qv_FirstOpen", 0};
+inline constexpr TimeSetting Qv_OpenTime{"Qv_OpenTime", 0};
+inline constexpr TimeSetting Qv_BackTime{"Qv_BackTime", 0};
 // The once-only play-time analytics events were sent.
 inline constexpr BoolSetting Qv_Tag_OneDayTwenty{"Qv_Tag_OneDayTwenty", false};
 inline constexpr BoolSetting Qv_Tag_OneDayThirty{"Qv_Tag_OneDayThirty", false};
@@ -79,6 +84,9 @@ inline bool readSetting(const BoolSetting& s) {
 inline int readSetting(const IntSetting& s) {
     return eng::Settings::getInstance().getIntegerForKey(s.key, s.fallback);
 }
+inline long long readSetting(const TimeSetting& s) {
+    return eng::Settings::getInstance().getInteger64ForKey(s.key, s.fallback);
+}
 inline std::string readSetting(const TextSetting& s) {
     return eng::Settings::getInstance().getStringForKey(s.key, s.fallback);
 }
@@ -87,6 +95,9 @@ inline void writeSetting(const BoolSetting& s, bool value) {
 }
 inline void writeSetting(const IntSetting& s, int value) {
     eng::Settings::getInstance().setIntegerForKey(s.key, value);
+}
+inline void writeSetting(const TimeSetting& s, long long value) {
+    eng::Settings::getInstance().setInteger64ForKey(s.key, value);
 }
 inline void writeSetting(const TextSetting& s, const std::string& value) {
     eng::Settings::getInstance().setStringForKey(s.key, value);

@@ -1,5 +1,6 @@
 #include "Classes/UserBehaviorActive.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Classes/GameState.h"
@@ -16,9 +17,19 @@ constexpr int kFirstDaySeconds = 86400;
 constexpr int kTwentyMinutes = 1200;
 constexpr int kThirtyMinutes = 1800;
 
-// Whole seconds in a 32-bit int, as the settings keep them.
-int nowSeconds() {
-    return static_cast<int>(eng::WallClock::get().nowSeconds());
+// Times are whole UTC seconds in 64 bits (past 2038); stored ones outside 0..2^53 are not times of
+// this game and count as unset, so the sums below cannot overflow.
+constexpr long long kLatestTime = 1LL << 53;
+
+long long nowSeconds() {
+    return eng::WallClock::get().nowSeconds();
+}
+
+long long storedTime(const TimeSetting& setting) {
+    const long long value = readSetting(setting);
+    if (value >= 0 && value <= kLatestTime) return value;
+    LOG_WARN("retention: %s = %lld is not a time; 0 serves", setting.key, value);
+    return 0;
 }
 
 }  // namespace
@@ -35,7 +46,7 @@ void UserBehaviorActive::releaseInstance() {
 }
 
 void UserBehaviorActive::saveFirstInTime() {
-    const int now = nowSeconds();
+    const long long now = nowSeconds();
     if (!readSetting(SettingsKeys::Qv_Played)) {
         writeSetting(SettingsKeys::Qv_Played, true);
         writeSetting(SettingsKeys::Qv_FirstOpen, now);
@@ -44,10 +55,11 @@ void UserBehaviorActive::saveFirstInTime() {
 }
 
 void UserBehaviorActive::saveBackTime() {
-    const int now = nowSeconds();
-    const int first = readSetting(SettingsKeys::Qv_FirstOpen);
-    const int open = readSetting(SettingsKeys::Qv_OpenTime);
-    const int total = readSetting(SettingsKeys::Qv_BackTime) + (now - open);
+    const long long now = nowSeconds();
+    const long long first = storedTime(SettingsKeys::Qv_FirstOpen);
+    const long long open = storedTime(SettingsKeys::Qv_OpenTime);
+    // A clock set back makes no negative visit.
+    const long long total = storedTime(SettingsKeys::Qv_BackTime) + std::max(0LL, now - open);
     writeSetting(SettingsKeys::Qv_BackTime, total);
     if (now - first > kFirstDaySeconds) return;
     if (total >= kTwentyMinutes + 1) up24h20M();

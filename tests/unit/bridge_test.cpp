@@ -65,7 +65,7 @@ TEST_F(BridgeTest, AMethodTheHostLacksIsSkippedAndTheOthersStillRun) {
     EXPECT_EQ(host.calls.size(), 1u);
 }
 
-TEST_F(BridgeTest, RemoteValuesAreReadInOrderStoredAsAnsweredAndLogged) {
+TEST_F(BridgeTest, RemoteValuesAreReadInOrderStoredWhenSaneAndLogged) {
     const std::string logPath = dataDir() + "log.txt";
     const eng::LogLevel level = eng::Log::level();
     eng::Log::setLevel(eng::LogLevel::Info);
@@ -80,12 +80,28 @@ TEST_F(BridgeTest, RemoteValuesAreReadInOrderStoredAsAnsweredAndLogged) {
     GameState* state = GameState::getInstance();
     EXPECT_EQ(state->coinChance, 7);
     EXPECT_EQ(state->gradeScoreThreshold, 0);
-    EXPECT_EQ(state->buyItemNum, -3);
+    EXPECT_EQ(state->buyItemNum, 1) << "out of range: the default";
     EXPECT_EQ(state->rewardAddCoinNum, 250);
+
+    // A negative video reward would take coins; past the coin cap it means nothing.
+    host.remote = {{"CoinPercent", 101}, {"ShowGradeScore", -1}, {"BuyItemNum", 100}, {"RwdAddCoinNum", -1000}};
+    eng::Log::setFile(logPath);
+    GameHallLayer::getRoCfg();
+    eng::Log::setFile("");
+    EXPECT_EQ(state->coinChance, 10);
+    EXPECT_EQ(state->gradeScoreThreshold, 1000);
+    EXPECT_EQ(state->buyItemNum, 1);
+    EXPECT_EQ(state->rewardAddCoinNum, 1000);
+    host.remote["RwdAddCoinNum"] = 100000;
+    GameHallLayer::getRoCfg();
+    EXPECT_EQ(state->rewardAddCoinNum, 1000);
+
     std::ifstream in(logPath);
     std::stringstream log;
     log << in.rdbuf();
-    for (const char* line : {"Rcf的返回值是7", "Rcf的返回值是0", "Rcf的返回值是-3", "Rcf的返回值是250"})
+    for (const char* line : {"Rcf的返回值是7", "Rcf的返回值是0", "Rcf的返回值是-3", "Rcf的返回值是250",
+                             "remote value BuyItemNum = -3 is outside 1..99; 1 serves",
+                             "remote value RwdAddCoinNum = -1000 is outside 0..99999; 1000 serves"})
         EXPECT_NE(log.str().find(line), std::string::npos) << line;
     state->coinChance = 10;
     state->gradeScoreThreshold = 1000;

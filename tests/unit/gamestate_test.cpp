@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Classes/GameState.h"
@@ -94,6 +95,7 @@ TEST_F(GameStateTest, CoinsStopAtTheCapAndEveryChangeIsAnnouncedAndStored) {
     } cases[] = {
         {0, 500, 500},     {99000, 999, 99999}, {99000, 5000, 99999},
         {99999, 1, 99999}, {100, -40, 60},      {10, INT_MAX, 99999},
+        {500, -1000, 0},   {0, -5, 0},          {0, INT_MIN, 0},  // never below 0 (a stored -5 reads as 0)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " + " << c.delta);
@@ -192,6 +194,15 @@ TEST_F(GameStateTest, SavedGameComesBackAsData) {
     }
 }
 
+TEST_F(GameStateTest, MergePointsSaturateAtTheScoreCap) {
+    for (auto [start, points, total] : {std::tuple{10, 7, 17}, {GameState::kMaxScore - 3, 7, GameState::kMaxScore},
+                                        {GameState::kMaxScore, INT_MAX, GameState::kMaxScore}}) {
+        gs->score = start;
+        gs->addMergePoints(points);
+        EXPECT_EQ(gs->score, total) << start << " + " << points;
+    }
+}
+
 TEST_F(GameStateTest, RestoringKeepsCountersTheRecordDoesNotSet) {
     const struct {
         const char* name;
@@ -205,6 +216,8 @@ TEST_F(GameStateTest, RestoringKeepsCountersTheRecordDoesNotSet) {
          0, 0, 55, 0},
         {"no counters at all", R"({"DiceArray": [{"pos": "11", "color": "3"}]})", 77, 0, 0, 55, 1},
         {"damaged", R"({"Score": 12, "Top": 4)", 77, 0, 0, 55, 0},
+        {"score at the int limit", R"({"Score": 2147483647})", GameState::kMaxScore, 0, 0, 55, 0},
+        {"negative score", R"({"Score": -5})", 0, 0, 0, 55, 0},
         {"empty", "", 77, 0, 0, 55, 0},
     };
     for (const auto& c : cases) {

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "Classes/SettingsKeys.h"
 #include "Classes/UserBehaviorReport.h"
 #include "engine/core/Director.h"
@@ -75,6 +77,29 @@ TEST_F(RetentionTest, NoOneDayEventOnceTheFirstDayIsOver) {
     clock().advance(86400);
     active()->saveBackTime();
     EXPECT_EQ(sent(), (Strings{"Play_20min", "Play_30min"}));
+}
+
+TEST_F(RetentionTest, TimesAreSixtyFourBitAndStoredOnesThatAreNoTimesCountAsUnset) {
+    // Past 2038, times keep every bit.
+    clock().set(1LL << 33);
+    active()->saveFirstInTime();
+    EXPECT_EQ(readSetting(SettingsKeys::Qv_OpenTime), 1LL << 33);
+
+    const struct {
+        long long first, open, back;
+        long long total;  // Qv_BackTime after one more second of play
+    } cases[] = {
+        {0, (1LL << 33) - 1, INT_MAX, INT_MAX + 1LL},     // the int limit is no limit
+        {LLONG_MIN, LLONG_MAX, LLONG_MAX, 1LL << 33},   // no times: a visit from 0, nothing before
+        {0, (1LL << 33) + 100, 40, 40},                 // a clock set back adds nothing
+    };
+    for (const auto& c : cases) {
+        writeSetting(SettingsKeys::Qv_FirstOpen, c.first);
+        writeSetting(SettingsKeys::Qv_OpenTime, c.open);
+        writeSetting(SettingsKeys::Qv_BackTime, c.back);
+        active()->saveBackTime();
+        EXPECT_EQ(readSetting(SettingsKeys::Qv_BackTime), c.total) << c.open;
+    }
 }
 
 TEST_F(RetentionTest, PlayTimersStartFromTheStoredRestAndRepeat) {

@@ -1,7 +1,10 @@
 // The board of stations: layout, keys and tags, neighbour flags and the board test before a deal.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "engine/core/Director.h"
+#include "engine/platform/Settings.h"
 #include "hall_fixture.h"
 
 namespace {
@@ -130,24 +133,33 @@ TEST_F(StationTest, ValueAssistPicksTheValueThatCompletesThree) {
     }
 }
 
-TEST_F(StationTest, MissingOrMalformedLayoutGivesNoStationsAndAFullBoard) {
+TEST_F(StationTest, ALayoutThatCannotBeReadStopsTheStartAndKeepsTheSavedGame) {
     const std::string empty = dataDir() + "res-empty/";
     std::filesystem::create_directories(empty);
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setResourceRoot(empty);
     files.setSearchPaths({});
-    for (const char* content : {"", "<plist><array><array>"}) {
+    const std::string saved = R"({"Score": 120, "Top": 3, "Down": 0, "DiceArray": [{"pos": "04", "color": "3"}]})";
+    const char* layouts[] = {
+        "",  // missing
+        "<plist><array><array>",
+        "<plist><dict/></plist>",
+        "<plist><array/></plist>",
+        "<plist><array><array><string>x</string></array></array></plist>",
+    };
+    for (const char* content : layouts) {
         SCOPED_TRACE(content);
+        std::filesystem::remove(dataDir() + "stationPoints.plist");
         if (*content) std::ofstream(dataDir() + "stationPoints.plist") << content;
         resetState();
         scene()->removeAllChildren();
+        eng::Settings::getInstance().setStringForKey("DiceInfo", saved);
         GameHallLayer* hall = makeHall();
+        EXPECT_EQ(eng::Director::getInstance()->getEndStatus(), std::optional<int>(1));
         EXPECT_TRUE(state()->stations.empty());
-        EXPECT_EQ(hall->checkBlankStation(), 0);
-        // The deal still leaves a piece, which builds as a single die.
-        ASSERT_NE(piece(hall), nullptr);
-        EXPECT_EQ(piece(hall)->getShapeType(), 0);
-        EXPECT_FALSE(piece(hall)->isPair());
+        EXPECT_EQ(piece(hall), nullptr) << "no deal, so no loss";
+        dispatch("saveToFile");
+        EXPECT_EQ(eng::Settings::getInstance().getStringForKey("DiceInfo"), saved);
     }
 }
 
