@@ -64,7 +64,7 @@ double quantile(const std::vector<double>& sorted, double share) {
 // ---------------------------------------------------------------- plots
 
 constexpr int kWidth = 720, kHeight = 400;
-constexpr double kLeft = 70, kRight = 20, kTop = 44, kBottom = 56;
+constexpr double kLeft = 70, kRight = 20, kTop = 66, kBottom = 56;
 
 // A white picture with a title, axes and their names; `plot` draws inside the frame.
 class Chart {
@@ -74,6 +74,7 @@ class Chart {
           cr_(cairo_create(surface_)) {
         cairo_set_source_rgb(cr_, 1, 1, 1);
         cairo_paint(cr_);
+        cairo_set_source_rgb(cr_, 0.15, 0.15, 0.15);
         cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         cairo_set_font_size(cr_, 17);
         text(title, kWidth / 2.0, 26, 0.5);
@@ -107,6 +108,7 @@ class Chart {
     double py(double y) const { return kTop + plotHeight() - y / yMax_ * plotHeight(); }
 
     // Axes with about five labelled ticks on y; x ticks at the given values with their labels.
+    // The legend sits between the title and the frame, right-aligned.
     void axes(const std::vector<std::pair<double, std::string>>& xTicks) {
         cairo_set_source_rgb(cr_, 0.85, 0.85, 0.85);
         cairo_set_line_width(cr_, 1);
@@ -136,10 +138,10 @@ class Chart {
             cairo_text_extents(cr_, series[i].policy.c_str(), &extents);
             x -= extents.x_advance;
             cairo_set_source_rgb(cr_, 0.2, 0.2, 0.2);
-            text(series[i].policy, x, kTop + 14, 0);
+            text(series[i].policy, x, kTop - 12, 0);
             x -= 18;
             colour(i, 0.85);
-            cairo_rectangle(cr_, x, kTop + 4, 12, 12);
+            cairo_rectangle(cr_, x, kTop - 22, 12, 12);
             cairo_fill(cr_);
             x -= 14;
         }
