@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +15,7 @@
 #include "app/App.h"
 #include "app/BotPlayer.h"
 #include "app/BotReport.h"
+#include "engine/platform/Memory.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
 
@@ -50,15 +50,6 @@ std::vector<Player> playersOf(const Options& options) {
         players.push_back(p);
     }
     return players;
-}
-
-long residentKiB() {
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 void writeFailure(const Player& player, uint32_t seed, const BotPlayer::Failure& failure) {
@@ -123,7 +114,7 @@ int playPlayer(const Options& options, const Player& player, eng::AppDelegate& d
             lastReport = now;
             std::cerr << "bot: " << std::chrono::duration<double>(now - started).count() << " s, " << played
                       << " games, " << bot.movesPlayed() << " moves, " << bot.checksMade() << " checks, rss "
-                      << residentKiB() << " KiB" << std::endl;
+                      << eng::residentKiB() << " KiB" << std::endl;
         });
         if (failure) {
             writeFailure(player, seed, *failure);

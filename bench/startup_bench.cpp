@@ -3,10 +3,8 @@
 // launcher the binary uses (offscreen GL, virtual time).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +17,7 @@
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "engine/core/Director.h"
+#include "engine/platform/Memory.h"
 
 namespace {
 
@@ -41,15 +40,6 @@ struct TempFolder {
 
 bool hallIsRunning() {
     return dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene()) != nullptr;
-}
-
-long residentKilobytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // What the benchmark's own script commands write down.
@@ -97,7 +87,7 @@ dj::CommandTable benchCommands(Probe& probe) {
     dj::ScriptCommand memory;
     memory.usage = "memory";
     memory.run = [&probe](const dj::ScriptCommand::Args&, dj::ScriptContext&) {
-        probe.residentKb = residentKilobytes();
+        probe.residentKb = eng::residentKiB();
         return std::string();
     };
     table.add("memory", std::move(memory));
