@@ -16,6 +16,10 @@ class BotChecks {
 
     // A new game starts: its score and coins may start lower than the last game's.
     void newGame() { last_.reset(); }
+    // Coins went to the shop: they may be fewer at the next look.
+    void coinsSpent() {
+        if (last_) last_->coins = 0;
+    }
     // `now` is the game time of the look, in seconds since the launch.
     std::optional<std::string> observe(const BotView& view, double now);
     // Taken when the game is settled and a move is due: the board's dice lie exactly on the occupied

@@ -66,6 +66,8 @@ std::string BotGame::toJson() const {
     w.Int(coinsChains);
     w.Key("gameEnd");
     w.Int(coinsEnd);
+    w.Key("spent");
+    w.Int(coinsSpent);
     w.EndObject();
     w.Key("continues");
     w.StartObject();
@@ -112,6 +114,7 @@ std::optional<BotGame> BotGame::fromJson(const std::string& line) {
         game.coinsDice = intOf(*coins, "dice");
         game.coinsChains = intOf(*coins, "chains");
         game.coinsEnd = intOf(*coins, "gameEnd");
+        game.coinsSpent = intOf(*coins, "spent");
     }
     if (const rapidjson::Value* continues = objectOf(doc, "continues")) {
         game.continuesOffered = intOf(*continues, "offered");

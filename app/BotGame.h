@@ -21,6 +21,7 @@ struct BotGame {
     int magicBoxes = 0;                                   // blasts of merged magic boxes
     // Coins earned: merged coin dice, chains of merges (and anything else during play), the end bonus.
     int coinsDice = 0, coinsChains = 0, coinsEnd = 0;
+    int coinsSpent = 0;  // in the item shop
     int continuesOffered = 0, continuesTaken = 0;
     std::array<int, 3> itemsUsed{};  // arm, bomb, missile
     int duckRewards = 0;

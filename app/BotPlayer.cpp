@@ -16,6 +16,8 @@ constexpr const char* kDragSeconds = "0.1";  // a quick flick of the piece
 // After a drop nothing is worth a look before the next piece has come (0.4 s) and settled (0.27 s),
 // nor before the merges, one every 0.3 s from 0.3 s on, have all run.
 constexpr double kNextPieceSettled = 0.67, kFirstMerge = 0.3, kMergeStep = 0.3;
+// The longest item effect, the missile's, strikes its last die 2.8 s after the drop.
+constexpr double kItemEffects = 3;
 constexpr double kPopupPause = 0.25;  // after a press, for the popup to answer
 constexpr double kRescueCleared = 2.1;
 constexpr double kTurnWait = 0.15;   // a turn of the pair takes 0.1 s
@@ -27,8 +29,17 @@ constexpr int kDieCoinWorth = 10;     // what a merged coin die pays
 constexpr int kFirstItem = 100, kMagicBoxReward = 101, kFirstOwnedItem = 103;
 
 // The buttons that answer the popups, the one on top first: the rating prompt's close, the
-// magic-box help's and the coin offer's close, the continue offer's video, the end screen's restart.
+// magic-box help's, the coin offer's and the item shop's close, the continue offer's video, the end
+// screen's restart. The shop is first asked to sell (below).
 constexpr const char* kAnswers[] = {"closeitemchoose", "xbtn", "jili", "Restart1"};
+constexpr const char* kShop = "tipLayer";
+constexpr const char* kBuy = "ybtn";
+// With this few free stations an item is worth more than a piece: the bomb first, then the arm,
+// then the missile (item bar slots 2, 1, 3).
+constexpr int kCrowded = 4;
+constexpr int kItemPreference[] = {2, 1, 3};
+constexpr const char* kItemButtons[] = {"ItemUse1", "ItemUse2", "ItemUse3"};
+constexpr double kArmWait = 0.2;  // the item piece slides in for 0.1 s
 
 bool sameValues(const BoardModel& a, const BoardModel& b) {
     return std::all_of(BoardModel::tags().begin(), BoardModel::tags().end(),
@@ -121,6 +132,11 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
                 if (game_.moves % kStoredGameEvery == kStoredGameEvery - 1) checkStoredGame(view);
                 if (failure_) break;
             }
+            if (armItem(view)) {
+                lastProgress_ = now();
+                wait(kArmWait);
+                continue;
+            }
             if (move(view))
                 lastProgress_ = now();
             else
@@ -148,10 +164,37 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
     return failure_;
 }
 
-bool BotPlayer::answerPopup(const BotView&) {
+bool BotPlayer::answerPopup(const BotView& view) {
+    if (!view.hasPopup(kShop)) shopAsked_ = false;
+    if (view.hasPopup(kShop) && !shopAsked_) {
+        shopAsked_ = true;
+        const int coins = view.coins;
+        run("press", {kBuy});  // with too few coins the shop stays and is closed next time
+        if (const int after = look().coins; after < coins) {
+            watch_.coinsSpent();
+            game_.coinsSpent += coins - after;
+        }
+        return true;
+    }
     for (const char* selector : kAnswers)
         if (run("press", {selector}).empty()) return true;
     return false;
+}
+
+bool BotPlayer::armItem(const BotView& view) {
+    if (!policy_->usesItems() || view.tray->kind >= kFirstItem || view.tutorialStep >= 0 ||
+        static_cast<int>(legalMoves(view).size()) == 0)
+        return false;
+    const int free = static_cast<int>(std::count_if(view.stations.begin(), view.stations.end(),
+                                                    [](const BotView::Station& s) { return !s.occupied; }));
+    if (free > kCrowded) return false;
+    for (int slot : kItemPreference)
+        if (static_cast<int>(view.items.size()) >= slot && view.items[slot - 1] > 0)
+            return run("press", {kItemButtons[slot - 1]}).empty();
+    // None in stock: once a game, a look into the shop for a bomb.
+    if (shopVisited_) return false;
+    shopVisited_ = true;
+    return run("press", {kItemButtons[kItemPreference[0] - 1]}).empty();
 }
 
 void BotPlayer::startGame(const BotView& view) {
@@ -163,13 +206,14 @@ void BotPlayer::startGame(const BotView& view) {
     game_.highest = highestOn(view.model());
     coinsAtStart_ = view.coins;
     dieCoins_ = 0;
+    shopVisited_ = false;
     inGame_ = true;
     ended_ = false;
 }
 
 void BotPlayer::finishGame(const BotView& view) {
     game_.coinsDice = dieCoins_;
-    game_.coinsChains = coinsAtEnd_ - coinsAtStart_ - dieCoins_;
+    game_.coinsChains = coinsAtEnd_ - coinsAtStart_ - dieCoins_ + game_.coinsSpent;
     game_.coinsEnd = view.coins - coinsAtEnd_;
     if (sink_) sink_(game_);
     ++gamesDone_;
@@ -221,16 +265,27 @@ bool BotPlayer::move(const BotView& view) {
     return true;
 }
 
+bool BotPlayer::isStill(const BotView& view) {
+    const BoardModel board = view.model();
+    const bool still = lastBoard_ && *lastBoard_ == board;
+    lastBoard_ = board;
+    return still;
+}
+
 void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& outcome, bool foreseen) {
     const double start = now();
-    wait(std::max(kNextPieceSettled, kFirstMerge + kMergeStep * static_cast<double>(outcome.merges.size())) -
+    lastBoard_.reset();
+    wait((foreseen ? std::max(kNextPieceSettled,
+                              kFirstMerge + kMergeStep * static_cast<double>(outcome.merges.size()))
+                   : kItemEffects) -
          kPoll);
     BotView view;
     bool matched = false;
     while (now() - start < kSettleLimit) {
         wait(kPoll);
         view = look();
-        matched = !foreseen || sameValues(view.model(), expected);
+        // An item's own effect is not foreseen: its board counts once it has stopped changing.
+        matched = foreseen ? sameValues(view.model(), expected) : isStill(view);
         // A locked board with the foreseen dice is a magic box's blast or the end of the game.
         if (matched && (ready(view) || view.inputLocked || !view.popups.empty())) break;
     }

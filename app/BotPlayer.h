@@ -54,6 +54,9 @@ class BotPlayer {
     bool ready(const BotView& view) const;
     // Presses the button of the popup that is up; false when none answers.
     bool answerPopup(const BotView& view);
+    // Arms an item from the bar (or asks the shop for one) when the board is crowded; true when it
+    // pressed a button.
+    bool armItem(const BotView& view);
     // One move of the tray piece; false when the piece did not leave the tray.
     bool move(const BotView& view);
     // Turns the pair until it lies as the move wants; false when the game does not let it turn.
@@ -61,6 +64,8 @@ class BotPlayer {
     // After a drop: waits for the merges to end, then counts what they did.
     void settle(const BoardModel& expected, const BoardModel::Outcome& outcome, bool foreseen);
     void checkStoredGame(const BotView& view);
+    // The board is the one of the last look (kept for the next).
+    bool isStill(const BotView& view);
     void fail(const std::string& check, const std::string& detail);
     void startGame(const BotView& view);
     void finishGame(const BotView& view);
@@ -80,6 +85,8 @@ class BotPlayer {
     int gamesDone_ = 0;
     int coinsAtEnd_ = 0, coinsAtStart_ = 0, dieCoins_ = 0;
     bool cannotTurn_ = false;
+    bool shopVisited_ = false, shopAsked_ = false;
+    std::optional<BoardModel> lastBoard_;
     double lastProgress_ = 0;
     long moves_ = 0, checks_ = 0;
 };

@@ -60,6 +60,7 @@ BotMove best(const std::vector<BotMove>& moves, std::mt19937& rng, Value value) 
 
 class RandomPolicy : public BotPolicy {
   public:
+    bool usesItems() const override { return false; }
     BotMove choose(const BotView&, const std::vector<BotMove>& moves, std::mt19937& rng) const override {
         return moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
     }

@@ -30,6 +30,8 @@ class BotPolicy {
     // `moves` is never empty; the choice is one of them.
     virtual BotMove choose(const BotView& view, const std::vector<BotMove>& moves,
                            std::mt19937& rng) const = 0;
+    // Whether it arms items (and buys them) when the board runs out of room.
+    virtual bool usesItems() const { return true; }
 
     // "random", "greedy" or "lookahead"; null for any other name.
     static std::unique_ptr<BotPolicy> make(const std::string& name);

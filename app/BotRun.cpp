@@ -74,9 +74,9 @@ void writeFailure(const Player& player, uint32_t seed, const BotPlayer::Failure&
     w.EndObject();
     const fs::path file = player.folder / "failure.json";
     std::ofstream(file) << buffer.GetString() << "\n";
-    std::cerr << "dicejar: bot check " << failure.check << " broke in game " << failure.game << " at move " << failure.move << " (player "
-              << player.index << ", seed " << seed << "): " << failure.detail << "; replay in "
-              << file.string() << "\n";
+    std::cerr << "dicejar: bot check " << failure.check << " broke in game " << failure.game << " at move "
+              << failure.move << " (player " << player.index << ", seed " << seed << "): " << failure.detail
+              << "; replay in " << file.string() << "\n";
 }
 
 // One player's games in this process, each game a line of games.jsonl in its folder.
