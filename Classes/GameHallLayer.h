@@ -97,7 +97,7 @@ class GameHallLayer : public eng::Layer,
     bool hasDragged = false;
     bool liftedFirst = false;
     bool liftedSecond = false;
-    bool effectsIdle = true;  // cleared while an item's effect runs
+    bool effectsIdle = true;          // cleared while an item's effect runs
     InputHolds::Hold itemEffectHold;  // held while an item's effect runs; the effect lets go at its end
 
     // ------------ coins
@@ -183,13 +183,12 @@ class GameHallLayer : public eng::Layer,
     void resolveMerge(const std::shared_ptr<MergeChain>& chain);
     // The chains still running, oldest first.
     const std::vector<std::shared_ptr<MergeChain>>& runningChains() const { return chains_; }
-    // Depth-first search from `die` over orthogonal neighbours: every neighbour met goes into the
-    // chain's searched dice, those of the die's value also into its group (and are searched in turn).
+    // The group search of the rules' model from `die`: the dice of its value that touch it, directly
+    // or through each other, join the chain's group (in the model's depth-first order).
     void checkDeleteStation(MergeChain& chain, eng::Node* die);
     // Merges the chain's group into `start`: its dice fly to it and vanish, the score grows by their
     // values and a die of the next value takes the station; a group of 7s sets off the magic box.
     void clearDeleteVec(MergeChain& chain, eng::Node* start);
-    static bool isSearched(const MergeChain& chain, const eng::Node* die);
     // The die is on the board (in boardDice).
     bool isOnBoard(const eng::Node* die) const;
     // The first die in boardDice with that name (its station's key), or null.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/AudioCtrl.h"
+#include "Classes/BoardModel.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
@@ -20,9 +21,7 @@ using namespace gamehall;
 // ---------------------------------------------------------------- merge resolution
 
 namespace {
-constexpr size_t kMinGroup = 3;
-constexpr size_t kBigGroup = 4;  // a group this big counts as three merges of the chain
-constexpr int kBigGroupBonus = 2;
+constexpr int kBigGroupBonus = 2;  // a group of BoardModel::kBigGroup counts as three merges
 constexpr float kMergeFlight = 0.15f;
 constexpr float kMergedTail = 0.6f;  // merged dice stay in the scene, hidden, this much longer
 constexpr int kDieCoin = 10;
@@ -41,8 +40,6 @@ constexpr int kBlastEffectZ = 100, kBlastSmokeZ = 99;
 constexpr float kBlastEffectDrop = 7;
 constexpr float kBlastBang = 2, kBlastAfterBang = 1;
 constexpr long long kBlastVibration = 200;  // ms
-// The blast's victims around the box, in the order they are struck.
-constexpr int kBlastOffsets[] = {11, -9, -11, 9, -1, 1, 10, -10};
 constexpr float kVictimWait = 0.3f, kVictimGlowWait = 0.5f;
 constexpr unsigned kVictimGlows = 5;
 constexpr int kBlastShardZ = 101;
@@ -77,6 +74,16 @@ constexpr int kMagicHelpZ = 9999;
 int stationNumber(const eng::Node* die) {
     return std::atoi(die->getName().c_str());
 }
+
+// The board dice as the rules' model sees them: a station holds the first die named after it.
+BoardModel boardModel() {
+    BoardModel board;
+    for (const auto& die : GameState::getInstance()->boardDice) {
+        const int tag = stationNumber(die.get());
+        if (board.valueAt(tag) == 0) board.set(tag, die->getTag());
+    }
+    return board;
+}
 }  // namespace
 
 std::shared_ptr<MergeChain> GameHallLayer::startChain(eng::Node* first, eng::Node* second) {
@@ -91,10 +98,9 @@ std::shared_ptr<MergeChain> GameHallLayer::startChain(eng::Node* first, eng::Nod
 void GameHallLayer::resolveMerge(const std::shared_ptr<MergeChain>& chain) {
     MergeChain& c = *chain;
     c.group = {c.first};
-    c.searched = {c.first};
     // A die another chain merged away, or a blast took, starts no group.
     if (isOnBoard(c.first.get())) checkDeleteStation(c, c.first.get());
-    if (c.group.size() < kMinGroup) {
+    if (c.group.size() < BoardModel::kMinGroup) {
         if (c.pair && !c.secondDone && c.second && isOnBoard(c.second.get())) {
             c.secondDone = true;
             c.first = c.second;
@@ -113,7 +119,6 @@ void GameHallLayer::endChain(const std::shared_ptr<MergeChain>& chain) {
     const eng::Node* start = chain->first.get();
     createIncentiveWord(*chain, start->getPosition(), start->getParent() ? start->getParent() : this);
     chain->group.clear();
-    chain->searched.clear();
     chains_.erase(std::remove(chains_.begin(), chains_.end(), chain), chains_.end());
 }
 
@@ -124,27 +129,13 @@ bool GameHallLayer::isOnBoard(const eng::Node* die) const {
 }
 
 void GameHallLayer::checkDeleteStation(MergeChain& chain, eng::Node* die) {
-    const int v = stationNumber(die);
-    const int value = die->getTag();
-    // Left, right, above, below; numbers that are no station name no die.
-    const struct {
-        int offset;
-        bool allowed;
-    } steps[] = {{-1, v % 10 != 0}, {1, true}, {10, true}, {-10, v >= 10}};
-    for (const auto& step : steps) {
-        if (!step.allowed) continue;
-        eng::Node* next = getDiceByName(Station::keyOf(v + step.offset));
-        if (!next || isSearched(chain, next)) continue;
-        chain.searched.push_back(next);
-        if (next->getTag() != value) continue;
-        chain.group.push_back(next);
-        checkDeleteStation(chain, next);
+    for (int tag : boardModel().group(stationNumber(die))) {
+        eng::Node* member = getDiceByName(Station::keyOf(tag));
+        const bool inGroup =
+            std::any_of(chain.group.begin(), chain.group.end(),
+                        [member](const eng::RefPtr<eng::Node>& d) { return d.get() == member; });
+        if (member && !inGroup) chain.group.push_back(member);
     }
-}
-
-bool GameHallLayer::isSearched(const MergeChain& chain, const eng::Node* die) {
-    return std::any_of(chain.searched.begin(), chain.searched.end(),
-                       [die](const eng::RefPtr<eng::Node>& seen) { return seen.get() == die; });
 }
 
 eng::Node* GameHallLayer::getDiceByName(const std::string& name) const {
@@ -180,19 +171,18 @@ void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
     chain.point = station ? station->getPosition() : start->getPosition();
     chain.z = start->getLocalZOrder();
     chain.scoreBefore = state->score;
-    if (n < kMinGroup) {
+    if (n < BoardModel::kMinGroup) {
         chain.group.clear();
-        chain.searched.clear();
         return;
     }
-    if (n >= kBigGroup) chain.count += kBigGroupBonus;
+    if (n >= BoardModel::kBigGroup) chain.count += kBigGroupBonus;
     const std::vector<eng::RefPtr<eng::Node>> group = std::move(chain.group);
     chain.group.clear();
-    chain.searched.clear();
     removeFromDiceVec(group);
     for (const auto& die : group)
         if (die.get() == chain.second.get()) chain.second.reset();
-    if (value == DiceShape::kMagicBox) {
+    const int made = BoardModel::nextValue(value);
+    if (made == 0) {  // magic boxes blast instead
         mergeMagicBoxes(chain, start.get(), group);
         return;
     }
@@ -205,7 +195,7 @@ void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
     }
     moveDiceToTrash(chain, static_cast<int>(n), value);
     if (station) station->setStationType(true);
-    chain.first = addMergedDie(start.get(), value + 1, n, chain.point);
+    chain.first = addMergedDie(start.get(), made, n, chain.point);
 }
 
 eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t groupSize, const eng::Vec2& at) {
@@ -291,9 +281,8 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
 
 std::vector<eng::RefPtr<eng::Node>> GameHallLayer::boomSpriteVec(eng::Node* box) {
     std::vector<eng::RefPtr<eng::Node>> victims{box};
-    const int at = stationNumber(box);
-    for (int offset : kBlastOffsets)
-        if (eng::Node* die = getDiceByName(Station::keyOf(at + offset))) victims.push_back(die);
+    for (int tag : boardModel().blastVictims(stationNumber(box)))
+        if (eng::Node* die = getDiceByName(Station::keyOf(tag))) victims.push_back(die);
     return victims;
 }
 

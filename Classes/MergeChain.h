@@ -13,8 +13,8 @@ struct MergeChain {
     eng::RefPtr<eng::Node> second;  // a pair's other die, checked once the first's chain ends
     bool pair = false;
     bool secondDone = false;  // the pair's second die has been examined
-    // The running check: every die met, and those of the start's value (the group, start first).
-    std::vector<eng::RefPtr<eng::Node>> group, searched;
+    // The running check's group: the dice of the start's value that merge with it, start first.
+    std::vector<eng::RefPtr<eng::Node>> group;
     int count = 0;        // merges so far; a group of four or more counts 3
     int scoreBefore = 0;  // the score when the current merge started
     eng::Vec2 point;      // the merging station's centre

@@ -185,7 +185,7 @@ TEST_F(PlacementTest, SingleDieLandsOnItsStationAndTheNextPieceComes) {
     ASSERT_EQ(hall->runningChains().size(), 1u);
     const std::shared_ptr<MergeChain> chain = hall->runningChains()[0];
     EXPECT_EQ(chain->first.get(), die);
-    EXPECT_TRUE(chain->searched.empty()) << "checked 0.3 s after the landing";
+    EXPECT_TRUE(chain->group.empty()) << "checked 0.3 s after the landing";
     advance(0.1);
     EXPECT_TRUE(hall->runningChains().empty()) << "nothing to merge: the chain has ended";
     EXPECT_EQ(piece(hall), nullptr);
