@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
@@ -61,23 +62,6 @@ class EndGameByScript : public ::testing::Test {
     fs::path data;
     int folders = 0;
 };
-
-// 24 dice where no two neighbours are equal, station 44 free and a single 1 in the tray, which
-// fits there without a merge: the deal after it finds the board full. 120 points, 35 coins.
-std::string fullBoardSettings() {
-    std::string dice;
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 5; ++col) {
-            if (row == 4 && col == 4) continue;
-            char die[96];
-            std::snprintf(die, sizeof die, R"(%s{\"hasCoin\": false, \"pos\": \"%d%d\", \"color\": \"%d\"})",
-                          dice.empty() ? "" : ", ", row, col, (2 * row + col) % 6 + 1);
-            dice += die;
-        }
-    return R"({"wanguo": true, "coinNum": 35, "BestScore": 500, "DiceInfo": "{\"Score\": 120, \"Top\": 1,)"
-           R"( \"Down\": 0, \"DuckPercent\": 0.0, \"DiceArray\": [)" +
-           dice + R"(]}"})";
-}
 
 // Script lines from the start up to the drop that fills the board.
 const std::string kFillTheBoard = kIntoTheHall + "place 44\n";
