@@ -152,7 +152,8 @@ void answerHouseAds(const std::string& feedUrl, const eng::HttpResponse& respons
                   list.numbers[2]);
 }
 
-// The SHA-256 of a file in lower-case hex, or "" when it cannot be read.
+}  // namespace
+
 std::string sha256OfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "";
@@ -173,8 +174,6 @@ std::string sha256OfFile(const std::string& path) {
     }
     return hex;
 }
-
-}  // namespace
 
 DesktopHost::DesktopHost(const std::string& writableDir, const eng::RunConfig& run,
                          LinkOpener::Spawner spawner)

@@ -16,6 +16,9 @@ namespace host {
 
 class AdCardView;
 
+// The SHA-256 of a file in lower-case hex, or "" when it cannot be read.
+std::string sha256OfFile(const std::string& path);
+
 // The host a desktop player has: remote values and ad behaviour from `host.json`, analytics lines
 // in `analytics.jsonl`, an anonymous per-installation id, links opened in the browser, vibration
 // logged. Every answer reaches the game on a later frame, through the Director's task queue, as a

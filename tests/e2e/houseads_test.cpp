@@ -52,11 +52,12 @@ class HouseAdsByScript : public ::testing::Test {
         std::ofstream(data / "host.json") << R"({"houseAdFeed": ")" << server.url("/feed.json")
                                           << R"(", "houseAdReport": ")" << server.url("/report") << "\"}";
         RunRequest request;
-        request.args = {"--no-render", "--ads", "off", "--data-dir", data.string(), "--now", "1700000000",
-                        "--script", "-"};
+        request.args = {"--no-render", "--ads",      "off",      "--data-dir", data.string(),
+                        "--now",       "1700000000", "--script", "-"};
         // The strip is centred 400 points under the end screen's middle; its first icon 74 points in.
-        request.input = kIntoTheHall + "wait 1\nplace 44\nwait 13\ndump " + (temp.path() / "end.json").string() +
-                        "\ntap 97 294\nwait 1\ndump " + (temp.path() / "inter.json").string() + "\n";
+        request.input = kIntoTheHall + "wait 1\nplace 44\nwait 13\ndump " +
+                        (temp.path() / "end.json").string() + "\ntap 97 294\nwait 1\ndump " +
+                        (temp.path() / "inter.json").string() + "\n";
         return runDicejar(request);
     }
     rapidjson::Document dumped(const std::string& name) const { return readJsonFile(temp.path() / name); }

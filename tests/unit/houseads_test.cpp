@@ -1,7 +1,6 @@
 // House ads against a local HTTP server: the feed, the downloads and their checks, the strip, the
 // tap rule, the interstitial and the reports. Every archive served is the asset generator's sample or
 // one written here.
-#include <openssl/evp.h>
 #include <rapidjson/document.h>
 #include <zip.h>
 
@@ -70,19 +69,6 @@ std::vector<std::pair<std::string, std::string>> formFields(const std::string& b
         start = end + 1;
     }
     return fields;
-}
-
-std::string sha256Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string hex;
-    char part[3];
-    for (unsigned i = 0; i < length; ++i) {
-        std::snprintf(part, sizeof part, "%02x", digest[i]);
-        hex += part;
-    }
-    return hex;
 }
 
 eng::Vec2 centreOf(const eng::Node* node) {
@@ -242,8 +228,10 @@ TEST_F(HouseAdsTest, BadDownloadsAreLeftOutAndKeepAllReadyOff) {
         InterInstance::clearInstance();
         Ad ad = bad.first;
         if (!bad.second.empty()) serve("/ads/bad.zip", bad.second);
-        if (ad.sha256.empty())
-            ad.sha256 = sha256Hex(bad.second);  // the check passes: the archive is at fault
+        if (ad.sha256.empty()) {  // the check passes: the archive itself is at fault
+            std::ofstream(scratch, std::ios::binary) << bad.second;
+            ad.sha256 = host::sha256OfFile(scratch);
+        }
         serve("/ads/sample.zip", sample);
         runFeed({sampleAd(), ad});
         InterInstance* ads = InterInstance::getInstance();
