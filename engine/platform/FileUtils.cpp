@@ -133,6 +133,7 @@ void FileUtils::addSearchPath(const std::string& path) {
 void FileUtils::forgetFound() {
     std::lock_guard<std::mutex> lock(foundMutex_);
     found_.clear();
+    missing_.clear();
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
@@ -166,9 +167,11 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         warnOnce(name, "contains a NUL byte");
         return "";
     }
+    bool knownMissing = false;
     if (name[0] != '/') {
         std::lock_guard<std::mutex> lock(foundMutex_);
         if (auto known = found_.find(name); known != found_.end()) return known->second;
+        knownMissing = missing_.count(name) > 0;
     }
     const auto folders = lookupFolders();
     if (name[0] == '/') {
@@ -186,10 +189,12 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         return "";
     }
     // A hit is remembered only when no folder looked in so far lies in the writable folder, where
-    // files appear and vanish while the game runs.
+    // files appear and vanish while the game runs; a miss is remembered for the other folders.
     bool lasting = true;
     for (const auto& folder : folders) {
-        lasting = lasting && (writable_.empty() || folder.compare(0, writable_.size(), writable_) != 0);
+        const bool writable = !writable_.empty() && folder.compare(0, writable_.size(), writable_) == 0;
+        lasting = lasting && !writable;
+        if (knownMissing && !writable) continue;
         std::string path = folder + *relative;
         if (!isRegularFile(path)) continue;
         if (lasting) {
@@ -198,6 +203,8 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         }
         return path;
     }
+    std::lock_guard<std::mutex> lock(foundMutex_);
+    missing_.insert(name);
     return "";
 }
 

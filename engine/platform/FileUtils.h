@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -57,9 +58,11 @@ private:
     mutable std::mutex warnedMutex_;
     mutable std::set<std::string> warned_;
     // Names already found among the resources (never the writable folder, whose files come and go),
-    // so that showing a picture again does not walk every search folder on disk.
+    // so that showing a picture again does not walk every search folder on disk; and names found in
+    // none of the resource folders, for which only the folders in the writable folder are tried again.
     mutable std::mutex foundMutex_;
     mutable std::unordered_map<std::string, std::string> found_;
+    mutable std::unordered_set<std::string> missing_;
 };
 
 }  // namespace eng

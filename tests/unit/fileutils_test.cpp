@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include <unistd.h>
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +83,22 @@ TEST_F(FileUtilsTest, FilesInTheWritableFolderAreLookedUpAfreshEachTime) {
     EXPECT_EQ(read("w.txt"), "writable");
     fs::remove(base_ + "/data/w.txt");
     EXPECT_EQ(read("w.txt"), "<none>");
+}
+
+TEST_F(FileUtilsTest, AMissAmongTheResourcesIsRememberedButNotInTheWritableFolder) {
+    fu().setSearchPaths({base_ + "/data/got", "img"});
+    EXPECT_EQ(read("late.txt"), "<none>");
+    // Resources do not change while the game runs: the miss stands until the folders are set again.
+    put("res/img/late.txt", "resource");
+    EXPECT_EQ(read("late.txt"), "<none>");
+    // The writable folder and the folders inside it are still looked in, in their order.
+    put("data/late.txt", "writable");
+    EXPECT_EQ(read("late.txt"), "writable");
+    put("data/got/late.txt", "downloaded");
+    EXPECT_EQ(read("late.txt"), "downloaded");
+    fu().setSearchPaths({base_ + "/data/got", "img"});
+    fs::remove(base_ + "/data/got/late.txt");
+    EXPECT_EQ(read("late.txt"), "resource");
 }
 
 TEST_F(FileUtilsTest, NamesCannotLeaveTheServedFolders) {
