@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include "engine/core/Scene.h"
+#include "engine/platform/Settings.h"
 
 namespace eng {
 namespace {
@@ -105,6 +106,8 @@ void Director::tick(float dt) {
     }
     if (animating_ || overlay_) drawScene();
     AutoreleasePool::getInstance().clear();
+    // What the frame changed in the settings goes to disk once.
+    Settings::getInstance().writeIfChanged();
 }
 
 void Director::drawScene() {

@@ -153,7 +153,10 @@ Settings& Settings::getInstance() {
     return instance;
 }
 
+Settings::~Settings() { writeIfChanged(); }
+
 bool Settings::open(const std::string& folder) {
+    writeIfChanged();
     folder_ = folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
     path_ = folder_ + kFileName;
     values_.clear();
@@ -310,17 +313,25 @@ void Settings::setDoubleForKey(const std::string& key, double value) {
 }
 
 void Settings::deleteValueForKey(const std::string& key) {
-    if (values_.erase(key) > 0) writeFile(false);
+    if (values_.erase(key) > 0) dirty_ = true;
 }
 
 void Settings::set(const std::string& key, Value value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;  // unchanged: spare the disk
     values_[key] = std::move(value);
+    dirty_ = true;
+}
+
+void Settings::writeIfChanged() {
+    if (!dirty_) return;
+    // A failed write has logged; the next change or flush tries again.
+    dirty_ = false;
     writeFile(false);
 }
 
 void Settings::flush() {
+    dirty_ = false;
     writeFile(true);
 }
 

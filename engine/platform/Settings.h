@@ -7,11 +7,13 @@
 namespace eng {
 
 // The key-value settings store, kept in `settings.json` in the writable folder: one JSON object of
-// booleans, integers, numbers and strings. Every write replaces the file atomically (temp file, then
-// rename); flush() also syncs the file and its folder to disk. A file that cannot be read (not
-// openable, not a regular file, not a JSON object) is moved aside to the first free name of
-// `settings.json.bad`, `.bad.1`, ... and the store starts empty; the store never writes over a file it
-// could not read. A value of the wrong kind is logged once with its key, and the file as read is
+// booleans, integers, numbers and strings. Changes are kept in memory and written by
+// writeIfChanged(), which the Director calls at the end of every frame, so a burst of changes (coins
+// credited one by one) costs one write. Every write replaces the file atomically (temp file, then
+// rename); flush() writes at once and also syncs the file and its folder to disk. A file that cannot
+// be read (not openable, not a regular file, not a JSON object) is moved aside to the first free name
+// of `settings.json.bad`, `.bad.1`, ... and the store starts empty; the store never writes over a file
+// it could not read. A value of the wrong kind is logged once with its key, and the file as read is
 // copied aside once before the first write changes it.
 class Settings {
 public:
@@ -40,13 +42,16 @@ public:
     void setStringForKey(const std::string& key, const std::string& value);
     void deleteValueForKey(const std::string& key);
 
-    // Durable point (going to background, quit): fsync the file and the folder.
+    // Writes the file when a value changed since the last write (the end of a frame).
+    void writeIfChanged();
+    // Durable point (going to background, quit): writes and fsyncs the file and the folder.
     void flush();
 
     using Value = std::variant<bool, long long, double, std::string>;
 
 private:
     Settings() = default;
+    ~Settings();
     void set(const std::string& key, Value value);
     bool writeFile(bool durable);
     bool load();
@@ -67,6 +72,7 @@ private:
     mutable bool keepOriginal_ = false;  // a value was reported: copy the file aside before writing
     bool keptOriginal_ = false;
     mutable std::set<std::string> reported_;
+    bool dirty_ = false;  // values_ differ from the file
 };
 
 }  // namespace eng

@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Utf8.h"
@@ -117,6 +118,24 @@ TEST_F(SettingsTest, FileIsOneSortedObjectOfNativeJsonTypes) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// Coins credited one by one within a frame cost one write, at the frame's end.
+TEST_F(SettingsTest, ChangesReachTheFileAtTheEndOfTheFrame) {
+    Settings& s = reopen();
+    for (int coins = 1; coins <= 5; ++coins) s.setIntegerForKey("coinNum", coins);
+    EXPECT_FALSE(fs::exists(file_));
+    eng::Director::getInstance()->tick(1.0f / 60);
+    EXPECT_NE(readFile(file_).find("\"coinNum\": 5"), std::string::npos);
+
+    // Nothing changed, nothing written: a file replaced behind the store's back stays.
+    writeFile(file_, "{\"coinNum\": 9}");
+    s.setIntegerForKey("coinNum", 5);
+    eng::Director::getInstance()->tick(1.0f / 60);
+    EXPECT_EQ(readFile(file_), "{\"coinNum\": 9}");
+    s.deleteValueForKey("coinNum");
+    s.flush();
+    EXPECT_EQ(readFile(file_), "{}\n");
+}
+
 TEST_F(SettingsTest, MissingKeysAndOtherTypesGiveTheDefault) {
     writeFile(file_, R"({"b": false, "i": 5, "d": 2.5, "s": "9", "big": 9999999999, "n": null, "arr": [1]})");
     Settings& s = reopen();
@@ -208,7 +227,10 @@ TEST_F(SettingsTest, KillAtAnyMomentLeavesAWholeWrittenVersion) {
             s.setIntegerForKey("fixedInt", 7);
             s.setStringForKey("fixedText", "ünïcødé");
             int n = std::atoi(s.getStringForKey("big", "0").c_str());
-            for (int i = 0; i < 100'000; ++i) s.setStringForKey("big", bigValue(++n));
+            for (int i = 0; i < 100'000; ++i) {
+                s.setStringForKey("big", bigValue(++n));
+                s.writeIfChanged();  // as at the end of each frame
+            }
             _exit(0);
         }
         usleep(static_cast<useconds_t>(delayUs(rng)));
