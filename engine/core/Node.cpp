@@ -326,12 +326,16 @@ void Node::cleanup() {
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!visible_) return;
+    // At opacity 0 a node adds nothing to the picture, nor do its children when the opacity
+    // cascades to them; the shape of a clip mask counts whatever its opacity.
+    const bool transparent = displayedOpacity_ == 0 && !renderer.isDrawingClipMask();
+    if (transparent && cascadeOpacity_) return;
     AffineTransform transform = parentTransform * getNodeToParentTransform();
     sortAllChildren();
     size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
         children_[i]->visit(renderer, transform);
-    draw(renderer, transform);
+    if (!transparent) draw(renderer, transform);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, transform);
 }
 

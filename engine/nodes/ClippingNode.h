@@ -6,7 +6,8 @@ namespace eng {
 // Shows its children only where its stencil node draws (or, inverted, only where it does not).
 // The stencil is any node, drawn in this node's space but not shown; with an alpha threshold
 // below 1 only the stencil's texels with alpha above it count. Without a stencil the children
-// are not clipped. Clipping nodes nest.
+// are not clipped. Clipping nodes nest. A stencil that is a draw node holding one filled, upright
+// rectangle clips through the renderer's scissor instead, which costs no stencil work.
 class ClippingNode : public Node {
 public:
     static ClippingNode* create();
@@ -27,7 +28,10 @@ public:
     void cleanup() override;
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
-private:
+  private:
+    // True, with its place in the world, when the stencil is one filled rectangle kept upright.
+    bool rectangularMask(const AffineTransform& transform, Rect& world) const;
+
     RefPtr<Node> stencil_;
     float alphaThreshold_ = 1;
     bool inverted_ = false;

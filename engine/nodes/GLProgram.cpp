@@ -212,11 +212,10 @@ void GLProgramState::set(const std::string& name, const Value& v) {
     ++version_;
 }
 
-void GLProgramState::apply() const {
-    glUseProgram(program_->getName());
-    glUniform1i(program_->getUniformLocation("u_texture"), 0);
-    for (const auto& [name, value] : uniforms_) {
-        int location = program_->getUniformLocation(name);
+void GLProgramState::applyUniforms(const GLProgram& program, const std::map<std::string, Value>& values) {
+    glUniform1i(program.getUniformLocation("u_texture"), 0);
+    for (const auto& [name, value] : values) {
+        int location = program.getUniformLocation(name);
         if (location < 0) continue;
         if (const int* i = std::get_if<int>(&value))
             glUniform1i(location, *i);

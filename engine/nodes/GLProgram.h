@@ -67,8 +67,9 @@ public:
     // Raised by every change, so the renderer can tell two states of the same object apart.
     unsigned getVersion() const { return version_; }
 
-    // Makes the program current and sets every uniform (GL context required).
-    void apply() const;
+    // Sets `program`'s u_texture to unit 0 and the given uniforms; `program` must be the current
+    // one (GL context required). The renderer applies the values a draw was submitted with.
+    static void applyUniforms(const GLProgram& program, const std::map<std::string, Value>& values);
 
 private:
     void set(const std::string& name, const Value& v);

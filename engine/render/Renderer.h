@@ -88,6 +88,9 @@ public:
     virtual void beginClipMask(bool inverted, float alphaThreshold) {}
     virtual void beginClipContent() {}
     virtual void endClip() {}
+    // True between beginClipMask and beginClipContent: what is drawn then marks the mask, whatever
+    // its colour or opacity.
+    virtual bool isDrawingClipMask() const { return false; }
 
     // Rectangular clipping in world design points, nestable (the rectangles intersect).
     virtual void pushScissor(const Rect& world) {}
@@ -104,6 +107,8 @@ public:
     struct Stats {
         unsigned drawCalls = 0;
         unsigned vertices = 0;
+        unsigned stateCalls = 0;  // GL calls that set state (binds, blend, masks, uniforms)
+        unsigned uploads = 0;     // vertex buffer uploads
     };
     virtual Stats lastFrameStats() const { return {}; }
 };

@@ -11,7 +11,7 @@
 
 namespace eng {
 namespace {
-constexpr size_t kMaxBatchVertices = 65535;  // 16-bit indices
+constexpr size_t kMaxCommandVertices = 65535;
 constexpr unsigned kStencilLevels = 8;
 }  // namespace
 
@@ -51,11 +51,16 @@ void GLRenderer::restoreGL() {
     // Nothing here is 3D; the window's context starts with these off and nothing turns them on.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    state_.invalidate();
+    appliedProgram_.reset();
 }
 
 void GLRenderer::releaseGL() {
     vertices_.clear();
     indices_.clear();
+    ops_.clear();
+    appliedProgram_.reset();
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -72,77 +77,196 @@ GLRenderer::Target GLRenderer::makeTarget(unsigned framebuffer, int pixelsWide, 
     return t;
 }
 
-// ---------------------------------------------------------------- frames and batches
+// ---------------------------------------------------------------- frames
 
 void GLRenderer::beginFrame(const Size& designSize, const Color4F& clearColor) {
     flush();
     const Size& frame = Director::getInstance()->getFrameSize();
     targets_.clear();
-    targets_.push_back(makeTarget(0, static_cast<int>(frame.width), static_cast<int>(frame.height), designSize));
-    override_ = nullptr;
-    if (!vao_) return;
-    bindTarget();
+    targets_.push_back(
+        makeTarget(0, static_cast<int>(frame.width), static_cast<int>(frame.height), designSize));
+    // Whatever ran between frames (a screenshot, a texture upload) may have moved the context on.
+    state_.invalidate();
+    appliedProgram_.reset();
+    callsAtFrameStart_ = state_.calls();
     clear(clearColor, true);
 }
 
 void GLRenderer::endFrame() {
     flush();
+    frame_.stateCalls += state_.calls() - callsAtFrameStart_;
     last_ = frame_;
     frame_ = {};
+    callsAtFrameStart_ = state_.calls();
+}
+
+// ---------------------------------------------------------------- recording
+
+GLRenderer::Pass GLRenderer::currentPass() const {
+    const Target& t = targets_.back();
+    Pass pass;
+    pass.framebuffer = t.framebuffer;
+    pass.pixelsWide = t.pixelsWide;
+    pass.pixelsHigh = t.pixelsHigh;
+    if (!t.clips.empty()) {
+        const ClipLevel& top = t.clips.back();
+        const unsigned bit = 1u << (t.clips.size() - 1);
+        pass.stencil.test = true;
+        if (top.writingMask) {
+            // Every fragment fails the test and so writes its reference into this level's bit.
+            pass.stencil.writeMask = bit;
+            pass.stencil.func = GL_NEVER;
+            pass.stencil.ref = static_cast<int>(top.inverted ? 0 : bit);
+            pass.stencil.funcMask = bit;
+            pass.stencil.replaceOnFail = true;
+            pass.colorWrite = false;
+        } else {
+            // Visible only where this level and every enclosing one are set.
+            const unsigned all = (bit << 1) - 1;
+            pass.stencil.func = GL_EQUAL;
+            pass.stencil.ref = static_cast<int>(all);
+            pass.stencil.funcMask = all;
+        }
+    }
+    if (!t.scissors.empty()) {
+        pass.scissored = true;
+        pass.scissor = t.scissors.back();
+    }
+    return pass;
+}
+
+bool GLRenderer::isDrawingClipMask() const {
+    const Target& t = targets_.back();
+    return t.clipOverflow == 0 && !t.clips.empty() && t.clips.back().writingMask;
 }
 
 GLProgramState* GLRenderer::programFor(const TrianglesCommand& command) const {
-    if (override_) return override_;
+    if (isDrawingClipMask() && targets_.back().clips.back().alphaThreshold < 1) return alphaTest_.get();
     return command.program ? command.program : standard_.get();
 }
 
 void GLRenderer::drawTriangles(const TrianglesCommand& command) {
-    if (!vao_ || command.vertexCount == 0 || command.indexCount == 0 || command.vertexCount > kMaxBatchVertices)
+    if (!vao_ || command.vertexCount == 0 || command.indexCount == 0 ||
+        command.vertexCount > kMaxCommandVertices)
         return;
     Texture2D* texture = command.texture ? command.texture : white_.get();
     if (!texture->getName()) return;
-    GLProgramState* program = programFor(command);
-    if (texture != batchTexture_.get() || program != batchProgram_.get() || program->getVersion() != batchVersion_ ||
-        !(command.blend == batchBlend_) || vertices_.size() + command.vertexCount > kMaxBatchVertices)
-        flush();
-    if (indices_.empty()) {
-        batchTexture_ = texture;
-        batchProgram_ = program;
-        batchVersion_ = program->getVersion();
-        batchBlend_ = command.blend;
-    }
+
     const AffineTransform m = targets_.back().projection * command.transform;
-    const auto base = static_cast<uint16_t>(vertices_.size());
+    const size_t base = vertices_.size();
+    // Beyond one edge of clip space for every vertex: nothing of it would show.
+    unsigned beyond = 0xF;
     for (size_t i = 0; i < command.vertexCount; ++i) {
         const Vertex& v = command.vertices[i];
         const Vec2 p = m.apply(v.position);
-        vertices_.push_back({p.x, p.y, v.texCoord.x, v.texCoord.y, v.color.r, v.color.g, v.color.b, v.color.a});
+        beyond &= (p.x < -1 ? 1u : 0u) | (p.x > 1 ? 2u : 0u) | (p.y < -1 ? 4u : 0u) | (p.y > 1 ? 8u : 0u);
+        vertices_.push_back(
+            {p.x, p.y, v.texCoord.x, v.texCoord.y, v.color.r, v.color.g, v.color.b, v.color.a});
+    }
+    if (beyond) {
+        vertices_.resize(base);
+        return;
+    }
+
+    GLProgramState* program = programFor(command);
+    const unsigned version = program->getVersion();
+    const Pass pass = currentPass();
+    Op* batch = ops_.empty() ? nullptr : &ops_.back();
+    if (!batch || batch->clearBits || batch->texture.get() != texture || batch->program.get() != program ||
+        batch->programVersion != version || !(batch->blend == command.blend) || !(batch->pass == pass)) {
+        Op op;
+        op.pass = pass;
+        op.texture = texture;
+        op.program = program;
+        op.programVersion = version;
+        op.uniforms = program->getUniforms();  // drawn later with the values it has now
+        op.blend = command.blend;
+        op.firstIndex = indices_.size();
+        ops_.push_back(std::move(op));
+        batch = &ops_.back();
     }
     for (size_t i = 0; i < command.indexCount; ++i)
-        indices_.push_back(static_cast<uint16_t>(base + std::min<size_t>(command.indices[i], command.vertexCount - 1)));
+        indices_.push_back(
+            static_cast<uint32_t>(base + std::min<size_t>(command.indices[i], command.vertexCount - 1)));
+    batch->indexCount += command.indexCount;
 }
 
+void GLRenderer::recordClear(unsigned bits, const Color4F& color, int stencilValue,
+                             unsigned stencilWriteMask) {
+    if (!vao_) return;
+    Op op;
+    op.pass = currentPass();
+    op.pass.stencil.writeMask = stencilWriteMask;
+    op.clearBits = bits;
+    op.clearColor = color;
+    op.clearStencil = stencilValue;
+    ops_.push_back(std::move(op));
+}
+
+void GLRenderer::clear(const Color4F& color, bool depthAndStencil) {
+    GLbitfield bits = GL_COLOR_BUFFER_BIT;
+    if (depthAndStencil) bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    recordClear(bits, color, 0, 0xFF);
+}
+
+// ---------------------------------------------------------------- running what was recorded
+
 void GLRenderer::flush() {
-    if (indices_.empty()) return;
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(GpuVertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
-                 indices_.data(), GL_STREAM_DRAW);
-    batchProgram_->apply();
-    glEnable(GL_BLEND);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, batchTexture_->getName());
-    glBlendFunc(batchBlend_.src, batchBlend_.dst);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
-    glBindVertexArray(0);
-    ++frame_.drawCalls;
-    frame_.vertices += static_cast<unsigned>(vertices_.size());
+    if (ops_.empty() || !vao_) {
+        vertices_.clear();
+        indices_.clear();
+        ops_.clear();
+        return;
+    }
+    state_.bindVertexArray(vao_);
+    if (!indices_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(GpuVertex)),
+                     vertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                     indices_.data(), GL_STREAM_DRAW);
+        ++frame_.uploads;
+        frame_.stateCalls += 1;  // the buffer's bind
+        frame_.vertices += static_cast<unsigned>(vertices_.size());
+    }
+    for (const Op& op : ops_) run(op);
+    // Others may bind element buffers of their own; ours stays with our vertex array.
+    state_.bindVertexArray(0);
     vertices_.clear();
     indices_.clear();
-    batchTexture_.reset();
-    batchProgram_.reset();
+    ops_.clear();
+}
+
+void GLRenderer::run(const Op& op) {
+    const Pass& pass = op.pass;
+    state_.bindFramebuffer(pass.framebuffer);
+    state_.viewport(pass.pixelsWide, pass.pixelsHigh);
+    state_.stencil(pass.stencil);
+    state_.colorMask(pass.colorWrite);
+    state_.scissor(pass.scissored ? &pass.scissor : nullptr);
+    if (op.clearBits) {
+        state_.clearColor(op.clearColor);
+        state_.clearStencil(op.clearStencil);
+        if (op.clearBits & GL_DEPTH_BUFFER_BIT) glDepthMask(GL_TRUE);
+        glClear(op.clearBits);
+        return;
+    }
+    applyProgram(op);
+    state_.bindTexture(op.texture->getName());
+    state_.blend(op.blend.src, op.blend.dst);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(op.firstIndex * sizeof(uint32_t)));
+    ++frame_.drawCalls;
+}
+
+void GLRenderer::applyProgram(const Op& op) {
+    const GLProgram& program = *op.program->getProgram();
+    state_.useProgram(program.getName());
+    if (appliedProgram_.get() == op.program.get() && appliedVersion_ == op.programVersion) return;
+    GLProgramState::applyUniforms(program, op.uniforms);
+    frame_.stateCalls += 1 + static_cast<unsigned>(op.uniforms.size());
+    appliedProgram_ = op.program;
+    appliedVersion_ = op.programVersion;
 }
 
 void GLRenderer::addCustomCommand(const std::function<void()>& command) {
@@ -150,131 +274,54 @@ void GLRenderer::addCustomCommand(const std::function<void()>& command) {
     if (vao_ && command) command();
 }
 
-void GLRenderer::clear(const Color4F& color, bool depthAndStencil) {
-    flush();
-    if (!vao_) return;
-    glClearColor(color.r, color.g, color.b, color.a);
-    GLbitfield bits = GL_COLOR_BUFFER_BIT;
-    if (depthAndStencil) {
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xFF);
-        glClearDepthf(1);
-        glClearStencil(0);
-        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    }
-    glClear(bits);
-    applyStencil();
-}
-
 // ---------------------------------------------------------------- targets
-
-void GLRenderer::bindTarget() {
-    const Target& t = targets_.back();
-    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    glViewport(0, 0, t.pixelsWide, t.pixelsHigh);
-    applyStencil();
-    applyScissor();
-}
 
 void GLRenderer::pushRenderTarget(Framebuffer* target) {
     if (!target) return;
-    flush();
-    const Size points(static_cast<float>(target->getPixelsWide()), static_cast<float>(target->getPixelsHigh()));
-    targets_.push_back(makeTarget(target->getName(), target->getPixelsWide(), target->getPixelsHigh(), points));
-    if (vao_) bindTarget();
+    const Size points(static_cast<float>(target->getPixelsWide()),
+                      static_cast<float>(target->getPixelsHigh()));
+    targets_.push_back(
+        makeTarget(target->getName(), target->getPixelsWide(), target->getPixelsHigh(), points));
 }
 
 void GLRenderer::popRenderTarget() {
     if (targets_.size() < 2) return;
+    // What went into the target is drawn now, while its framebuffer surely lives.
     flush();
     targets_.pop_back();
-    if (vao_) bindTarget();
 }
 
 // ---------------------------------------------------------------- clipping
 
-void GLRenderer::applyStencil() {
-    if (!vao_) return;
-    const Target& t = targets_.back();
-    override_ = nullptr;
-    if (t.clips.empty()) {
-        glDisable(GL_STENCIL_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        return;
-    }
-    glEnable(GL_STENCIL_TEST);
-    const ClipLevel& top = t.clips.back();
-    const GLuint bit = 1u << (t.clips.size() - 1);
-    if (top.writingMask) {
-        // Every fragment fails the test and so writes its reference into this level's bit.
-        glStencilMask(bit);
-        glStencilFunc(GL_NEVER, top.inverted ? 0 : bit, bit);
-        glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        if (top.alphaThreshold < 1) {
-            alphaTest_->setUniformFloat("u_alphaThreshold", top.alphaThreshold);
-            override_ = alphaTest_.get();
-        }
-    } else {
-        // Visible only where this level and every enclosing one are set.
-        const GLuint all = (bit << 1) - 1;
-        glStencilMask(0);
-        glStencilFunc(GL_EQUAL, static_cast<GLint>(all), all);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
-}
-
 void GLRenderer::beginClipMask(bool inverted, float alphaThreshold) {
-    flush();
     Target& t = targets_.back();
     if (t.clips.size() >= kStencilLevels || t.clipOverflow > 0) {
         if (t.clipOverflow++ == 0) LOG_WARN("render: clipping nested deeper than %u levels is not clipped", kStencilLevels);
         return;
     }
-    t.clips.push_back({inverted, alphaThreshold, true});
-    if (!vao_) return;
+    t.clips.push_back({inverted, alphaThreshold, false});
     // Start this level's bit as "outside the mask"; the mask's fragments flip it.
-    glStencilMask(1u << (t.clips.size() - 1));
-    glClearStencil(inverted ? 0xFF : 0);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    applyStencil();
+    recordClear(GL_STENCIL_BUFFER_BIT, {}, inverted ? 0xFF : 0, 1u << (t.clips.size() - 1));
+    t.clips.back().writingMask = true;
+    if (alphaThreshold < 1) alphaTest_->setUniformFloat("u_alphaThreshold", alphaThreshold);
 }
 
 void GLRenderer::beginClipContent() {
-    flush();
     Target& t = targets_.back();
     if (t.clipOverflow > 0 || t.clips.empty()) return;
     t.clips.back().writingMask = false;
-    applyStencil();
 }
 
 void GLRenderer::endClip() {
-    flush();
     Target& t = targets_.back();
     if (t.clipOverflow > 0) {
         --t.clipOverflow;
         return;
     }
-    if (t.clips.empty()) return;
-    t.clips.pop_back();
-    applyStencil();
-}
-
-void GLRenderer::applyScissor() {
-    if (!vao_) return;
-    const Target& t = targets_.back();
-    if (t.scissors.empty()) {
-        glDisable(GL_SCISSOR_TEST);
-        return;
-    }
-    const PixelRect& r = t.scissors.back();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r.x, r.y, r.w, r.h);
+    if (!t.clips.empty()) t.clips.pop_back();
 }
 
 void GLRenderer::pushScissor(const Rect& world) {
-    flush();
     Target& t = targets_.back();
     // Design points to pixels through the projection; clip space runs -1..1 over the target.
     auto toPixels = [&t](const Vec2& p) {
@@ -292,15 +339,11 @@ void GLRenderer::pushScissor(const Rect& world) {
         y1 = std::min(y1, outer.y + outer.h);
     }
     t.scissors.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
-    applyScissor();
 }
 
 void GLRenderer::popScissor() {
-    flush();
     Target& t = targets_.back();
-    if (t.scissors.empty()) return;
-    t.scissors.pop_back();
-    applyScissor();
+    if (!t.scissors.empty()) t.scissors.pop_back();
 }
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -7,13 +9,18 @@
 #include "engine/nodes/Texture2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GLContext.h"
+#include "engine/render/gl/GLStateCache.h"
 
 namespace eng {
 
 // The GLES 3 backend. Vertices are moved to clip space on the CPU (node transform, then the
-// projection of the current target), gathered while texture, program state and blend stay the
-// same, and drawn with one glDrawElements per batch. It draws into the context current on the
-// main thread; the window (or a test) makes that context.
+// projection of the current target); triangles wholly outside the target are dropped. Draws are
+// gathered while texture, program state (and its uniform values), blend and clipping stay the same,
+// and a frame's batches and clears are recorded with the target and masks they go through and run
+// at flush(): all their vertices go to the GPU in one upload, then each batch is one glDrawElements,
+// with a GL call only where a state changes. flush() runs at the end of a frame, before a custom
+// command and before pixels are read back. It draws into the context current on the main thread;
+// the window (or a test) makes that context.
 class GLRenderer : public Renderer, public GLResource {
 public:
     GLRenderer();
@@ -35,6 +42,7 @@ public:
     void popRenderTarget() override;
     void clear(const Color4F& color, bool depthAndStencil) override;
 
+    bool isDrawingClipMask() const override;
     Stats lastFrameStats() const override { return last_; }
 
     void releaseGL() override;
@@ -50,9 +58,7 @@ private:
         float alphaThreshold;
         bool writingMask;
     };
-    struct PixelRect {
-        int x, y, w, h;
-    };
+    using PixelRect = GLStateCache::Rect;
     // The window or an offscreen surface, with its own clipping state.
     struct Target {
         unsigned framebuffer = 0;
@@ -62,27 +68,55 @@ private:
         unsigned clipOverflow = 0;  // levels beyond the stencil's 8 bits, not clipping
         std::vector<PixelRect> scissors;
     };
+    // Where and through which masks a recorded draw or clear lands.
+    struct Pass {
+        unsigned framebuffer = 0;
+        int pixelsWide = 0, pixelsHigh = 0;
+        GLStateCache::Stencil stencil;
+        bool colorWrite = true;
+        bool scissored = false;
+        PixelRect scissor;
+        bool operator==(const Pass& o) const {
+            return framebuffer == o.framebuffer && pixelsWide == o.pixelsWide && pixelsHigh == o.pixelsHigh &&
+                   stencil == o.stencil && colorWrite == o.colorWrite && scissored == o.scissored &&
+                   (!scissored || scissor == o.scissor);
+        }
+    };
+    // A batch of indexed triangles, or (with clearBits) a clear of the pass's target.
+    struct Op {
+        Pass pass;
+        RefPtr<Texture2D> texture;
+        RefPtr<GLProgramState> program;
+        unsigned programVersion = 0;
+        std::map<std::string, GLProgramState::Value> uniforms;
+        BlendFunc blend;
+        size_t firstIndex = 0, indexCount = 0;
+        unsigned clearBits = 0;
+        Color4F clearColor;
+        int clearStencil = 0;
+    };
 
     static Target makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Size& points);
-    void bindTarget();
-    void applyStencil();
-    void applyScissor();
+    Pass currentPass() const;
     GLProgramState* programFor(const TrianglesCommand& command) const;
+    void recordClear(unsigned bits, const Color4F& color, int stencilValue, unsigned stencilWriteMask);
+    void run(const Op& op);
+    void applyProgram(const Op& op);
 
     std::vector<Target> targets_;  // [0] is the window
     std::vector<GpuVertex> vertices_;
-    std::vector<uint16_t> indices_;
-    RefPtr<Texture2D> batchTexture_;
-    RefPtr<GLProgramState> batchProgram_;
-    unsigned batchVersion_ = 0;
-    BlendFunc batchBlend_;
+    std::vector<uint32_t> indices_;
+    std::vector<Op> ops_;
 
     RefPtr<Texture2D> white_;
     RefPtr<GLProgramState> standard_;
     RefPtr<GLProgramState> alphaTest_;
-    GLProgramState* override_ = nullptr;  // while a clip mask is written with an alpha threshold
+    GLStateCache state_;
+    RefPtr<GLProgramState> appliedProgram_;  // whose uniforms the context holds
+    unsigned appliedVersion_ = 0;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     Stats frame_, last_;
+    unsigned callsAtFrameStart_ = 0;
 };
 
 }  // namespace eng
