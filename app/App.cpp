@@ -16,6 +16,7 @@
 
 #include "Classes/HostBridge.h"
 #include "engine/core/Director.h"
+#include "engine/nodes/TextureCache.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
@@ -92,6 +93,8 @@ int App::setUp() {
     eng::Director* director = eng::Director::getInstance();
     director->setRenderer(nullptr);
     director->setFrameSize(config.frameSize);
+    // Logic only: a picture's size is all the game reads of it.
+    eng::TextureCache::getInstance().setSizesOnly(config.renderMode == eng::RunConfig::RenderMode::NoRender);
     if (config.renderMode != eng::RunConfig::RenderMode::NoRender && !setUpDrawing()) return kExitNoStart;
     set_ = true;
     startHost();

@@ -67,6 +67,7 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string& texture
         LOG_WARN("sprite sheet %s: %s", plist.c_str(), why);
         return false;
     };
+    LOG_DEBUG("sprite sheet %s: reading", plist.c_str());
     std::optional<PlistValue> doc = Plist::load(plist);
     if (!doc || (*doc)["frames"].type() != PlistValue::Type::Dict) return failOnce("cannot be read as a sprite sheet");
 

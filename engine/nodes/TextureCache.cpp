@@ -12,14 +12,25 @@ namespace eng {
 namespace {
 TextureCache* g_instance = nullptr;
 
-// Reads and decodes a file; on failure the reason goes to `error`.
-std::optional<Image> readPicture(const std::string& fullPath, std::string& error) {
+// Reads and decodes a file (only its size when `sizeOnly`: the picture then has no pixels); on
+// failure the reason goes to `error`.
+std::optional<TextureCache::Picture> readPicture(const std::string& fullPath, bool sizeOnly,
+                                                 std::string& error) {
+    LOG_DEBUG("texture: reading %s", fullPath.c_str());
     std::optional<std::vector<unsigned char>> bytes = FileUtils::getInstance().getDataFromFile(fullPath);
     if (!bytes) {
         error = "cannot be read";
         return std::nullopt;
     }
-    return Image::decode(*bytes, &error);
+    if (sizeOnly) {
+        std::optional<Size> size = Image::readSize(*bytes, &error);
+        if (!size) return std::nullopt;
+        return TextureCache::Picture{{}, static_cast<int>(size->width), static_cast<int>(size->height)};
+    }
+    std::optional<Image> image = Image::decode(*bytes, &error);
+    if (!image) return std::nullopt;
+    const int w = image->width(), h = image->height();
+    return TextureCache::Picture{std::move(*image), w, h};
 }
 }  // namespace
 
@@ -53,10 +64,12 @@ std::string TextureCache::keyFor(const std::string& name) const {
     return name.empty() ? std::string() : FileUtils::getInstance().fullPathForFilename(name);
 }
 
-Texture2D* TextureCache::insert(const std::string& fullPath, const Image& image) {
+Texture2D* TextureCache::insert(const std::string& fullPath, const Picture& picture) {
     auto it = textures_.find(fullPath);
     if (it != textures_.end()) return it->second.get();
-    Texture2D* texture = Texture2D::createWithImage(image);
+    // A picture without pixels still has its size; its file is read again if a context comes.
+    Texture2D* texture = picture.pixels.empty() ? Texture2D::createEmpty(picture.width, picture.height)
+                                                : Texture2D::createWithImage(picture.pixels);
     if (!texture) return nullptr;
     texture->setPath(fullPath);
     textures_.emplace(fullPath, texture);
@@ -71,12 +84,12 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     }
     if (Texture2D* cached = getTextureForKey(key)) return cached;
     std::string error;
-    std::optional<Image> image = readPicture(key, error);
-    if (!image) {
+    std::optional<Picture> picture = readPicture(key, sizesOnly_, error);
+    if (!picture) {
         warnOnce(name, error);
         return nullptr;
     }
-    return insert(key, *image);
+    return insert(key, *picture);
 }
 
 void TextureCache::addImageAsync(const std::string& name, Callback callback) {
@@ -99,7 +112,7 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     queue.beginWork();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back({key, std::move(callback)});
+        jobs_.push_back({key, std::move(callback), sizesOnly_});
         if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
     }
     wake_.notify_one();
@@ -116,7 +129,8 @@ void TextureCache::workerLoop() {
             jobs_.pop_front();
         }
         auto error = std::make_shared<std::string>();
-        auto image = std::make_shared<std::optional<Image>>(readPicture(job.fullPath, *error));
+        auto image =
+            std::make_shared<std::optional<Picture>>(readPicture(job.fullPath, job.sizeOnly, *error));
         TaskQueue& queue = Director::getInstance()->getTaskQueue();
         queue.post([path = job.fullPath, callback = std::move(job.callback), image, error] {
             TextureCache* cache = peekInstance();

@@ -38,19 +38,32 @@ public:
     void removeAllTextures();
     size_t getTextureCount() const { return textures_.size(); }
 
-private:
+    // With nothing ever drawn (--no-render) only sizes matter: pictures read from then on have
+    // their PNG header read, not their pixels decoded. Should a context come after all, each such
+    // texture reads its file again.
+    void setSizesOnly(bool sizesOnly) { sizesOnly_ = sizesOnly; }
+
+    // What a file gave: its pixels (none when only the size was read) and its size.
+    struct Picture {
+        Image pixels;
+        int width = 0, height = 0;
+    };
+
+  private:
     TextureCache();
     struct Job {
         std::string fullPath;
         Callback callback;
+        bool sizeOnly;
     };
     std::string keyFor(const std::string& name) const;
-    Texture2D* insert(const std::string& fullPath, const Image& image);
+    Texture2D* insert(const std::string& fullPath, const Picture& picture);
     void warnOnce(const std::string& name, const std::string& why);
     void workerLoop();
 
     std::map<std::string, RefPtr<Texture2D>> textures_;
     std::set<std::string> warned_;
+    bool sizesOnly_ = false;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -11,21 +11,14 @@
 namespace eng {
 namespace {
 constexpr png_uint_32 kMaxSide = 16384;
-}  // namespace
 
-Image::Image(int width, int height, bool premultiplied)
-    : width_(std::max(0, width)),
-      height_(std::max(0, height)),
-      premultiplied_(premultiplied),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
-
-std::optional<Image> Image::decode(const std::vector<unsigned char>& bytes, std::string* error) {
-    auto fail = [error](const std::string& why) -> std::optional<Image> {
+// Reads the header into `png`; false with the reason in `error` (and `png` freed) when it cannot.
+bool beginRead(png_image& png, const std::vector<unsigned char>& bytes, std::string* error) {
+    auto fail = [error](const std::string& why) {
         if (error) *error = why;
-        return std::nullopt;
+        return false;
     };
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail("not a PNG file");
-    png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return fail(png.message);
@@ -34,12 +27,37 @@ std::optional<Image> Image::decode(const std::vector<unsigned char>& bytes, std:
         png_image_free(&png);
         return fail("picture too large");
     }
-    png.format = PNG_FORMAT_RGBA;
-    Image image(static_cast<int>(png.width), static_cast<int>(png.height), false);
-    if (image.empty()) {
+    if (png.width == 0 || png.height == 0) {
         png_image_free(&png);
         return fail("empty picture");
     }
+    return true;
+}
+}  // namespace
+
+Image::Image(int width, int height, bool premultiplied)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      premultiplied_(premultiplied),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
+
+std::optional<Size> Image::readSize(const std::vector<unsigned char>& bytes, std::string* error) {
+    png_image png;
+    if (!beginRead(png, bytes, error)) return std::nullopt;
+    const Size size(static_cast<float>(png.width), static_cast<float>(png.height));
+    png_image_free(&png);
+    return size;
+}
+
+std::optional<Image> Image::decode(const std::vector<unsigned char>& bytes, std::string* error) {
+    auto fail = [error](const std::string& why) -> std::optional<Image> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    png_image png;
+    if (!beginRead(png, bytes, error)) return std::nullopt;
+    png.format = PNG_FORMAT_RGBA;
+    Image image(static_cast<int>(png.width), static_cast<int>(png.height), false);
     if (!png_image_finish_read(&png, nullptr, image.data(), 0, nullptr)) return fail(png.message);
     image.premultiply();
     return image;

@@ -18,6 +18,10 @@ public:
     // Any PNG (palette, grey, 16-bit, with or without alpha), whatever the file's name says.
     // nullopt with a reason in `error` when the bytes are not a readable PNG.
     static std::optional<Image> decode(const std::vector<unsigned char>& bytes, std::string* error = nullptr);
+    // Width and height from a PNG's header alone, without decoding its pixels; nullopt with a
+    // reason in `error` when the bytes do not start a readable PNG.
+    static std::optional<Size> readSize(const std::vector<unsigned char>& bytes,
+                                        std::string* error = nullptr);
     // PNG bytes of this picture (straight alpha), or empty when it is empty.
     std::vector<unsigned char> encodePNG() const;
     // Writes a PNG file at `path` (absolute, or relative to the writable folder); false and one log
