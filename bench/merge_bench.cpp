@@ -2,10 +2,12 @@
 // the placed 2 completes five 2s, the 3 made there completes three 3s and the 4 made then three 4s.
 // Every frame from the finger's release until the chain's last coin has landed is timed: the dice
 // flying into the merge, their debris flying into the jar, the praise word and the coin flights.
-// Once without drawing (the engine's own work: scheduler, actions, events, autorelease pool) and once
-// through the GL renderer on an offscreen view, each frame waiting for the GPU to finish.
+// Once without drawing (the engine's own work: scheduler, actions, events, autorelease pool), warm
+// and cold (every cache emptied and the loading scene run first, so the merge is the run's first),
+// and once through the GL renderer on an offscreen view, each frame waiting for the GPU to finish.
 //
-// Time is the mean per frame (manual time); worst_frame_us is the slowest single frame of all runs.
+// Time is the mean per frame (manual time); worst_frame_us is the slowest single frame of all runs,
+// and worst_vs_goal its ratio to the 0.3 ms a frame may cost at most.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -21,11 +23,16 @@
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameScene.h"
 #include "Classes/GameState.h"
+#include "Classes/LoadingScene.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
 #include "app/Driver.h"
 #include "bench/OffscreenView.h"
+#include "bench/RawTriangles.h"
 #include "engine/core/Director.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/nodes/TextureCache.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
@@ -59,7 +66,9 @@ constexpr int kCoinsGained = 10 + 40;
 constexpr long kSequenceFrames = 150;
 
 constexpr int64_t kStartTime = 1'700'000'000;
-constexpr int kHoldSteps = 18;  // frames of dragging the piece from the tray over the landing station
+constexpr int kHoldSteps = 18;          // frames of dragging the piece from the tray over the landing station
+constexpr long kLoadingFrameCap = 600;  // the loading scene hands over after about 51 frames
+constexpr double kWorstFrameGoal = 0.3e-3;
 
 eng::Vec2 worldOf(const eng::Node* node) {
     return node->getParent()->convertToWorldSpace(node->getPosition());
@@ -87,8 +96,38 @@ public:
     MergeScenario(const MergeScenario&) = delete;
     MergeScenario& operator=(const MergeScenario&) = delete;
 
-    // Empty when the piece is held over the landing station; otherwise what went wrong.
-    std::string prepare() {
+    // Empty when the piece is held over the landing station; otherwise what went wrong. Cold, every
+    // cache is emptied and the hall comes through the loading scene, as at a launch.
+    std::string prepare(bool cold = false) {
+        std::string error = launch(cold);
+        if (!error.empty()) return error;
+        for (const Die& d : kCascade) hall_->placeRestoredDice(d.tag, d.value);
+        for (const Die& d : kOthers) hall_->placeRestoredDice(d.tag, d.value);
+        SpecialEfficiency::instance()->addDiceCoin(hall_->getDiceByName(Station::keyOf(kCoinTag)));
+        GameState* state = GameState::getInstance();
+        state->forcedTopValue = 2;
+        hall_->createRandomChoice(DiceShape::kSingle, 0);
+        driver_.advance(0.3);
+        if (state->inputLocked()) return "a popup holds the hall";
+        scoreBefore_ = state->score;
+        coinsBefore_ = state->coinNum;
+
+        // Dragged by its die: each move aims at what is left of the way, whatever the piece's lift.
+        eng::RefPtr<DiceShape> piece(hall_->getPiece());
+        if (!piece || !piece->getTopDice()) return "no piece in the tray";
+        const eng::Vec2 target = worldOf(hall_->getStationByTag(kLanding));
+        finger_ = worldOf(piece->getTopDice());
+        driver_.touches().down(finger_);
+        for (int i = kHoldSteps; i >= 1; --i) {
+            driver_.frames(1);
+            finger_ += (target - worldOf(piece->getTopDice())) * (1.0f / static_cast<float>(i));
+            driver_.touches().move(finger_);
+        }
+        return {};
+    }
+
+    // Empty when a fresh launch's hall runs, with an empty board, one frame after its scene came.
+    std::string launch(bool cold = false) {
         finish();
         data_ = std::make_unique<TempDir>("dicejar-bench");
         if (!data_->ok()) return "cannot make a data folder";
@@ -113,36 +152,30 @@ public:
         director->reset();
         director->setFrameSize({640, 1388});
         director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedHeight);
-        GameScene* game = GameScene::create();
-        if (!game) return "the hall's scene file could not be read";
-        director->runWithScene(game);
+        if (cold) {
+            eng::TextureCache::getInstance().removeAllTextures();
+            eng::SpriteFrameCache::getInstance().removeSpriteFrames();
+            eng::ParticleConfig::purgeCache();
+            eng::Scene* loading = LoadingScene::createScene();
+            if (!loading) return "the loading scene could not be built";
+            director->runWithScene(loading);
+            for (long frame = 0; !dynamic_cast<GameScene*>(director->getRunningScene()); ++frame) {
+                if (frame == kLoadingFrameCap) return "the loading scene did not hand over";
+                driver_.frames(1);
+            }
+        } else {
+            GameScene* game = GameScene::create();
+            if (!game) return "the hall's scene file could not be read";
+            director->runWithScene(game);
+        }
         driver_.frames(1);
         hall_ = dynamic_cast<GameHallLayer*>(state->boardNode.get());
         if (!hall_) return "no hall on the game scene";
-
-        for (const Die& d : kCascade) hall_->placeRestoredDice(d.tag, d.value);
-        for (const Die& d : kOthers) hall_->placeRestoredDice(d.tag, d.value);
-        SpecialEfficiency::instance()->addDiceCoin(hall_->getDiceByName(Station::keyOf(kCoinTag)));
-        state->forcedTopValue = 2;
-        hall_->createRandomChoice(DiceShape::kSingle, 0);
-        driver_.advance(0.3);
-        if (state->inputLocked()) return "a popup holds the hall";
-        scoreBefore_ = state->score;
-        coinsBefore_ = state->coinNum;
-
-        // Dragged by its die: each move aims at what is left of the way, whatever the piece's lift.
-        eng::RefPtr<DiceShape> piece(hall_->getPiece());
-        if (!piece || !piece->getTopDice()) return "no piece in the tray";
-        const eng::Vec2 target = worldOf(hall_->getStationByTag(kLanding));
-        finger_ = worldOf(piece->getTopDice());
-        driver_.touches().down(finger_);
-        for (int i = kHoldSteps; i >= 1; --i) {
-            driver_.frames(1);
-            finger_ += (target - worldOf(piece->getTopDice())) * (1.0f / static_cast<float>(i));
-            driver_.touches().move(finger_);
-        }
         return {};
     }
+
+    // Lets the first piece settle in the tray.
+    void settle() { driver_.advance(0.5); }
 
     struct FrameTimes {
         double total = 0, worst = 0;
@@ -198,11 +231,11 @@ private:
     int scoreBefore_ = 0, coinsBefore_ = 0;
 };
 
-void runCascade(benchmark::State& state, bool drawing) {
+void runCascade(benchmark::State& state, bool drawing, bool cold = false) {
     MergeScenario scenario(drawing);
-    // One untimed run proves the sequence happens (and loads what it draws).
+    // One untimed run proves the sequence happens (and, warm, loads what it draws).
     MergeScenario::FrameTimes check;
-    std::string error = scenario.prepare();
+    std::string error = scenario.prepare(cold);
     if (error.empty()) {
         scenario.play(check);
         error = scenario.outcome();
@@ -213,7 +246,7 @@ void runCascade(benchmark::State& state, bool drawing) {
     }
     double worst = 0;
     for (auto _ : state) {
-        error = scenario.prepare();
+        error = scenario.prepare(cold);
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
@@ -224,6 +257,7 @@ void runCascade(benchmark::State& state, bool drawing) {
         worst = std::max(worst, run.worst);
     }
     state.counters["worst_frame_us"] = worst * 1e6;
+    state.counters["worst_vs_goal"] = worst / kWorstFrameGoal;
     state.counters["frames"] = static_cast<double>(kSequenceFrames);
 }
 
@@ -231,6 +265,14 @@ void BM_CascadingMergeFrameNoDrawing(benchmark::State& state) {
     runCascade(state, false);
 }
 BENCHMARK(BM_CascadingMergeFrameNoDrawing)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+
+void BM_CascadingMergeFrameNoDrawingCold(benchmark::State& state) {
+    runCascade(state, false, true);
+}
+BENCHMARK(BM_CascadingMergeFrameNoDrawingCold)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(10);
 
 void BM_CascadingMergeFrameGL(benchmark::State& state) {
     eng::Window::Config config;
@@ -243,5 +285,62 @@ void BM_CascadingMergeFrameGL(benchmark::State& state) {
     runCascade(state, true);
 }
 BENCHMARK(BM_CascadingMergeFrameGL)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// One hall frame through the Director and the GL renderer against the floor: the same triangles
+// drawn by hand in one call with one texture on the same context (RawTriangles). Both finish on the
+// GPU before the clock stops. range(0): 0 the empty board, 1 the cascade's board of 21 dice with the
+// piece held over it. The goal is a ratio of at most 1.15.
+void BM_HallFrame(benchmark::State& state) {
+    eng::Window::Config config;
+    config.attributes = AppDelegate().contextAttributes();
+    OffscreenView view(config);
+    if (!view.ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    MergeScenario scenario(true);
+    const bool full = state.range(0) == 1;
+    std::string error = full ? scenario.prepare() : scenario.launch();
+    if (error.empty() && !full) scenario.settle();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    eng::Director* director = eng::Director::getInstance();
+    TriangleRecorder recorder;
+    director->getRunningScene()->visit(recorder, eng::AffineTransform::identity());
+    eng::Texture2D* texture = eng::TextureCache::getInstance().addImage("hall_bg.png");
+    if (!texture) {
+        state.SkipWithError("no hall background");
+        return;
+    }
+    RawTriangles floor(std::move(recorder.pieces), texture->getName());
+    const eng::Size design = director->getWinSize();
+
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        director->drawScene();
+        glFinish();
+        const Clock::time_point t1 = Clock::now();
+        floor.frame(design);
+        glFinish();
+        const Clock::time_point t2 = Clock::now();
+        ours += seconds(t1 - t0);
+        theirs += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["engine_ms"] = ours / n * 1e3;
+    state.counters["floor_ms"] = theirs / n * 1e3;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["triangles"] = static_cast<double>(floor.triangleCount());
+    const eng::Renderer::Stats stats = director->getRenderer().lastFrameStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["gl_state_calls"] = stats.stateCalls;
+    state.counters["uploads"] = stats.uploads;
+    state.SetLabel(full ? "21 dice" : "empty board");
+}
+BENCHMARK(BM_HallFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Start-up to the first interactive hall frame, headless, from a fresh and from a warm data folder,
-// and the resident memory after a minute of play. The application runs in-process through the same
-// launcher the binary uses (offscreen GL, virtual time).
+// the resident memory after a minute of play, how fast a minute of play runs headless and with
+// --no-render, and the peak memory of such a run in a process of its own. The application runs
+// in-process through the same launcher the binary uses (offscreen GL or none, virtual time).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -47,6 +51,7 @@ struct Probe {
     Clock::time_point launched;
     double hallSeconds = -1;  // real seconds from launch to the hall's first frame
     long residentKb = 0;
+    double playSeconds = -1;  // real seconds the last `play` took
 };
 
 dj::CommandTable benchCommands(Probe& probe) {
@@ -70,7 +75,9 @@ dj::CommandTable benchCommands(Probe& probe) {
     play.usage = "play S";
     play.args = {dj::ScriptCommand::Arg::Seconds};
     play.required = 1;
-    play.run = [place = *table.find("place")](const dj::ScriptCommand::Args& a, dj::ScriptContext& context) {
+    play.run = [place = *table.find("place"), &probe](const dj::ScriptCommand::Args& a,
+                                                      dj::ScriptContext& context) {
+        const Clock::time_point start = Clock::now();
         const long turns = static_cast<long>(std::stod(a[0]) / 0.7);
         for (long i = 0; i < turns; ++i) {
             for (const auto& station : GameState::getInstance()->stations)
@@ -80,6 +87,7 @@ dj::CommandTable benchCommands(Probe& probe) {
                 }
             context.driver().advance(0.7 - 0.3);  // the drag itself takes 0.3 s
         }
+        probe.playSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         return std::string();
     };
     table.add("play", std::move(play));
@@ -94,9 +102,10 @@ dj::CommandTable benchCommands(Probe& probe) {
     return table;
 }
 
-dj::Options headlessOptions(const std::string& dataDir) {
+dj::Options headlessOptions(const std::string& dataDir,
+                            eng::RunConfig::RenderMode mode = eng::RunConfig::RenderMode::Headless) {
     dj::Options options;
-    options.config.renderMode = eng::RunConfig::RenderMode::Headless;
+    options.config.renderMode = mode;
     options.config.ads = eng::RunConfig::Ads::Reward;
     options.config.mute = true;
     options.config.dataDir = dataDir;
@@ -108,10 +117,11 @@ dj::Options headlessOptions(const std::string& dataDir) {
 }
 
 // One launch running `script`; false (with the benchmark marked as failed) when it did not end well.
-bool launch(benchmark::State& state, const std::string& dataDir, const std::string& script, Probe& probe) {
+bool launch(benchmark::State& state, const std::string& dataDir, const std::string& script, Probe& probe,
+            eng::RunConfig::RenderMode mode = eng::RunConfig::RenderMode::Headless) {
     // A new process would start with a fresh game state; the previous launch's tutorial must not carry over.
     GameState::getInstance()->tutorialStep = -1;
-    dj::Options options = headlessOptions(dataDir);
+    dj::Options options = headlessOptions(dataDir, mode);
     eng::Log::setLevel(options.logLevel);
     dj::CommandTable table = benchCommands(probe);
     dj::ParsedScript parsed = dj::parseScript(script, table, options.config);
@@ -162,5 +172,54 @@ void BM_ResidentMemoryAfterAMinuteOfPlay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResidentMemoryAfterAMinuteOfPlay)->Arg(0)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+eng::RunConfig::RenderMode modeOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? eng::RunConfig::RenderMode::Headless : eng::RunConfig::RenderMode::NoRender;
+}
+
+// Seconds of game time played per real second through a minute of scripted play (goal: 4 or more).
+void BM_PlayAMinute(benchmark::State& state) {
+    double played = 0;
+    for (auto _ : state) {
+        TempFolder folder;
+        Probe probe;
+        if (!launch(state, folder.path, "untilHall\nplay 60\nquit\n", probe, modeOf(state))) return;
+        state.SetIterationTime(probe.playSeconds);
+        played += probe.playSeconds;
+    }
+    const double speed = 60.0 * static_cast<double>(state.iterations()) / played;
+    state.counters["game_s_per_real_s"] = speed;
+    state.counters["vs_goal"] = speed / 4.0;
+    state.SetLabel(state.range(0) == 0 ? "headless" : "no-render");
+}
+BENCHMARK(BM_PlayAMinute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Peak resident memory of a process that loads the game and plays a minute (BM_PlayAMinute alone,
+// in a child of this benchmark's own binary). Goals: under 100 MiB headless, 40 MiB with --no-render.
+void BM_PeakMemoryOfAMinute(benchmark::State& state) {
+    const std::string filter = "--benchmark_filter=^BM_PlayAMinute/" + std::to_string(state.range(0)) + "/";
+    const double goal = state.range(0) == 0 ? 100 : 40;
+    double peak = 0;
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (std::freopen("/dev/null", "w", stdout))
+                execl("/proc/self/exe", "dicejar_bench", filter.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child run failed");
+            return;
+        }
+        peak = std::max(peak, static_cast<double>(usage.ru_maxrss) / 1024.0);  // kilobytes
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["vs_goal"] = peak / goal;
+    state.SetLabel(state.range(0) == 0 ? "headless" : "no-render");
+}
+BENCHMARK(BM_PeakMemoryOfAMinute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,0 +1,114 @@
+#pragma once
+#include <GLES3/gl3.h>
+
+#include <vector>
+
+#include "engine/nodes/GLProgram.h"
+#include "engine/render/Renderer.h"
+
+// The floor a renderer is measured against: triangles drawn the shortest way GL allows. Each frame
+// the vertices are moved to clip space on the CPU (as any 2D renderer must), uploaded in one buffer
+// and drawn with one call, one texture and the standard sprite program, blending as sprites do.
+class RawTriangles {
+  public:
+    struct Piece {
+        std::vector<eng::Vertex> vertices;  // node space
+        std::vector<uint32_t> indices;      // into `vertices`
+        eng::AffineTransform transform;     // node space to world design points
+    };
+
+    RawTriangles(std::vector<Piece> pieces, GLuint texture) : pieces_(std::move(pieces)), texture_(texture) {
+        glGenVertexArrays(1, &vao_);
+        glGenBuffers(1, &vbo_);
+        glGenBuffers(1, &ibo_);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(8));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(16));
+        std::vector<uint32_t> indices;
+        uint32_t base = 0;
+        for (const Piece& p : pieces_) {
+            for (uint32_t i : p.indices) indices.push_back(base + i);
+            base += static_cast<uint32_t>(p.vertices.size());
+        }
+        indexCount_ = static_cast<GLsizei>(indices.size());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        vertices_.resize(base);
+    }
+    ~RawTriangles() {
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteBuffers(1, &vbo_);
+        glDeleteBuffers(1, &ibo_);
+    }
+    RawTriangles(const RawTriangles&) = delete;
+    RawTriangles& operator=(const RawTriangles&) = delete;
+
+    size_t triangleCount() const { return static_cast<size_t>(indexCount_) / 3; }
+
+    void frame(const eng::Size& design) {
+        const eng::AffineTransform projection{2 / design.width, 0, 0, 2 / design.height, -1, -1};
+        size_t n = 0;
+        for (const Piece& p : pieces_) {
+            const eng::AffineTransform m = projection * p.transform;
+            for (const eng::Vertex& v : p.vertices) {
+                const eng::Vec2 at = m.apply(v.position);
+                vertices_[n++] = {at.x,      at.y,      v.texCoord.x, v.texCoord.y,
+                                  v.color.r, v.color.g, v.color.b,    v.color.a};
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glUseProgram(eng::GLProgram::getStandard()->getName());
+        glUniform1i(eng::GLProgram::getStandard()->getUniformLocation("u_texture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(V)), vertices_.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(0);
+    }
+
+  private:
+    struct V {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    std::vector<Piece> pieces_;
+    GLuint texture_;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLsizei indexCount_ = 0;
+    std::vector<V> vertices_;
+};
+
+// Records what a tree submits to the window (draws into offscreen targets are left out), for the floor.
+class TriangleRecorder : public eng::Renderer {
+  public:
+    bool isNull() const override { return false; }
+    void drawTriangles(const eng::TrianglesCommand& c) override {
+        if (offscreen_ > 0 || c.vertexCount == 0) return;
+        RawTriangles::Piece piece;
+        piece.vertices.assign(c.vertices, c.vertices + c.vertexCount);
+        piece.indices.assign(c.indices, c.indices + c.indexCount);
+        piece.transform = c.transform;
+        pieces.push_back(std::move(piece));
+    }
+    void pushRenderTarget(eng::Framebuffer*) override { ++offscreen_; }
+    void popRenderTarget() override { --offscreen_; }
+
+    std::vector<RawTriangles::Piece> pieces;
+
+  private:
+    int offscreen_ = 0;
+};
