@@ -4,6 +4,7 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Sprite.h"
 #include "render/GLTestFixture.h"
 
@@ -148,4 +149,49 @@ TEST_F(ClippingRender, ScissorRectanglesIntersectWhenNested) {
     EXPECT_TRUE(near(at(image, 100, 100), kRed));
     EXPECT_TRUE(near(at(image, 85, 85), kBlack));
     EXPECT_TRUE(near(at(image, 120, 120), kBlack));
+}
+
+// A draw node holding one upright filled rectangle clips through the scissor: the picture is the
+// one a picture stencil of the same rectangle gives, pixel for pixel, inside a scaled parent and
+// nested in a picture clip; turned, it still clips by its shape.
+TEST_F(ClippingRender, AnUprightRectangleClipsExactlyAsItsStencilWould) {
+    auto build = [this](bool byRectangle, float turn) {
+        Node* holder = Node::create();
+        holder->setPosition(40, 30);
+        holder->setScale(1.5f);
+        ClippingNode* outer = ClippingNode::create(Sprite::create(writePicture("o.png", solid(80, 80, kWhite))));
+        outer->setPosition(60, 60);
+        Node* stencil = nullptr;
+        if (byRectangle) {
+            DrawNode* rect = DrawNode::create();
+            rect->drawSolidRect({-7, -11}, {23, 9}, Color4F(1, 1, 1, 1));
+            stencil = rect;
+        } else {
+            Sprite* picture = Sprite::create(writePicture("r.png", solid(30, 20, kWhite)));
+            picture->setPosition(8, -1);
+            stencil = picture;
+        }
+        ClippingNode* inner = ClippingNode::create(stencil);
+        inner->setPosition(10, 5);
+        inner->setRotation(turn);
+        inner->addChild(Sprite::create(redFile_));
+        outer->addChild(inner);
+        holder->addChild(outer);
+        scene()->addChild(holder);
+        return holder;
+    };
+    for (float turn : {0.f, 30.f}) {
+        SCOPED_TRACE(turn);
+        Node* byStencil = build(false, turn);
+        const Image expected = capture();
+        byStencil->removeFromParent();
+        Node* byRectangle = build(true, turn);
+        const Image actual = capture();
+        byRectangle->removeFromParent();
+        ASSERT_EQ(actual.width(), expected.width());
+        int differing = 0;
+        for (int y = 0; y < actual.height(); ++y)
+            for (int x = 0; x < actual.width(); ++x) differing += !near(actual.pixel(x, y), expected.pixel(x, y), 0);
+        EXPECT_EQ(differing, 0);
+    }
 }

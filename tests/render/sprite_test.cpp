@@ -1,5 +1,6 @@
 #include <GLES3/gl3.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/nodes/Sprite.h"
@@ -278,6 +279,59 @@ TEST_F(SpriteRender, BatchesBreakOnlyOnTextureProgramOrBlendChange) {
         frames(1);
         EXPECT_EQ(Director::getInstance()->getRenderer().lastFrameStats().drawCalls, c.drawCalls);
         holder->removeFromParent();
+    }
+}
+
+// What cannot show issues no draw: between two sprites of one texture, a sprite of another texture
+// at opacity 0 (itself or through its parent), or wholly outside the frame, leaves one draw call; a
+// sprite half in the frame is drawn. However many batches, the frame's vertices go up in one upload.
+TEST_F(SpriteRender, InvisibleSpritesIssueNoDrawAndAFrameUploadsOnce) {
+    RefPtr<Texture2D> a = Texture2D::createWithImage(solid(20, 20, kRed));
+    RefPtr<Texture2D> b = Texture2D::createWithImage(solid(20, 20, kGreen));
+    auto frameWith = [&](const std::function<void(Node*)>& addMiddle) {
+        Node* holder = Node::create();
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1) addMiddle(holder);
+            Sprite* s = Sprite::createWithTexture(a.get());
+            s->setPosition(100.f + 30 * i, 100);
+            holder->addChild(s);
+        }
+        scene()->addChild(holder);
+        frames(1);
+        holder->removeFromParent();
+        return Director::getInstance()->getRenderer().lastFrameStats();
+    };
+    auto other = [&](const Vec2& at, uint8_t opacity) {
+        Sprite* s = Sprite::createWithTexture(b.get());
+        s->setPosition(at);
+        s->setOpacity(opacity);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> middle;
+        unsigned drawCalls;
+    };
+    const Case cases[] = {
+        {"opacity 0", [&](Node* h) { h->addChild(other({200, 200}, 0)); }, 1},
+        {"parent at opacity 0",
+         [&](Node* h) {
+             Node* parent = Node::create();
+             parent->setOpacity(0);
+             parent->addChild(other({200, 200}, 255));
+             h->addChild(parent);
+         },
+         1},
+        {"left of the frame", [&](Node* h) { h->addChild(other({-11, 200}, 255)); }, 1},
+        {"above the frame", [&](Node* h) { h->addChild(other({200, 1399}, 255)); }, 1},
+        {"half in the frame", [&](Node* h) { h->addChild(other({-5, 200}, 255)); }, 3},
+        {"faint but shown", [&](Node* h) { h->addChild(other({200, 200}, 1)); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Renderer::Stats stats = frameWith(c.middle);
+        EXPECT_EQ(stats.drawCalls, c.drawCalls);
+        EXPECT_EQ(stats.uploads, 1u);
     }
 }
 

@@ -328,9 +328,11 @@ void GLRenderer::pushScissor(const Rect& world) {
         Vec2 clip = t.projection.apply(p);
         return Vec2((clip.x + 1) / 2 * t.pixelsWide, (clip.y + 1) / 2 * t.pixelsHigh);
     };
+    // The pixels whose centres lie inside, as a triangle over the rectangle would cover them.
+    auto edge = [](float x) { return static_cast<int>(std::ceil(x - 0.5f)); };
     Vec2 a = toPixels(world.origin), b = toPixels({world.getMaxX(), world.getMaxY()});
-    int x0 = static_cast<int>(std::lround(std::min(a.x, b.x))), y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
-    int x1 = static_cast<int>(std::lround(std::max(a.x, b.x))), y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+    int x0 = edge(std::min(a.x, b.x)), y0 = edge(std::min(a.y, b.y));
+    int x1 = edge(std::max(a.x, b.x)), y1 = edge(std::max(a.y, b.y));
     if (!t.scissors.empty()) {
         const PixelRect& outer = t.scissors.back();
         x0 = std::max(x0, outer.x);
