@@ -10,6 +10,8 @@
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Clock.h"
@@ -50,6 +52,13 @@ LoadingScene::Loaders LoadingScene::engineLoaders() {
     loaders.sound = [](const std::string& file, std::function<void(bool)> done) {
         eng::AudioEngine::preload(file, std::move(done));
     };
+    loaders.warmUp = [](const WarmUp& ahead) {
+        switch (ahead.kind) {
+            case WarmUp::Kind::Picture: eng::TextureCache::getInstance().addImage(ahead.file); break;
+            case WarmUp::Kind::Sheet: eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(ahead.file); break;
+            case WarmUp::Kind::Particles: eng::ParticleConfig::load(ahead.file); break;
+        }
+    };
     return loaders;
 }
 
@@ -76,6 +85,26 @@ const std::vector<std::string>& LoadingScene::soundList() {
                                                     "starttask",      "tasklose",
                                                     "taskwin"};
     return sounds;
+}
+
+const std::vector<LoadingScene::WarmUp>& LoadingScene::warmUpList() {
+    using Kind = WarmUp::Kind;
+    static const std::vector<WarmUp> files = [] {
+        std::vector<WarmUp> list = {{Kind::Sheet, "coin.plist"},          {Kind::Sheet, "drop.plist"},
+                                    {Kind::Sheet, "huang.plist"},         {Kind::Sheet, "suikuai.plist"},
+                                    {Kind::Particles, "CoinStar.plist"},  {Kind::Picture, "tishi.png"},
+                                    {Kind::Picture, "ui1/jintouying.png"}};
+        for (const char* word : {"good", "cool", "fancy", "awesome"})
+            list.push_back({Kind::Picture, std::string("lianxiao_") + word + ".png"});
+        for (int value = 1; value <= 7; ++value) {
+            const std::string n = std::to_string(value);
+            for (const std::string& picture :
+                 {"ui1/dice" + n + "_1.png", "ui1/fei" + n + ".png", "ui1/luminescence" + n + "_1.png"})
+                list.push_back({Kind::Picture, picture});
+        }
+        return list;
+    }();
+    return files;
 }
 
 eng::Scene* LoadingScene::createScene(Loaders loaders) {
@@ -109,6 +138,7 @@ bool LoadingScene::init(Loaders loaders) {
 }
 
 void LoadingScene::requestLoads(const Loaders& loaders) {
+    warmUp_ = loaders.warmUp;
     UserBehaviorReport* report = UserBehaviorReport::getInstance();
     report->FirebaseLogS("start_loading");
     report->FirebaseLogS("start_imageloading");
@@ -179,6 +209,7 @@ void LoadingScene::tickerStep() {
     }
     shownPercent_ += kPercentStep;
     showPercent();
+    if (warmUp_ && warmedUp_ < warmUpList().size()) warmUp_(warmUpList()[warmedUp_++]);
     if (barFill_)
         barFill_->setPositionX(barFill_->getPositionX() + barFill_->getContentSize().width / kSteps);
 }
