@@ -7,10 +7,12 @@
 // and once through the GL renderer on an offscreen view, each frame waiting for the GPU to finish.
 //
 // Time is the mean per frame (manual time); worst_frame_us is the slowest single frame of all runs,
-// and worst_vs_goal its ratio to the 0.3 ms a frame may cost at most.
+// and worst_vs_goal its ratio to the 0.3 ms a frame may cost at most; worst_frame_cpu_us and
+// worst_cpu_vs_goal the same in the main thread's CPU time, which other processes do not inflate.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -76,6 +78,13 @@ eng::Vec2 worldOf(const eng::Node* node) {
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// CPU time of the calling thread: unlike the wall clock, not raised by other processes taking turns.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // A fresh launch's hall with the cascade's board, the piece held over the landing station, ready to
@@ -179,17 +188,20 @@ public:
 
     struct FrameTimes {
         double total = 0, worst = 0;
+        double worstCpu = 0;  // this thread's own time: on a loaded machine, what the frame itself cost
         long frames = 0;
     };
     // The whole sequence, each frame timed into `times`; the release counts in the first frame.
     void play(FrameTimes& times) {
         for (long i = 0; i < kSequenceFrames; ++i) {
             const Clock::time_point start = Clock::now();
+            const double startCpu = threadSeconds();
             if (i == 0) driver_.touches().up(finger_);
             driver_.frames(1);
             const double spent = seconds(Clock::now() - start);
             times.total += spent;
             times.worst = std::max(times.worst, spent);
+            times.worstCpu = std::max(times.worstCpu, threadSeconds() - startCpu);
             ++times.frames;
         }
     }
@@ -244,7 +256,7 @@ void runCascade(benchmark::State& state, bool drawing, bool cold = false) {
         state.SkipWithError(error.c_str());
         return;
     }
-    double worst = 0;
+    double worst = 0, worstCpu = 0;
     for (auto _ : state) {
         error = scenario.prepare(cold);
         if (!error.empty()) {
@@ -255,9 +267,12 @@ void runCascade(benchmark::State& state, bool drawing, bool cold = false) {
         scenario.play(run);
         state.SetIterationTime(run.total / static_cast<double>(run.frames));
         worst = std::max(worst, run.worst);
+        worstCpu = std::max(worstCpu, run.worstCpu);
     }
     state.counters["worst_frame_us"] = worst * 1e6;
     state.counters["worst_vs_goal"] = worst / kWorstFrameGoal;
+    state.counters["worst_frame_cpu_us"] = worstCpu * 1e6;
+    state.counters["worst_cpu_vs_goal"] = worstCpu / kWorstFrameGoal;
     state.counters["frames"] = static_cast<double>(kSequenceFrames);
 }
 
@@ -274,10 +289,15 @@ BENCHMARK(BM_CascadingMergeFrameNoDrawingCold)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(10);
 
-void BM_CascadingMergeFrameGL(benchmark::State& state) {
+// An offscreen view with the game's context attributes.
+eng::Window::Config gameContext() {
     eng::Window::Config config;
     config.attributes = AppDelegate().contextAttributes();
-    OffscreenView view(config);
+    return config;
+}
+
+void BM_CascadingMergeFrameGL(benchmark::State& state) {
+    OffscreenView view(gameContext());
     if (!view.ok()) {
         state.SkipWithError("no GL context");
         return;
@@ -291,9 +311,7 @@ BENCHMARK(BM_CascadingMergeFrameGL)->UseManualTime()->Unit(benchmark::kMilliseco
 // GPU before the clock stops. range(0): 0 the empty board, 1 the cascade's board of 21 dice with the
 // piece held over it. The goal is a ratio of at most 1.15.
 void BM_HallFrame(benchmark::State& state) {
-    eng::Window::Config config;
-    config.attributes = AppDelegate().contextAttributes();
-    OffscreenView view(config);
+    OffscreenView view(gameContext());
     if (!view.ok()) {
         state.SkipWithError("no GL context");
         return;

@@ -4,12 +4,16 @@
 // in-process through the same launcher the binary uses (offscreen GL or none, virtual time).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Classes/AppDelegate.h"
@@ -44,6 +48,13 @@ struct TempFolder {
 
 bool hallIsRunning() {
     return dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene()) != nullptr;
+}
+
+long peakResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
 }
 
 // What the benchmark's own script commands write down.
@@ -189,32 +200,44 @@ void BM_PlayAMinute(benchmark::State& state) {
     }
     const double speed = 60.0 * static_cast<double>(state.iterations()) / played;
     state.counters["game_s_per_real_s"] = speed;
+    // The whole process's high-water mark: the run's own peak when nothing ran before it.
+    state.counters["process_peak_MiB"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
     state.counters["vs_goal"] = speed / 4.0;
     state.SetLabel(state.range(0) == 0 ? "headless" : "no-render");
 }
 BENCHMARK(BM_PlayAMinute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Peak resident memory of a process that loads the game and plays a minute (BM_PlayAMinute alone,
-// in a child of this benchmark's own binary). Goals: under 100 MiB headless, 40 MiB with --no-render.
+// Peak resident memory of a process that loads the game and plays a minute: BM_PlayAMinute run
+// alone in a child of this benchmark's own binary, which reports its process's high-water mark
+// (the child's resource usage would count the pages it shared with this process when forked).
+// Goals: under 100 MiB headless, 40 MiB with --no-render.
 void BM_PeakMemoryOfAMinute(benchmark::State& state) {
+    TempFolder folder;
     const std::string filter = "--benchmark_filter=^BM_PlayAMinute/" + std::to_string(state.range(0)) + "/";
+    const std::string out = "--benchmark_out=" + folder.path + "/child.json";
     const double goal = state.range(0) == 0 ? 100 : 40;
     double peak = 0;
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
             if (std::freopen("/dev/null", "w", stdout))
-                execl("/proc/self/exe", "dicejar_bench", filter.c_str(), static_cast<char*>(nullptr));
+                execl("/proc/self/exe", "dicejar_bench", filter.c_str(), out.c_str(), "--benchmark_out_format=json",
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
-        rusage usage{};
-        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the child run failed");
             return;
         }
-        peak = std::max(peak, static_cast<double>(usage.ru_maxrss) / 1024.0);  // kilobytes
+        std::ifstream report(folder.path + "/child.json");
+        const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+        const size_t at = text.find("\"process_peak_MiB\": ");
+        if (at == std::string::npos) {
+            state.SkipWithError("the child reported no peak");
+            return;
+        }
+        peak = std::max(peak, std::atof(text.c_str() + at + 20));
     }
     state.counters["peak_MiB"] = peak;
     state.counters["vs_goal"] = peak / goal;
