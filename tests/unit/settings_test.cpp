@@ -312,6 +312,7 @@ TEST_F(SettingsTest, WhatCannotBeReadIsMovedToAFreeNameBeforeAnythingIsWritten) 
         EXPECT_NE(logged.find("kept as " + file_ + ".bad.1"), std::string::npos) << logged;
 
         s.setIntegerForKey("coinNum", 5);
+        s.writeIfChanged();  // the frame's end
         EXPECT_EQ(kindAt(file_), 'f');
         EXPECT_EQ(kindAt(file_ + ".bad.1"), c.kept);
         fs::remove_all(file_ + ".bad.1");
@@ -356,6 +357,7 @@ TEST_F(SettingsTest, ValuesOfTheWrongKindAreLoggedOnceAndTheFileIsKeptBeforeItCh
     EXPECT_FALSE(fs::exists(file_ + ".bad")) << "reading alone changes nothing on disk";
     s.setIntegerForKey("coinNum", 150);
     s.setIntegerForKey("item1Num", 4);
+    s.writeIfChanged();  // the frame's end
     eng::Log::setFile("");
 
     const std::string logged = readFile(log);
@@ -402,6 +404,7 @@ TEST_F(SettingsTest, DoublesAndTextRoundTripAndTheFileStaysUtf8) {
     reopen();
     EXPECT_EQ(s.getStringForKey("name"), "ab\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
     s.setIntegerForKey("other", 1);
+    s.writeIfChanged();
     EXPECT_EQ(readFile(file_ + ".bad"), raw);
     EXPECT_TRUE(eng::isValidUtf8(readFile(file_)));
 }
