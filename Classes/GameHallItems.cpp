@@ -192,14 +192,7 @@ void GameHallLayer::addTipLayer() {
         open->setVisible(true);
         return;
     }
-    eng::Node* shop = LoadlytInstance::getInstance()->load("Tip", nullptr);
-    if (!shop) {
-        LOG_WARN("hall: the item shop's scene file Tip could not be read");
-        return;
-    }
-    shop->setName("tipLayer");
-    shop->setPosition(0, 0);
-    addChild(shop, kShopZ);
+    if (!openScreen("Tip", "tipLayer", kShopZ)) return;
     SpecialEfficiency::instance()->addSpriteBlurer(kShopZ - 1);
 }
 

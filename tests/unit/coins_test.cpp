@@ -23,15 +23,6 @@ namespace {
 
 using Event = eng::Control::EventType;
 
-// The control of this subtree bound to the selector, or null.
-eng::Control* controlFor(eng::Node* node, const std::string& selector) {
-    if (auto* control = dynamic_cast<eng::Control*>(node); control && control->isBoundTo(selector))
-        return control;
-    for (eng::Node* child : node->getChildren())
-        if (eng::Control* found = controlFor(child, selector)) return found;
-    return nullptr;
-}
-
 // Flying coins are the hall's sprites at draw order 199.
 int flyingCoins(eng::Node* hall) {
     int n = 0;

@@ -12,7 +12,16 @@
 #include "Classes/AppDelegate.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/Control.h"
 #include "support/EngineTest.h"
+
+// The control of this subtree bound to the selector, or null.
+inline eng::Control* controlFor(eng::Node* node, const std::string& selector) {
+    if (auto* control = dynamic_cast<eng::Control*>(node); control && control->isBoundTo(selector)) return control;
+    for (eng::Node* child : node->getChildren())
+        if (eng::Control* found = controlFor(child, selector)) return found;
+    return nullptr;
+}
 
 // A hall built the way its scene file builds it: the members the board rules use at the places the
 // design gives them, then the set-up. The game state and the replay record start fresh.
@@ -99,11 +108,12 @@ class HallTest : public EngineTest {
         return piece(hall);
     }
 
-    // Takes the tray piece by its first die and lets go with that die over station `tag`: one move
-    // a frame, each aiming at what is left of the way, so the piece's lift does not matter.
-    void dropOnStation(GameHallLayer* hall, int tag) {
+    // Takes the tray piece by its first die and lets go with that die over station `tag`.
+    void dropOnStation(GameHallLayer* hall, int tag) { releaseAt(hall, centreOf(station(hall, tag))); }
+    // Takes the tray piece by its first die and lets go with that die at `target`: one move a frame,
+    // each aiming at what is left of the way, so the piece's lift does not matter.
+    void releaseAt(GameHallLayer* hall, const eng::Vec2& target) {
         eng::RefPtr<DiceShape> held(piece(hall));
-        const eng::Vec2 target = centreOf(station(hall, tag));
         eng::Vec2 finger = worldOf(held->getTopDice());
         touchDown(finger);
         constexpr int kSteps = 18;

@@ -32,14 +32,6 @@ using Event = eng::Control::EventType;
 using Counts = std::vector<int>;
 using Tags = std::set<int>;
 
-eng::Control* controlFor(eng::Node* node, const std::string& selector) {
-    if (auto* control = dynamic_cast<eng::Control*>(node); control && control->isBoundTo(selector))
-        return control;
-    for (eng::Node* child : node->getChildren())
-        if (eng::Control* found = controlFor(child, selector)) return found;
-    return nullptr;
-}
-
 bool showsPicture(const eng::Sprite* sprite, const std::string& file) {
     if (!sprite || !sprite->getTexture()) return false;
     const std::string& path = sprite->getTexture()->getPath();
@@ -112,20 +104,6 @@ class ItemsTest : public HallTest {
     int plays(const std::string& file) const {
         return static_cast<int>(std::count_if(sound->played().begin(), sound->played().end(),
                                               [&](const auto& p) { return p.name == file; }));
-    }
-
-    // Takes the tray piece by its first die and lets go with that die at `target`.
-    void releaseAt(const eng::Vec2& target) {
-        eng::RefPtr<DiceShape> held(piece(hall));
-        eng::Vec2 finger = worldOf(held->getTopDice());
-        touchDown(finger);
-        constexpr int kSteps = 18;
-        for (int i = kSteps; i >= 1; --i) {
-            frames(1);
-            finger += (target - worldOf(held->getTopDice())) * (1.0f / static_cast<float>(i));
-            touchMove(finger);
-        }
-        touchUp(finger);
     }
 
     // Dice 1..6 in turn (no group of three) on these stations.
@@ -308,7 +286,7 @@ TEST_F(ItemsTest, AnArmedItemDroppedOnTheOpenBarGoesBack) {
         press("ItemUse3");
         advance(0.3);
         ASSERT_EQ(trayKind(), 105);
-        releaseAt(bar - eng::Vec2(20, 60));
+        releaseAt(hall, bar - eng::Vec2(20, 60));
         advance(0.1);
         EXPECT_EQ(counts(), (Counts{0, 0, open ? 1 : 0}));
         advance(0.1);
@@ -326,7 +304,7 @@ TEST_F(ItemsTest, AnArmedItemDroppedOnTheOpenBarGoesBack) {
 TEST_F(ItemsTest, TheDucksRewardsCannotBeHandedBack) {
     deal(hall, 100, 1);
     advance(0.2);
-    releaseAt(worldOf(hall->itemSlide.get()));
+    releaseAt(hall, worldOf(hall->itemSlide.get()));
     advance(0.3);
     EXPECT_EQ(trayKind(), 100);
     EXPECT_EQ(counts(), (Counts{0, 0, 0}));

@@ -25,14 +25,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The control bound to `selector` under `node`, or null.
-eng::Control* controlFor(eng::Node* node, const std::string& selector) {
-    if (auto* control = dynamic_cast<eng::Control*>(node); control && control->isBoundTo(selector)) return control;
-    for (eng::Node* child : node->getChildren())
-        if (eng::Control* found = controlFor(child, selector)) return found;
-    return nullptr;
-}
-
+// The centre of a control, in world points.
 eng::Vec2 controlCentre(const eng::Node* node) {
     const eng::Size& size = node->getContentSize();
     return node->convertToWorldSpace({size.width / 2, size.height / 2});
