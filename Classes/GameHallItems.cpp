@@ -251,13 +251,23 @@ int stationTag(const eng::Node* die) {
     return std::atoi(die->getName().c_str());
 }
 
+// Particles at `at` that leave their parent once they are done; waiting ones (not `running`) stay
+// until started with startParticles.
 eng::ParticleSystem* particleAt(const char* file, const eng::Vec2& at, bool running) {
     eng::ParticleSystem* particles = eng::ParticleSystem::create(file);
     if (!particles) return nullptr;
     particles->setPosition(at);
-    particles->setAutoRemoveOnFinish(true);
-    if (!running) particles->stopSystem();
+    if (running)
+        particles->setAutoRemoveOnFinish(true);
+    else
+        particles->stopSystem();
     return particles;
+}
+
+void startParticles(eng::ParticleSystem* particles) {
+    if (!particles) return;
+    particles->setAutoRemoveOnFinish(true);
+    particles->resetSystem();
 }
 
 }  // namespace
@@ -576,12 +586,12 @@ void GameHallLayer::launchMissile(const eng::Vec2& at) {
     if (trail) rocket->addChild(trail, -1);
     eng::ParticleSystem* smoke = particleAt("RocketStartSmoke.plist", at, false);
     if (smoke) addChild(smoke, kLaunchSmokeZ);
-    const eng::RefPtr<eng::ParticleSystem> keepSmoke(smoke);
+    const eng::RefPtr<eng::ParticleSystem> keepTrail(trail), keepSmoke(smoke);
     rocket->runAction(eng::Sequence::create(
-        eng::DelayTime::create(kRocketStart), eng::CallFunc::create([this, rocket, trail, keepSmoke, at] {
+        eng::DelayTime::create(kRocketStart), eng::CallFunc::create([this, rocket, keepTrail, keepSmoke, at] {
             rocket->setVisible(true);
-            if (trail) trail->resetSystem();
-            if (keepSmoke) keepSmoke->resetSystem();
+            startParticles(keepTrail.get());
+            startParticles(keepSmoke.get());
             eng::Sprite* puff = eng::Sprite::create("h_yan.png");
             puff->setPosition(at);
             puff->setScale(0);

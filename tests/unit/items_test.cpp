@@ -18,6 +18,7 @@
 #include "engine/core/Director.h"
 #include "engine/nodes/GLProgram.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Texture2D.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/audio/AudioEngine.h"
@@ -462,6 +463,13 @@ TEST_F(ItemsTest, MissileStrikesItsDrawnTargetsButNotItsOwnStation) {
         for (int t : targets) EXPECT_TRUE(t == 12 || others.count(t)) << t;
         const int missiles = static_cast<int>(targets.size()) - (own ? 1 : 0);
 
+        until(1.0);
+        int launchSmoke = 0;
+        for (eng::Node* child : hall->getChildren())
+            if (auto* smoke = dynamic_cast<eng::ParticleSystem*>(child);
+                smoke && child->getLocalZOrder() == 104)
+                launchSmoke += smoke->isActive();
+        EXPECT_EQ(launchSmoke, 1) << "the launch smoke starts with the rocket";
         until(1.5 + 1.0 / 60);
         EXPECT_EQ(effectSprites("h_zhunxing.png"), missiles) << "one crosshair per missile";
         until(3.85);
