@@ -175,7 +175,10 @@ void DiceShape::chooseValues() {
         state->tutorialStep -= 1;
     }
     if (state->forcedTopValue != 0) first = state->forcedTopValue;
-    if (state->forcedDownValue != 0) kind = kPair;
+    if (state->forcedDownValue != 0)
+        kind = kPair;
+    else if (state->forcedSingleKind)
+        kind = kSingle;
     if (!isDieValue(first)) first = 3;
     if (kind == kPair) {
         if (state->tutorialStep < 1) do
@@ -187,6 +190,7 @@ void DiceShape::chooseValues() {
     }
     state->forcedTopValue = 0;
     state->forcedDownValue = 0;
+    state->forcedSingleKind = false;
     shapeType_ = kind;
     topColorType_ = first;
 }

@@ -50,7 +50,8 @@ void GameHallLayer::refreshCoin() {
 
 void GameHallLayer::showCoinCount() {
     if (coinDigits.size() != kCoinDigits) return;
-    const int n = GameState::getInstance()->coinNum;
+    // Coins still flying are owned already but reach the counter when they land.
+    const int n = std::max(GameState::getInstance()->coinNum - coinsFlying_, 0);
     for (int k = 0, weight = 1; k < kCoinDigits; ++k, weight *= 10) coinDigits[k]->setNumber(n / weight % 10);
     // Leading zeros are hidden and the shown digits stay centred: 11.5 points left per extra digit.
     const int length = static_cast<int>(std::to_string(n).size());
@@ -65,7 +66,12 @@ void GameHallLayer::showCoinCount() {
 void GameHallLayer::addCoinAction(const eng::Vec2& from, int amount) {
     if (eng::Node* target = member("coinPos"))
         SpecialEfficiency::instance()->flyCoinAction(from, convertToNodeSpace(worldOf(target)));
-    coinLater(kCoinCreditDelay, [amount] { GameState::getInstance()->setCoinNum(amount); });
+    coinsFlying_ += amount;
+    GameState::getInstance()->earnCoins(amount);
+    coinLater(kCoinCreditDelay, [this, amount] {
+        coinsFlying_ -= amount;
+        refreshCoin();
+    });
 }
 
 void GameHallLayer::coinLater(float seconds, std::function<void()> call) {

@@ -1,5 +1,7 @@
 #include "Classes/GameHallLayer.h"
 
+#include <algorithm>
+
 #include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameHallShared.h"
@@ -76,6 +78,9 @@ void GameHallLayer::toGameOver() {
     GameState* state = GameState::getInstance();
     removeChildByName("DuckAlive");
     state->gameEndHold = InputHolds::getInstance()->take("game end");
+    // Chains still running belong to the lost game: they settle nothing.
+    chains_.clear();
+    state->abandonMove();
     // A task keeps the normal game it saved when it started; a lost normal game must never come back.
     // Saving stops first, then the record goes, durably: after a crash, even of the machine, the
     // store holds no saved game rather than the lost one.
@@ -196,6 +201,8 @@ void GameHallLayer::alldiceRemove() {
 void GameHallLayer::recreateFunc(const std::string& mode) {
     GameState* state = GameState::getInstance();
     const int lostScore = state->score;
+    chains_.clear();
+    state->abandonMove();
     state->sevenAllowed = false;
     state->duckPercent = 0;
     state->score = 0;
@@ -255,6 +262,10 @@ void GameHallLayer::payNewGameBonus(int bonus) {
     const eng::Vec2 to = counter ? convertToNodeSpace(worldOf(counter)) : centre;
     const eng::Vec2 via = centre + eng::Vec2(0, 100);
     auto fly = [from, via, to](int z) { SpecialEfficiency::instance()->flyCoinAction(from, via, to, z); };
+    // The bonus is the player's at once (stored even if the app is left now); the counter shows it
+    // when the new game is dealt.
+    coinsFlying_ += bonus;
+    GameState::getInstance()->setCoinNum(bonus);
     fly(kBonusCoinZ);
     scheduleOnce([fly](float) { fly(kBonusCoinZ - 1); }, kBonusCoinGap, "bonusCoin2");
     scheduleOnce(
@@ -265,15 +276,12 @@ void GameHallLayer::payNewGameBonus(int bonus) {
         2 * kBonusCoinGap, "bonusCoin3");
     scheduleOnce(
         [this, bonus](float) {
-            GameState* state = GameState::getInstance();
+            coinsFlying_ -= bonus;
+            refreshCoin();
             // A restart from the settings meanwhile began the game with its own record and piece;
             // replacing that piece could take it from under the player's finger and keep input locked.
-            if (getPiece()) {
-                state->setCoinNum(bonus);
-                return;
-            }
-            state->boardInfoToReplaySv();
-            state->setCoinNum(bonus);
+            if (getPiece()) return;
+            GameState::getInstance()->boardInfoToReplaySv();
             startNewGame(true);
         },
         kBonusDealAt, "bonusDeal");
@@ -298,18 +306,42 @@ void GameHallLayer::clearAndRescue(int pattern) {
     UserReplayTool::getInstance()->uploadRescue(pattern);
     eng::AudioEngine::stopAll();
     const RescuePattern& cleared = kRescue[pattern];
+    storeRescuedGame(cleared.tags);
+    int lastStep = 0;
     for (int i = 0; i < static_cast<int>(cleared.tags.size()); ++i) {
         const int tag = cleared.tags[i];
         const int step = cleared.step(tag, i);
+        lastStep = std::max(lastStep, step);
         if (step == 0)
             clearOneDiceEffect(tag);
         else
             runAction(eng::Sequence::create(eng::DelayTime::create(step * kRescueStep),
                                             eng::CallFunc::create([this, tag] { clearOneDiceEffect(tag); })));
     }
+    // Settled once its last die is cleared (the clearing action before it on the same timing).
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(lastStep * kRescueStep), eng::CallFunc::create([this] {
+                                  if (GameState::getInstance()->settleMove()) storeSettledGame();
+                              })));
     GameState::getInstance()->gameEndHold.release();
     removeChildByName("countDownLayer");
     removeChildByName("swallow");
+}
+
+void GameHallLayer::storeRescuedGame(const std::vector<int>& clearedTags) {
+    GameState* state = GameState::getInstance();
+    // The rescue's outcome - the board without the pattern's dice, their coins paid - is stored at
+    // once and until the clearing is over, so the paid continue survives leaving the app meanwhile.
+    SaveRecord outcome = state->currentRecord();
+    int coinsToCome = 0;
+    std::erase_if(outcome.dice, [&](const SaveRecord::Dice& die) {
+        const bool gone = std::find(clearedTags.begin(), clearedTags.end(), die.tag) != clearedTags.end();
+        if (gone && die.hasCoin) coinsToCome += kDieCoin;
+        return gone;
+    });
+    state->beginMove(std::move(outcome), coinsToCome);
+    resumeSaving();
+    state->saveInfoToFile();
 }
 
 void GameHallLayer::closeSetup() {

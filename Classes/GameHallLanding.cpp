@@ -69,8 +69,15 @@ eng::Sprite* GameHallLayer::dropDie(int value, const eng::Vec2& p, const Station
 }
 
 bool GameHallLayer::canLayOn(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second) {
+    GameState* state = GameState::getInstance();
+    // The game before the piece lands, with the piece in the tray: what a save stores until the
+    // move has settled.
+    SaveRecord before = state->currentRecord();
+    const size_t chains = chains_.size();
     // A single or item piece has no second point.
-    return second.x == 0 ? layOnSingle(piece, first) : layOnPair(piece, first, second);
+    const bool placed = second.x == 0 ? layOnSingle(piece, first) : layOnPair(piece, first, second);
+    if (chains_.size() > chains) state->beginMove(std::move(before));
+    return placed;
 }
 
 bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {

@@ -219,5 +219,6 @@ void GameHallLayer::initUI() {
         if (eng::Node* icon = member("item" + std::to_string(i + 1))) state->itemIconPos[i] = worldOf(icon);
     state->coinNum = 0;
     state->setCoinNum(readSetting(SettingsKeys::coinNum));
+    state->abandonMove();  // a move left unsettled by an earlier hall is over
     for (int i = 0; i < 3; ++i) state->itemCounts[i] = readSetting(SettingsKeys::itemNum[i]);
 }

@@ -105,8 +105,8 @@ class GameHallLayer : public eng::Layer,
     void initCoin();
     // Redraws the counter from the game state's coinNum 0.2 s later; every call makes its own redraw.
     void refreshCoin();
-    // Coins fly from `from` (a point in the hall's space) to the counter; 1.2 s later the amount is
-    // credited, even when the game ended meanwhile.
+    // Coins earned now fly from `from` (a point in the hall's space) to the counter: credited and
+    // stored at once, they reach the counter's display 1.2 s later, when the flight lands.
     void addCoinAction(const eng::Vec2& from, int amount);
     // The "+" beside the counter: opens the coin offer unless an input hold is held, at the press and
     // when its action runs, or the offer is open.
@@ -273,6 +273,7 @@ class GameHallLayer : public eng::Layer,
     // Runs `call` on the hall `seconds` later under a key of its own.
     void coinLater(float seconds, std::function<void()> call);
     unsigned coinCalls_ = 0;
+    int coinsFlying_ = 0;  // credited, not yet shown by the counter
 
     void startCustonListener();
     void listenTo(const char* name, void (*handle)(GameHallLayer&, eng::EventCustom*));
@@ -298,6 +299,8 @@ class GameHallLayer : public eng::Layer,
     eng::Node* openScreen(const char* file, const char* name, int z);
     void showContinueOffer();
     void payNewGameBonus(int bonus);
+    // The rescued game is saved again from now on, first as it is once these stations are cleared.
+    void storeRescuedGame(const std::vector<int>& clearedTags);
     // Starts saving the new game, after dealing its first piece when `deal` is set.
     void startNewGame(bool deal);
 
@@ -323,8 +326,10 @@ class GameHallLayer : public eng::Layer,
     void boomFlash(const eng::Vec2& p);
 
     // ------------ merge resolution
-    // The chain's praise, and it leaves the running chains.
+    // The chain's praise, and it leaves the running chains; the last one to end settles the move.
     void endChain(const std::shared_ptr<MergeChain>& chain);
+    // The move has settled: the game in play is stored.
+    void storeSettledGame();
     // The merge of a group of 7s: the others fly into `box`, which blasts 0.15 s later.
     void mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
                          const std::vector<eng::RefPtr<eng::Node>>& group);

@@ -13,6 +13,7 @@
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
 #include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/platform/Random.h"
 
@@ -24,7 +25,6 @@ namespace {
 constexpr int kBigGroupBonus = 2;  // a group of BoardModel::kBigGroup counts as three merges
 constexpr float kMergeFlight = 0.15f;
 constexpr float kMergedTail = 0.6f;  // merged dice stay in the scene, hidden, this much longer
-constexpr int kDieCoin = 10;
 
 // The new die's drop-in: a glow under it and a copy falling 60 points onto it while it shines.
 constexpr int kNewShadowZ = 99, kNewCopyZ = 100;
@@ -119,7 +119,17 @@ void GameHallLayer::endChain(const std::shared_ptr<MergeChain>& chain) {
     const eng::Node* start = chain->first.get();
     createIncentiveWord(*chain, start->getPosition(), start->getParent() ? start->getParent() : this);
     chain->group.clear();
-    chains_.erase(std::remove(chains_.begin(), chains_.end(), chain), chains_.end());
+    const auto gone = std::remove(chains_.begin(), chains_.end(), chain);
+    if (gone == chains_.end()) return;  // a chain of a game that has ended meanwhile
+    chains_.erase(gone, chains_.end());
+    if (GameState::getInstance()->settleMove()) storeSettledGame();
+}
+
+void GameHallLayer::storeSettledGame() {
+    // The same save as on leaving the app (nothing once the game is lost, in a task or the
+    // tutorial), through the store's atomic replace; no fsync per move, which costs ~10 ms on a
+    // busy disk: the durable point stays at leaving the app.
+    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("saveToFile");
 }
 
 bool GameHallLayer::isOnBoard(const eng::Node* die) const {

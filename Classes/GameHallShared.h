@@ -26,6 +26,7 @@ inline constexpr float kTrayDrop = -5;
 inline constexpr float kFlySeconds = 0.1f;
 inline constexpr float kFlyLift = 10;
 inline constexpr float kMergeDelay = 0.3f;
+inline constexpr int kDieCoin = 10;  // a coin die pays this when it merges or breaks
 inline constexpr float kNextPieceDelay = 0.4f;
 inline constexpr float kBackToTraySeconds = 0.2f;
 inline constexpr int kBackToTrayTag =

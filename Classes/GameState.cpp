@@ -56,7 +56,36 @@ void GameState::setCoinNum(int delta) {
     if (wanted < 0) LOG_WARN("coins: %lld is below 0; 0 kept", wanted);
     coinNum = static_cast<int>(std::clamp<long long>(wanted, 0, kMaxCoins));
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("refreshCoin");
-    writeSetting(SettingsKeys::coinNum, coinNum);
+    storeCoins();
+}
+
+void GameState::earnCoins(int amount) {
+    if (moveUnsettled()) unsettledCoins_ -= amount;
+    setCoinNum(amount);
+}
+
+void GameState::storeCoins() {
+    const long long stored = static_cast<long long>(coinNum) + (moveUnsettled() ? unsettledCoins_ : 0);
+    writeSetting(SettingsKeys::coinNum, static_cast<int>(std::clamp<long long>(stored, 0, kMaxCoins)));
+}
+
+void GameState::beginMove(SaveRecord stored, int coinsToCome) {
+    if (unsettledParts_++ > 0) return;  // joins the move already unsettled
+    unsettledRecord_ = std::move(stored);
+    unsettledCoins_ = coinsToCome;
+    storeCoins();
+}
+
+bool GameState::settleMove() {
+    if (unsettledParts_ == 0 || --unsettledParts_ > 0) return false;
+    storeCoins();
+    return true;
+}
+
+void GameState::abandonMove() {
+    if (unsettledParts_ == 0) return;
+    unsettledParts_ = 0;
+    storeCoins();
 }
 
 void GameState::addMergePoints(int points) {
@@ -102,6 +131,10 @@ void GameState::saveInfoToFile() {
 }
 
 void GameState::saveOneObj() {
+    writeSetting(SettingsKeys::DiceInfo, (moveUnsettled() ? unsettledRecord_ : currentRecord()).write());
+}
+
+SaveRecord GameState::currentRecord() const {
     SaveRecord record;
     record.score = score;
     record.top = SaveTopDice();
@@ -110,7 +143,7 @@ void GameState::saveOneObj() {
     for (const auto& dice : boardDice)
         record.dice.push_back(
             {hasCoin(dice.get()), static_cast<int>(stolByme(dice->getName())), dice->getTag()});
-    writeSetting(SettingsKeys::DiceInfo, record.write());
+    return record;
 }
 
 eng::Node* GameState::offeredDice(const char* name) const {
@@ -138,6 +171,8 @@ std::vector<SaveRecord::Dice> GameState::restoreSavedCounters() {
     if (record.top && *record.top != 0) {
         forcedTopValue = *record.top;
         if (record.down) forcedDownValue = *record.down;
+        // A saved single comes back a single: its kind is not drawn again.
+        forcedSingleKind = forcedDownValue == 0;
     }
     if (record.duckPercent && *record.duckPercent != 0) duckPercent = *record.duckPercent;
     return std::move(record.dice);

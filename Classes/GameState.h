@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class GameState : public eng::Ref {
     // Pending piece values from the saved game, consumed by the next offered piece; 0 = none.
     int forcedTopValue = 0;
     int forcedDownValue = 0;
+    bool forcedSingleKind = false;     // the pending values are a single's: no second die is drawn
     int gameTime = 0;                  // whole seconds of the current game (the "saveTime" timer)
     std::string usedItemList;          // comma-joined item uses of the current game
     eng::RefPtr<eng::Node> boardNode;  // the hall's board: parent of stations, dice, piece and popups
@@ -88,6 +90,23 @@ class GameState : public eng::Ref {
     void setCoinNum(int delta);
     // Adds merged points to the score, saturating at kMaxScore.
     void addMergePoints(int points);
+    // Coins a move earns (a merged coin die, a chain's praise): credited at once like setCoinNum, and
+    // counted as the unsettled move's, so a save meanwhile stores the count that goes with its game.
+    void earnCoins(int amount);
+
+    // The unsettled move: from a piece's landing until its last cascade step (or a rescue until its
+    // last cleared die); moves that overlap count as one. Until it has settled, a save stores
+    // `stored` - the game before the move with the piece back in the tray, or the rescue's outcome -
+    // and the coin count that goes with it: coinNum + coinsToCome - the coins earned meanwhile.
+    void beginMove(SaveRecord stored, int coinsToCome = 0);
+    // One part of the unsettled move has settled; true when it was the last, and the coins that go
+    // with the game in play are stored (the caller then stores the game).
+    bool settleMove();
+    // A new game: the unsettled move is forgotten; its coins stay earned.
+    void abandonMove();
+    bool moveUnsettled() const { return unsettledParts_ > 0; }
+    // The game in play as a save record: score, tray piece, duck meter and the board's dice.
+    SaveRecord currentRecord() const;
 
     // The game clock on boardNode: "saveTime", +1 s every second for ever.
     void startSchedule();
@@ -100,7 +119,8 @@ class GameState : public eng::Ref {
     void additemList(const std::string& entry);
 
     // The saved game. saveInfoToFile() is the guarded save: nothing while the tutorial runs or a task
-    // is played. saveOneObj() writes "DiceInfo" at once.
+    // is played. saveOneObj() writes "DiceInfo" at once: the game in play, or while a move is
+    // unsettled the game that goes with it.
     void saveInfoToFile();
     void saveOneObj();
     // Values of the offered piece's dice ("choiceNodeExit" on boardNode), 0 when absent.
@@ -127,6 +147,12 @@ class GameState : public eng::Ref {
 
   private:
     GameState() = default;
+    void storeCoins();
+
+    int unsettledParts_ = 0;
+    SaveRecord unsettledRecord_;
+    int unsettledCoins_ = 0;  // stored coins = coinNum + this, while a move is unsettled
+
     // The offered piece's die of that name, or null.
     eng::Node* offeredDice(const char* name) const;
     // Timers need the hall's board node; without it nothing is scheduled.

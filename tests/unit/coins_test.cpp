@@ -147,24 +147,27 @@ TEST_F(CoinsTest, CounterRedrawsOnlyAfterItsDelayAndTheCountStopsAtTheCap) {
 
 // ---------------------------------------------------------------- the credit of a coin flight
 
-TEST_F(CoinsTest, CoinFlightCreditsEachAmountAfterOnePointTwoSeconds) {
+TEST_F(CoinsTest, CoinFlightCreditsAtOnceAndTheCounterShowsEachAmountWhenItLands) {
     GameHallLayer* hall = makeCoinHall();
     advance(0.5);
+    auto shown = [hall] { return hall->coinDigits[1]->getNumber() * 10 + hall->coinDigits[0]->getNumber(); };
     hall->addCoinAction({200, 600}, 10);
+    EXPECT_EQ(state()->coinNum, 10);
+    EXPECT_EQ(readSetting(SettingsKeys::coinNum), 10) << "stored when earned";
     advance(0.6);
     hall->addCoinAction({300, 600}, 20);  // a second flight while the first is still under way
     EXPECT_EQ(flyingCoins(hall), 2) << "one flying coin per credit";
-
-    advance(0.55);  // 1.15 s after the first
-    EXPECT_EQ(state()->coinNum, 0);
-    advance(0.1);
-    EXPECT_EQ(state()->coinNum, 10);
-    advance(0.5);
-    EXPECT_EQ(state()->coinNum, 10) << "the second credit came early";
-    advance(0.1);
     EXPECT_EQ(state()->coinNum, 30);
-    advance(0.3);
-    EXPECT_EQ(hall->coinDigits[1]->getNumber(), 3) << "the counter shows the credit";
+
+    // The counter moves 0.2 s after each flight's 1.2 s.
+    advance(0.75);  // 1.35 s after the first
+    EXPECT_EQ(shown(), 0);
+    advance(0.1);
+    EXPECT_EQ(shown(), 10);
+    advance(0.5);
+    EXPECT_EQ(shown(), 10) << "the second amount showed early";
+    advance(0.1);
+    EXPECT_EQ(shown(), 30);
 }
 
 // ---------------------------------------------------------------- the coin offer

@@ -174,6 +174,7 @@ TEST_F(EndGameTest, RescuePatternsClearTheirStationsOnTheirTiming) {
         SCOPED_TRACE("pattern " + std::to_string(c.pattern));
         resetState();
         scene()->removeAllChildren();
+        writeSetting(SettingsKeys::DiceInfo, std::string());  // the last round's rescued game
         GameHallLayer* hall = makeHall();
         fillAllBut(hall, {});
         hall->addChild(eng::Node::create(), 200, "countDownLayer");
@@ -262,6 +263,9 @@ TEST_F(EndGameTest, NewGameAfterALossPaysTenCoinsForEveryFiftyPoints) {
         }
         EXPECT_EQ(piece(hall), nullptr);
         EXPECT_TRUE(state()->inputLocked());
+        // The bonus is the player's at once: leaving the app now keeps it.
+        EXPECT_EQ(state()->coinNum, 5 + c.bonus);
+        EXPECT_EQ(readSetting(SettingsKeys::coinNum), 5 + c.bonus);
         // Held, so that its removal at the end can be checked.
         const eng::RefPtr<eng::Label> label(hall->getChildByName<eng::Label*>("bonusLabel"));
         ASSERT_TRUE(label);
@@ -273,7 +277,6 @@ TEST_F(EndGameTest, NewGameAfterALossPaysTenCoinsForEveryFiftyPoints) {
         EXPECT_TRUE(label->isVisible());
         EXPECT_FLOAT_EQ(label->getScale(), 1);
         advance(1.4);
-        EXPECT_EQ(state()->coinNum, 5);
         EXPECT_EQ(piece(hall), nullptr);
         advance(0.1);
         EXPECT_EQ(state()->coinNum, 5 + c.bonus);

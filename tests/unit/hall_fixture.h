@@ -49,6 +49,7 @@ class HallTest : public EngineTest {
         s->boardOrigin = {};
         s->score = 0;
         s->forcedTopValue = s->forcedDownValue = s->forcedSingleValue = 0;
+        s->forcedSingleKind = false;
         s->tutorialStep = -1;
         s->sevenAllowed = false;
         s->rotationEnabled = true;

@@ -272,7 +272,7 @@ TEST_F(MergeTest, CoinsOnMergedDicePayTenEach) {
     SpecialEfficiency::instance()->addDiceCoin(hall->getDiceByName("31"));  // not in the group
     drop(12, 2);
     advance(0.31);
-    EXPECT_EQ(coinsGained(), 0);  // credited when the coin arrives
+    EXPECT_EQ(coinsGained(), 10);  // credited as it is earned; the flight only shows it
     advance(1.25);
     EXPECT_EQ(coinsGained(), 10);
 }
