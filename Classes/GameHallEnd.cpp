@@ -221,7 +221,9 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
     } else if (lostScore >= kBonusStep) {
         payNewGameBonus(lostScore / kBonusStep * kBonusPerStep);
     } else {
-        // The piece left in the tray by the lost game opens the new one.
+        // The piece left in the tray by the lost game opens the new one; its record starts with
+        // the snapshot like every game's.
+        state->boardInfoToReplaySv();
         startNewGame(false);
     }
 

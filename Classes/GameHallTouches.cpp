@@ -35,7 +35,9 @@ void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
     else
         piece->setPosition(piece->getPosition() + delta);
 
-    if (std::fabs(delta.x) > kDragStep || std::fabs(delta.y) > kDragStep) {
+    // Judged from where the finger went down, so a slow careful drag is a drag too.
+    const eng::Vec2 moved = at - touch->getStartLocation();
+    if (std::hypot(moved.x, moved.y) > kDragStep) {
         hasDragged = true;
         if (!liftedFirst) {
             piece->setPositionY(piece->getPositionY() + kLiftStep);

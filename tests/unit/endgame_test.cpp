@@ -248,6 +248,7 @@ TEST_F(EndGameTest, NewGameAfterALossPaysTenCoinsForEveryFiftyPoints) {
         state()->score = c.score;
         state()->sevenAllowed = true;
         state()->duckPercent = 40;
+        UserReplayTool::getInstance()->clearGameReplayData();  // the lost game's record was reported
 
         state()->restartGame(false);
         EXPECT_EQ(state()->score, 0);
@@ -257,6 +258,7 @@ TEST_F(EndGameTest, NewGameAfterALossPaysTenCoinsForEveryFiftyPoints) {
             // Play goes on with the lost game's last piece.
             advance(4.2);
             EXPECT_EQ(piece(hall), leftover.get());
+            EXPECT_EQ(UserReplayTool::getInstance()->finishedStepCount(), 1u) << "the new game's snapshot";
             EXPECT_EQ(state()->coinNum, 5);
             EXPECT_EQ(hall->getChildByName("bonusLabel"), nullptr);
             continue;
@@ -281,6 +283,7 @@ TEST_F(EndGameTest, NewGameAfterALossPaysTenCoinsForEveryFiftyPoints) {
         advance(0.1);
         EXPECT_EQ(state()->coinNum, 5 + c.bonus);
         EXPECT_NE(piece(hall), nullptr);
+        EXPECT_EQ(UserReplayTool::getInstance()->finishedStepCount(), 1u) << "the new game's snapshot";
         EXPECT_EQ(label->getParent(), nullptr);
     }
 }

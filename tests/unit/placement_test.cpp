@@ -1,5 +1,6 @@
 // Dragging the tray piece over the board and placing it: landing windows, partners, prompts, the
 // lift, taps that turn, drops that land or fly back, and what a placement leaves on the board.
+#include <cmath>
 #include <string>
 
 #include "Classes/SpecialEfficiency.h"
@@ -287,7 +288,9 @@ TEST_F(PlacementTest, TapsAndSmallStepsTurnAPairAndLeaveASingle) {
     DiceShape* p = dealKind(DiceShape::kPair);
     const eng::Vec2 start = firstDie();
     touchDown(start);
-    for (int i = 1; i <= 4; ++i) touchMove(start + eng::Vec2(4.0f * i, 5));  // no step above 5 points
+    // The finger wanders but never gets more than 5 points from where it went down.
+    for (const eng::Vec2& by : {eng::Vec2(3, 3), eng::Vec2(-3, 2), eng::Vec2(2, -4), eng::Vec2(5, 0)})
+        touchMove(start + by);
     touchUp(start);
     EXPECT_EQ(p->getNowRotiType(), "Top");
     advance(0.2);
@@ -368,3 +371,33 @@ TEST_F(PlacementTest, CancelledTouchSendsThePieceBackUnlocked) {
 }
 
 }  // namespace
+
+TEST_F(PlacementTest, SlowAndFastDragsOfAPairBothLand) {
+    // A drag is judged by the distance from where the finger went down, not by one move's length.
+    for (float step : {2.0f, 4.0f, 12.0f}) {
+        SCOPED_TRACE("points a frame: " + std::to_string(step));
+        state()->clearBoard();
+        state()->forcedTopValue = 4;
+        state()->forcedDownValue = 2;
+        DiceShape* pair = dealKind(DiceShape::kPair);
+        ASSERT_EQ(pair->getNowRotiType(), "Left");
+        const eng::Vec2 target = centreOf(station(hall, 22));
+        eng::Vec2 finger = firstDie();
+        touchDown(finger);
+        for (int frame = 0; frame < 1000; ++frame) {
+            const eng::Vec2 left = target - firstDie();
+            const float length = std::hypot(left.x, left.y);
+            if (length <= step) break;
+            finger += left * (step / length);
+            touchMove(finger);
+            frames(1);
+        }
+        touchUp(finger);
+        eng::Node* top = hall->getChildByName("22");
+        eng::Node* down = hall->getChildByName("23");
+        ASSERT_TRUE(top && down) << "the pair turned and flew back";
+        EXPECT_EQ(top->getTag(), 4);
+        EXPECT_EQ(down->getTag(), 2);
+        advance(1);
+    }
+}

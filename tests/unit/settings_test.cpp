@@ -214,13 +214,20 @@ std::string bigValue(int n) {
 }
 
 TEST_F(SettingsTest, KillAtAnyMomentLeavesAWholeWrittenVersion) {
+    // The child reports each finished write through a pipe; the parent waits for the first report,
+    // then kills after a random number of further writes and a random pause, so a slow machine
+    // cannot make a round end before anything was written.
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> delayUs(0, 30'000);
+    std::uniform_int_distribution<int> moreWrites(0, 20);
+    std::uniform_int_distribution<int> pauseUs(0, 3'000);
     int lastSeen = 0;
     for (int round = 0; round < 40; ++round) {
+        int reports[2];
+        ASSERT_EQ(pipe(reports), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(reports[0]);
             // Carries on from whatever the previous (killed) writer left.
             Settings& s = Settings::getInstance();
             s.open(dir_);
@@ -230,13 +237,23 @@ TEST_F(SettingsTest, KillAtAnyMomentLeavesAWholeWrittenVersion) {
             for (int i = 0; i < 100'000; ++i) {
                 s.setStringForKey("big", bigValue(++n));
                 s.writeIfChanged();  // as at the end of each frame
+                if (write(reports[1], &n, sizeof n) != sizeof n) _exit(1);
             }
             _exit(0);
         }
-        usleep(static_cast<useconds_t>(delayUs(rng)));
+        close(reports[1]);
+        int finished = 0;
+        auto readReport = [&] { return read(reports[0], &finished, sizeof finished) == sizeof finished; };
+        ASSERT_TRUE(readReport()) << "the writer died before its first write";
+        for (int more = moreWrites(rng); more > 0 && readReport(); --more) {
+        }
+        usleep(static_cast<useconds_t>(pauseUs(rng)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        while (readReport()) {  // writes that finished before the kill
+        }
+        close(reports[0]);
 
         SCOPED_TRACE("round " + std::to_string(round));
         if (!fs::exists(file_)) {
@@ -262,6 +279,7 @@ TEST_F(SettingsTest, KillAtAnyMomentLeavesAWholeWrittenVersion) {
         const int n = std::atoi(big.c_str());
         ASSERT_EQ(big, bigValue(n));
         ASSERT_GE(n, lastSeen) << "an older version came back";
+        ASSERT_GE(n, finished) << "a finished write was lost";
         lastSeen = n;
     }
     EXPECT_GT(lastSeen, 0) << "no write finished in any round";
