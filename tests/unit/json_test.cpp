@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -45,6 +46,28 @@ TEST(JsonTest, NestingUpToTheLimitParsesAndDeeperIsDamage) {
             EXPECT_TRUE(doc.IsNull());
         }
     }
+}
+
+TEST(JsonTest, NumbersTakeTheSmallestKindThatHoldsThem) {
+    rapidjson::Document doc;
+    std::string error;
+    ASSERT_TRUE(
+        eng::parseJson("[4294967295, -2147483648, -2147483649, 18446744073709551615, 18446744073709551616, "
+                       "0e-80, -0.0, 1e-400]",
+                       doc, error))
+        << error;
+    const auto& a = doc.GetArray();
+    EXPECT_TRUE(a[0].IsUint() && !a[0].IsInt());
+    EXPECT_TRUE(a[1].IsInt());
+    EXPECT_TRUE(a[2].IsInt64() && !a[2].IsInt());
+    EXPECT_TRUE(a[3].IsUint64() && !a[3].IsInt64());
+    EXPECT_TRUE(a[4].IsDouble());
+    EXPECT_EQ(a[4].GetDouble(), 18446744073709551616.0);
+    EXPECT_EQ(a[5].GetDouble(), 0.0);  // once a shift by an undefined amount inside the reader
+    EXPECT_TRUE(std::signbit(a[6].GetDouble()));
+    EXPECT_EQ(a[7].GetDouble(), 0.0);
+    EXPECT_FALSE(eng::parseJson("[1e400]", doc, error));
+    EXPECT_NE(error.find("too big"), std::string::npos) << error;
 }
 
 TEST(JsonTest, DoublesComeBackBitForBit) {
