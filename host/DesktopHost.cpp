@@ -99,15 +99,8 @@ std::string textField(const rapidjson::Value& object, const char* field) {
     return std::string(it->value.GetString(), it->value.GetStringLength());
 }
 
-// The four lists of nativebackToc and its three numbers, read from a feed.
-struct HouseAdList {
-    std::vector<std::string> links, checks, names, ids;
-    int numbers[3] = {0, 0, 0};
-};
+}  // namespace
 
-// The feed: {"ads": [{"zip": URL, "sha256": HEX, "name": TEXT, "id": TEXT}, ...],
-// "numbers": [INT, INT, INT]}; a relative zip URL is taken against the feed's own URL. Anything else
-// is the reason the feed is refused.
 std::string readHouseAdFeed(const rapidjson::Value& feed, const std::string& feedUrl, HouseAdList& out) {
     if (!feed.IsObject()) return "not a JSON object";
     auto ads = feed.FindMember("ads");
@@ -136,6 +129,8 @@ std::string readHouseAdFeed(const rapidjson::Value& feed, const std::string& fee
     }
     return "";
 }
+
+namespace {
 
 void answerHouseAds(const std::string& feedUrl, const eng::HttpResponse& response) {
     if (!response.succeeded) return;  // the HTTP client has logged why

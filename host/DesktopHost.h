@@ -1,8 +1,11 @@
 #pragma once
+#include <rapidjson/document.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Classes/HostBridge.h"
 #include "engine/core/Ref.h"
@@ -18,6 +21,17 @@ class AdCardView;
 
 // The SHA-256 of a file in lower-case hex, or "" when it cannot be read.
 std::string sha256OfFile(const std::string& path);
+
+// The four lists of nativebackToc and its three numbers, read from a feed.
+struct HouseAdList {
+    std::vector<std::string> links, checks, names, ids;
+    int numbers[3] = {0, 0, 0};
+};
+
+// The feed: {"ads": [{"zip": URL, "sha256": HEX, "name": TEXT, "id": TEXT}, ...],
+// "numbers": [INT, INT, INT]}; a relative zip URL is taken against the feed's own URL. "" when it
+// reads, else the reason the feed is refused.
+std::string readHouseAdFeed(const rapidjson::Value& feed, const std::string& feedUrl, HouseAdList& out);
 
 // The host a desktop player has: remote values and ad behaviour from `host.json`, analytics lines
 // in `analytics.jsonl`, an anonymous per-installation id, links opened in the browser, vibration

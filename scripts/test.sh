@@ -17,3 +17,6 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-fail
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L e2e
 # A short soak: the bot plays a minute under the sanitizers with its checks on; memory must stay flat.
 bash "$root/scripts/soak.sh" 60 "$root/build-asan"
+
+# Every reader of outside data under libFuzzer for a short while (20 s each); any crash fails.
+bash "$root/scripts/fuzz.sh" 20
