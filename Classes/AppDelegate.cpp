@@ -44,12 +44,9 @@ void AppDelegate::setUpSearchPaths() {
     files.setSearchPaths(paths);
 }
 
+// The whole design fits inside any frame (a window can take any shape), fitted again on every resize.
 void AppDelegate::setUpDesignResolution() {
-    eng::Director* director = eng::Director::getInstance();
-    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::FixedHeight);
-    const eng::Size frame = director->getFrameSize();
-    if (frame.width / frame.height > kDesignWidth / kDesignHeight)
-        director->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::FixedWidth);
+    eng::Director::getInstance()->setDesignResolutionSize(kDesignWidth, kDesignHeight);
 }
 
 void AppDelegate::markFirstRun() {

@@ -2,6 +2,7 @@
 
 #include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
+#include "Classes/FrameBackdrop.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/HostBridge.h"
@@ -212,6 +213,7 @@ void GameHallLayer::initUI() {
         dimmer->setLocalZOrder(1000);
     }
     if (eng::Node* setup = member("setup")) setup->setLocalZOrder(1001);
+    if (FrameBackdrop* bands = FrameBackdrop::create("hall_bg.png")) addChild(bands, FrameBackdrop::kOnTop);
     initDuckBar();
     // The bar slides whatever holds the icons; the shop flies bought items to where they sit.
     if (eng::Node* icon = member("item1")) itemSlide = icon->getParent();

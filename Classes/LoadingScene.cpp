@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Classes/FrameBackdrop.h"
 #include "Classes/GameScene.h"
 #include "Classes/UserBehaviorReport.h"
 #include "engine/actions/Actions.h"
@@ -163,8 +164,11 @@ void LoadingScene::buildScreen() {
     const eng::Vec2 origin = eng::Director::getInstance()->getVisibleOrigin();
     const float midX = visible.width / 2, midY = visible.height / 2;
 
-    if (eng::Sprite* backdrop = addPicture(this, kOwnPictures[0]))
+    if (eng::Sprite* backdrop = addPicture(this, kOwnPictures[0])) {
         backdrop->setPosition({origin.x + midX, origin.y + midY});
+        if (FrameBackdrop* bands = FrameBackdrop::create(kOwnPictures[0]))
+            addChild(bands, FrameBackdrop::kOnTop);
+    }
     if (eng::Sprite* logo = addPicture(this, kOwnPictures[1]))
         logo->setPosition({midX, midY + logo->getContentSize().height - 50});
     eng::Sprite* frame = addPicture(this, kOwnPictures[2]);

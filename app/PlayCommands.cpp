@@ -180,6 +180,37 @@ void writeStations(JsonWriter& w, const GameState& state) {
     w.EndArray();
 }
 
+// The visible part of the design and every button bound to a selector, as automation finds them.
+void writeView(JsonWriter& w) {
+    const eng::Rect view = eng::Director::getInstance()->getVisibleRect();
+    w.Key("view");
+    w.StartObject();
+    w.Key("x");
+    w.Double(view.getMinX());
+    w.Key("y");
+    w.Double(view.getMinY());
+    w.Key("width");
+    w.Double(view.size.width);
+    w.Key("height");
+    w.Double(view.size.height);
+    w.EndObject();
+    w.Key("buttons");
+    w.StartArray();
+    for (const SceneButton& button : sceneButtons()) {
+        w.StartObject();
+        w.Key("selector");
+        w.String(button.selector.c_str());
+        w.Key("x");
+        w.Double(button.centre.x);
+        w.Key("y");
+        w.Double(button.centre.y);
+        w.Key("visible");
+        w.Bool(button.visible);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
 std::string dump(const Args& a, ScriptContext&) {
     const std::string text = dumpGameState();
     if (a[0] == "-") {
@@ -231,6 +262,7 @@ std::string dumpGameState() {
     writePopups(w, board);
     writeStations(w, state);
     writeHouseAds(w);
+    writeView(w);
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }

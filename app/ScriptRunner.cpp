@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,26 +87,38 @@ ScriptCommand touchCommand(const char* usage, size_t points, std::function<void(
     return c;
 }
 
-// The last control in draw order (children are kept sorted once drawn) under `node` that takes
-// touches and is bound to `selector`.
-eng::Control* pressable(eng::Node* node, const std::string& selector) {
-    eng::Control* found = nullptr;
-    if (auto* control = dynamic_cast<eng::Control*>(node);
-        control && control->canTakeTouches() && control->isBoundTo(selector))
-        found = control;
-    for (eng::Node* child : node->getChildren())
-        if (eng::Control* inChild = pressable(child, selector)) found = inChild;
-    return found;
+bool shownWithParents(const eng::Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
 }
 
-// A tap at the centre of the button bound to the selector: whatever covers it gets the tap instead,
-// as it would under a finger.
+void collectButtons(eng::Node* node, std::vector<SceneButton>& out) {
+    if (auto* control = dynamic_cast<eng::Control*>(node)) {
+        const eng::Size& size = control->getContentSize();
+        const eng::Vec2 centre = control->convertToWorldSpace({size.width / 2, size.height / 2});
+        for (std::string& selector : control->getSelectors())
+            out.push_back({control, std::move(selector), centre, shownWithParents(control)});
+    }
+    for (eng::Node* child : node->getChildren()) collectButtons(child, out);
+}
+
+// A tap at the centre of the last button in draw order (children are kept sorted once drawn) that
+// takes touches and is bound to the selector: whatever covers it gets the tap instead, as it would
+// under a finger. A button outside the visible frame cannot be reached by a finger either.
 std::string press(const Args& a, ScriptContext& ctx) {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    eng::Control* button = scene ? pressable(scene, a[0]) : nullptr;
-    if (!button) return "no visible button is bound to '" + a[0] + "'";
-    const eng::Size& size = button->getContentSize();
-    ctx.driver().tap(button->convertToWorldSpace({size.width / 2, size.height / 2}));
+    const SceneButton* found = nullptr;
+    const std::vector<SceneButton> buttons = sceneButtons();
+    for (const SceneButton& b : buttons)
+        if (b.selector == a[0] && b.control->canTakeTouches()) found = &b;
+    if (!found) return "no visible button is bound to '" + a[0] + "'";
+    const eng::Rect view = eng::Director::getInstance()->getVisibleRect();
+    if (!view.containsPoint(found->centre)) {
+        char where[96];
+        std::snprintf(where, sizeof where, "(%.1f, %.1f)", found->centre.x, found->centre.y);
+        return "the button bound to '" + a[0] + "' at " + where + " lies outside the visible frame";
+    }
+    ctx.driver().tap(found->centre);
     return "";
 }
 
@@ -261,6 +274,12 @@ std::optional<ScriptError> runScript(const std::vector<ScriptLine>& lines, const
         if (command->ends || eng::Director::getInstance()->getEndStatus()) break;
     }
     return std::nullopt;
+}
+
+std::vector<SceneButton> sceneButtons() {
+    std::vector<SceneButton> buttons;
+    if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) collectButtons(scene, buttons);
+    return buttons;
 }
 
 std::optional<std::string> readScriptText(const std::string& path) {

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Types.h"
 #include "engine/platform/Application.h"
+
+namespace eng {
+class Control;
+}
 
 namespace dj {
 
@@ -91,6 +96,16 @@ ParsedScript parseScript(const std::string& text, const CommandTable& table, con
 // Runs checked lines in order; stops at the first failing command or at one that ends the script.
 std::optional<ScriptError> runScript(const std::vector<ScriptLine>& lines, const CommandTable& table,
                                      ScriptContext& context);
+
+// A control of the running scene bound to a selector, as automation sees it.
+struct SceneButton {
+    eng::Control* control = nullptr;
+    std::string selector;
+    eng::Vec2 centre;      // world design points
+    bool visible = false;  // it and all its parents are visible
+};
+// Every control of the running scene bound to a selector, once per selector name, in draw order.
+std::vector<SceneButton> sceneButtons();
 
 // The script text from a file, or from standard input for "-"; nullopt when it cannot be read.
 std::optional<std::string> readScriptText(const std::string& path);

@@ -91,7 +91,7 @@ double threadSeconds() {
 // be let go. Each prepare() starts again from an empty data folder and the same seeds, so every run
 // plays the same frames.
 class MergeScenario {
-public:
+  public:
     explicit MergeScenario(bool drawing) : logLevel_(eng::Log::level()) {
         eng::Log::setLevel(eng::LogLevel::Error);
         eng::AudioEngine::init(true);
@@ -160,7 +160,7 @@ public:
         eng::Director* director = eng::Director::getInstance();
         director->reset();
         director->setFrameSize({640, 1388});
-        director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedHeight);
+        director->setDesignResolutionSize(640, 1388);
         if (cold) {
             eng::TextureCache::getInstance().removeAllTextures();
             eng::SpriteFrameCache::getInstance().removeSpriteFrames();
@@ -222,7 +222,7 @@ public:
         return {};
     }
 
-private:
+  private:
     void finish() {
         driver_.touches().cancel();
         eng::Director::getInstance()->reset();

@@ -28,7 +28,7 @@ void BM_FiveHundredSprites(benchmark::State& state) {
     }
     eng::Director* director = eng::Director::getInstance();
     director->reset();
-    director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedHeight);
+    director->setDesignResolutionSize(640, 1388);
     {
         eng::Image sheet(256, 256, false);
         for (int y = 0; y < 256; ++y)

@@ -3,6 +3,8 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Settings.h"
 
+#include <algorithm>
+
 namespace eng {
 namespace {
 Director* g_director = nullptr;
@@ -33,7 +35,9 @@ Director* Director::getInstance() {
     return g_director;
 }
 
-Director* Director::peekInstance() { return g_director; }
+Director* Director::peekInstance() {
+    return g_director;
+}
 
 void Director::reset() {
     if (runningScene_) {
@@ -111,7 +115,7 @@ void Director::tick(float dt) {
 }
 
 void Director::drawScene() {
-    renderer_->beginFrame(winSize_, clearColor_);
+    renderer_->beginFrame(frameRect_, clearColor_);
     if (runningScene_) runningScene_->visit(*renderer_, AffineTransform::identity());
     if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());
     renderer_->endFrame();
@@ -122,26 +126,39 @@ void Director::setFrameSize(const Size& pixels) {
     applyResolution();
 }
 
-void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+void Director::setDesignResolutionSize(float width, float height) {
     designSize_ = {width, height};
-    policy_ = policy;
     applyResolution();
 }
 
 void Director::applyResolution() {
     if (frameSize_.width <= 0 || frameSize_.height <= 0 || designSize_.width <= 0 || designSize_.height <= 0)
         return;
-    if (policy_ == ResolutionPolicy::FixedHeight) {
-        scale_ = frameSize_.height / designSize_.height;
-        winSize_ = {frameSize_.width / scale_, designSize_.height};
-    } else {
-        scale_ = frameSize_.width / designSize_.width;
-        winSize_ = {designSize_.width, frameSize_.height / scale_};
-    }
+    const float scale =
+        std::min(frameSize_.width / designSize_.width, frameSize_.height / designSize_.height);
+    const Size points{frameSize_.width / scale, frameSize_.height / scale};
+    const Rect frame{(designSize_.width - points.width) / 2, (designSize_.height - points.height) / 2,
+                     points.width, points.height};
+    if (scale == scale_ && frame == frameRect_) return;
+    scale_ = scale;
+    frameRect_ = frame;
+    eventDispatcher_->dispatchCustomEvent(kEventFrameResized);
+}
+
+Rect Director::getVisibleRect() const {
+    const float x0 = std::max(0.0f, frameRect_.getMinX()), y0 = std::max(0.0f, frameRect_.getMinY());
+    const float x1 = std::min(designSize_.width, frameRect_.getMaxX());
+    const float y1 = std::min(designSize_.height, frameRect_.getMaxY());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 Vec2 Director::convertToDesign(const Vec2& framePixel) const {
-    return {framePixel.x / scale_, (frameSize_.height - framePixel.y) / scale_};
+    return {frameRect_.getMinX() + framePixel.x / scale_,
+            frameRect_.getMinY() + (frameSize_.height - framePixel.y) / scale_};
+}
+
+bool Director::isInsideDesign(const Vec2& point) const {
+    return Rect(0, 0, designSize_.width, designSize_.height).containsPoint(point);
 }
 
 }  // namespace eng

@@ -15,10 +15,8 @@ namespace eng {
 class Node;
 class Scene;
 
-enum class ResolutionPolicy {
-    FixedHeight,  // the design height fills the frame; the width follows the frame's shape
-    FixedWidth,   // the design width fills the frame; the height follows
-};
+// Sent through the Director's event dispatcher when the frame's size changed the fit of the design.
+inline constexpr const char* kEventFrameResized = "event_frame_resized";
 
 // Owns the clock of the game: each frame drains the main-thread queue, runs timers, then actions,
 // switches scene if asked, draws, and empties the autorelease pool.
@@ -68,18 +66,25 @@ public:
     void setClearColor(const Color4F& c) { clearColor_ = c; }
     const Color4F& getClearColor() const { return clearColor_; }
 
-    // View: frame size in pixels, design size in points.
+    // View: frame size in pixels, design size in points. The whole design is scaled to fit inside
+    // the frame and centred; the frame's space beside or above it shows whatever the scene draws
+    // outside the design. Every change of either size fits the design again.
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return frameSize_; }
-    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    void setDesignResolutionSize(float width, float height);
     const Size& getDesignResolutionSize() const { return designSize_; }
-    ResolutionPolicy getResolutionPolicy() const { return policy_; }
-    const Size& getWinSize() const { return winSize_; }
-    Size getVisibleSize() const { return winSize_; }
-    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    const Size& getWinSize() const { return designSize_; }
+    Size getVisibleSize() const { return getVisibleRect().size; }
+    Vec2 getVisibleOrigin() const { return getVisibleRect().origin; }
+    // The part of the design inside the frame, in design points.
+    Rect getVisibleRect() const;
+    // The whole frame in design points: the design's rectangle and the margins around it.
+    Rect getFrameRect() const { return frameRect_; }
+    // Frame pixels per design point.
     float getContentScale() const { return scale_; }
     // Frame pixel (origin top-left, y down) to design point (origin bottom-left, y up).
     Vec2 convertToDesign(const Vec2& framePixel) const;
+    bool isInsideDesign(const Vec2& point) const;
 
 private:
     Director();
@@ -104,8 +109,7 @@ private:
 
     Size frameSize_{640, 1388};
     Size designSize_{640, 1388};
-    Size winSize_{640, 1388};
-    ResolutionPolicy policy_ = ResolutionPolicy::FixedHeight;
+    Rect frameRect_{0, 0, 640, 1388};
     float scale_ = 1;
 };
 

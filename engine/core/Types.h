@@ -35,6 +35,7 @@ struct Rect {
     Size size;
     constexpr Rect() = default;
     constexpr Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
+    constexpr bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
     float getMinX() const { return origin.x; }
     float getMaxX() const { return origin.x + size.width; }
     float getMidX() const { return origin.x + size.width / 2; }

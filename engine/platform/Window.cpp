@@ -169,10 +169,15 @@ void Window::handleEvent(const SDL_Event& event) {
             break;
         // Touches arrive as finger events; the mouse events SDL also makes from them are dropped.
         case SDL_MOUSEBUTTONDOWN:
+        {
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || finger_ >= 0) break;
+            const Vec2 at = toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            // The bands beside the design hold nothing to touch.
+            if (!Director::getInstance()->isInsideDesign(at)) break;
             mouseDown_ = true;
-            input_->down(toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            input_->down(at);
             break;
+        }
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
             input_->move(toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
@@ -186,16 +191,13 @@ void Window::handleEvent(const SDL_Event& event) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             const SDL_TouchFingerEvent& f = event.tfinger;
-            if (event.type == SDL_FINGERDOWN) {
-                if (finger_ >= 0 || mouseDown_) break;
-                finger_ = f.fingerId;
-            } else if (f.fingerId != finger_) {
-                break;
-            }
+            if (event.type == SDL_FINGERDOWN ? finger_ >= 0 || mouseDown_ : f.fingerId != finger_) break;
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
             const Vec2 at = toDesign(f.x * ww, f.y * wh);  // finger positions are fractions of the window
             if (event.type == SDL_FINGERDOWN) {
+                if (!Director::getInstance()->isInsideDesign(at)) break;
+                finger_ = f.fingerId;
                 input_->down(at);
             } else if (event.type == SDL_FINGERMOTION) {
                 input_->move(at);

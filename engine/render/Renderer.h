@@ -67,8 +67,8 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual bool isNull() const { return true; }
-    // Starts a frame on the window: `designSize` (the visible size in points) fills the viewport.
-    virtual void beginFrame(const Size& designSize, const Color4F& clear) {}
+    // Starts a frame on the window: `frame` (the whole frame in design points) fills the viewport.
+    virtual void beginFrame(const Rect& frame, const Color4F& clear) {}
     virtual void endFrame() {}
 
     virtual void drawTriangles(const TrianglesCommand& command) {}

@@ -16,14 +16,17 @@ std::optional<Image> captureScene() {
         LOG_WARN("screenshot: %s", scene ? "nothing is drawn in this run" : "no scene is running");
         return std::nullopt;
     }
-    const Size size = director->getWinSize();
+    // The whole frame, margins included, at its pixel size.
+    const Size size = director->getFrameSize();
     RenderTexture* target = RenderTexture::create(static_cast<int>(std::lround(size.width)),
                                                   static_cast<int>(std::lround(size.height)));
     if (!target) return std::nullopt;
+    const float scale = director->getContentScale();
+    const Vec2 origin = director->getFrameRect().origin;
+    const AffineTransform toPixels{scale, 0, 0, scale, -origin.x * scale, -origin.y * scale};
     target->beginWithClear(director->getClearColor());
-    scene->visit(director->getRenderer(), AffineTransform::identity());
-    if (Node* overlay = director->getOverlay())
-        overlay->visit(director->getRenderer(), AffineTransform::identity());
+    scene->visit(director->getRenderer(), toPixels);
+    if (Node* overlay = director->getOverlay()) overlay->visit(director->getRenderer(), toPixels);
     target->end();
     return target->newImage();
 }

@@ -40,6 +40,14 @@ bool Control::isBoundTo(const std::string& selector) const {
                                             [&selector](const Binding& b) { return b.selector == selector; });
 }
 
+std::vector<std::string> Control::getSelectors() const {
+    std::vector<std::string> names;
+    for (const Binding& b : handlers_)
+        if (!b.selector.empty() && std::find(names.begin(), names.end(), b.selector) == names.end())
+            names.push_back(b.selector);
+    return names;
+}
+
 void Control::sendEvent(EventType event) {
     // A handler may remove this control or change its handlers: keep both alive for the loop.
     RefPtr<Control> keep(this);

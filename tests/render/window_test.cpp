@@ -74,7 +74,7 @@ protected:
 
 TEST_F(WindowEvents, TheLeftButtonIsTheFingerInDesignPoints) {
     // Half the design on this frame: one design point is two pixels, y up from the bottom.
-    Director::getInstance()->setDesignResolutionSize(320, 694, ResolutionPolicy::FixedHeight);
+    Director::getInstance()->setDesignResolutionSize(320, 694);
     send(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 388));
     send(mouseMotion(120, 368));
     send(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT));  // other buttons do nothing
@@ -125,7 +125,7 @@ TEST_F(WindowEvents, LosingFocusCancelsTheFinger) {
     EXPECT_EQ(log_, (std::vector<std::string>{"began 100,1288", "cancelled 100,1288"}));
 }
 
-TEST_F(WindowEvents, AResizeGivesTheDirectorTheNewFrameUnderItsPolicy) {
+TEST_F(WindowEvents, AResizeFitsTheDesignAgainAndTheBandsBesideItTakeNoTouch) {
     SDL_Window* sdl = SDL_GL_GetCurrentWindow();
     ASSERT_NE(sdl, nullptr);
     SDL_SetWindowSize(sdl, 800, 694);
@@ -133,7 +133,12 @@ TEST_F(WindowEvents, AResizeGivesTheDirectorTheNewFrameUnderItsPolicy) {
     send(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
     Director* director = Director::getInstance();
     EXPECT_EQ(director->getFrameSize(), Size(800, 694));
-    // Fixed height: the design height fills the frame, the width follows its shape.
+    // The design height fills the frame; bands of 240 pixels lie beside it.
     EXPECT_FLOAT_EQ(director->getContentScale(), 0.5f);
-    EXPECT_EQ(director->getWinSize(), Size(1600, 1388));
+    EXPECT_EQ(director->getWinSize(), Size(640, 1388));
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));  // in the left band
+    send(mouseButton(SDL_MOUSEBUTTONUP, 100, 100));
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 250, 100));  // the design's left edge is at 240
+    send(mouseButton(SDL_MOUSEBUTTONUP, 250, 100));
+    EXPECT_EQ(log_, (std::vector<std::string>{"began 20,1188", "ended 20,1188"}));
 }

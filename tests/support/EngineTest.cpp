@@ -9,13 +9,12 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/Settings.h"
 
-
 void EngineTest::SetUp() {
     eng::Director* director = eng::Director::getInstance();
     director->reset();
     director->setRenderer(nullptr);
     director->setFrameSize({640, 1388});
-    director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedHeight);
+    director->setDesignResolutionSize(640, 1388);
 
     ASSERT_TRUE(temp_.ok()) << "cannot make a temporary folder";
     dataDir_ = temp_.path().string() + "/";

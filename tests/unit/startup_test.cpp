@@ -220,24 +220,16 @@ TEST_F(StartupTest, LaunchSetsPathsRateAndTheLoadingSceneAndTheDesignPolicyFollo
     frames(1);
     EXPECT_NE(loadingLayer(), nullptr);
 
-    const struct {
-        eng::Size frame;
-        eng::ResolutionPolicy policy;
-    } screens[] = {
-        {{640, 1388}, eng::ResolutionPolicy::FixedHeight},   // exactly the design's shape
-        {{1280, 2776}, eng::ResolutionPolicy::FixedHeight},  // the same shape, larger
-        {{720, 1600}, eng::ResolutionPolicy::FixedHeight},   // taller
-        {{1080, 1388}, eng::ResolutionPolicy::FixedWidth},   // wider
-    };
-    for (const auto& s : screens) {
-        director->setFrameSize(s.frame);
+    // The design fits inside every frame shape; the Director's own tests check the fit.
+    for (const eng::Size frame : {eng::Size(640, 1388), eng::Size(720, 1600), eng::Size(1080, 1388)}) {
+        director->setFrameSize(frame);
         AppDelegate::setUpDesignResolution();
-        EXPECT_EQ(director->getResolutionPolicy(), s.policy) << s.frame.width << "x" << s.frame.height;
-        EXPECT_EQ(director->getDesignResolutionSize().width, 640);
-        EXPECT_EQ(director->getDesignResolutionSize().height, 1388);
+        EXPECT_EQ(director->getDesignResolutionSize(), eng::Size(640, 1388));
+        EXPECT_EQ(director->getVisibleRect(), eng::Rect(0, 0, 640, 1388))
+            << frame.width << "x" << frame.height;
     }
     director->setFrameSize({640, 1388});
-    director->setDesignResolutionSize(640, 1388, eng::ResolutionPolicy::FixedHeight);
+    director->setDesignResolutionSize(640, 1388);
 }
 
 TEST_F(StartupTest, ContextAsksForRgba8Depth24Stencil8WithoutMultisampling) {

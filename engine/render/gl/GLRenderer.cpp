@@ -23,7 +23,7 @@ GLRenderer::GLRenderer() {
     alphaTest_ = GLProgramState::create(GLProgram::getAlphaTest());
     const Size& frame = Director::getInstance()->getFrameSize();
     targets_.push_back(makeTarget(0, static_cast<int>(frame.width), static_cast<int>(frame.height),
-                                  Director::getInstance()->getWinSize()));
+                                  Director::getInstance()->getFrameRect()));
     vertices_.reserve(4096);
     indices_.reserve(6144);
     if (GLContext::getInstance().isCurrent()) restoreGL();
@@ -67,24 +67,25 @@ void GLRenderer::releaseGL() {
     vao_ = vbo_ = ibo_ = 0;
 }
 
-GLRenderer::Target GLRenderer::makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Size& points) {
+GLRenderer::Target GLRenderer::makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Rect& points) {
     Target t;
     t.framebuffer = framebuffer;
     t.pixelsWide = pixelsWide;
     t.pixelsHigh = pixelsHigh;
-    const float w = points.width > 0 ? points.width : 1, h = points.height > 0 ? points.height : 1;
-    t.projection = {2 / w, 0, 0, 2 / h, -1, -1};
+    const float w = points.size.width > 0 ? points.size.width : 1;
+    const float h = points.size.height > 0 ? points.size.height : 1;
+    t.projection = {2 / w, 0, 0, 2 / h, -1 - 2 * points.origin.x / w, -1 - 2 * points.origin.y / h};
     return t;
 }
 
 // ---------------------------------------------------------------- frames
 
-void GLRenderer::beginFrame(const Size& designSize, const Color4F& clearColor) {
+void GLRenderer::beginFrame(const Rect& frameRect, const Color4F& clearColor) {
     flush();
     const Size& frame = Director::getInstance()->getFrameSize();
     targets_.clear();
     targets_.push_back(
-        makeTarget(0, static_cast<int>(frame.width), static_cast<int>(frame.height), designSize));
+        makeTarget(0, static_cast<int>(frame.width), static_cast<int>(frame.height), frameRect));
     // Whatever ran between frames (a screenshot, a texture upload) may have moved the context on.
     state_.invalidate();
     appliedProgram_.reset();
@@ -278,7 +279,7 @@ void GLRenderer::addCustomCommand(const std::function<void()>& command) {
 
 void GLRenderer::pushRenderTarget(Framebuffer* target) {
     if (!target) return;
-    const Size points(static_cast<float>(target->getPixelsWide()),
+    const Rect points(0, 0, static_cast<float>(target->getPixelsWide()),
                       static_cast<float>(target->getPixelsHigh()));
     targets_.push_back(
         makeTarget(target->getName(), target->getPixelsWide(), target->getPixelsHigh(), points));

@@ -27,7 +27,7 @@ public:
     ~GLRenderer() override;
 
     bool isNull() const override { return false; }
-    void beginFrame(const Size& designSize, const Color4F& clear) override;
+    void beginFrame(const Rect& frame, const Color4F& clear) override;
     void endFrame() override;
     void drawTriangles(const TrianglesCommand& command) override;
     void addCustomCommand(const std::function<void()>& command) override;
@@ -96,7 +96,7 @@ private:
         int clearStencil = 0;
     };
 
-    static Target makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Size& points);
+    static Target makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Rect& points);
     Pass currentPass() const;
     GLProgramState* programFor(const TrianglesCommand& command) const;
     void recordClear(unsigned bits, const Color4F& color, int stencilValue, unsigned stencilWriteMask);
