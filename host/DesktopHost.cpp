@@ -230,6 +230,10 @@ bool DesktopHost::provides(Method method) const {
 }
 
 void DesktopHost::createAndloadBanner() {
+    if (adMode_ == AdMode::Off) {
+        LOG_INFO("host: ads are off; no banner");
+        return;
+    }
     bannerShown_ = true;
     LOG_INFO("host: banner shown");
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
 #include "host/AdCardView.h"
 #include "host/DesktopHost.h"
 #include "support/StoppingApp.h"
@@ -100,7 +101,8 @@ TEST_F(AdCardsTest, ARewardedCardCountsDownInHostTimeAndPaysOnlyWhenWatchedToThe
         rewards = noRewards = 0;
         app.log.clear();
         showCard(true);
-        EXPECT_FALSE(eng::Director::getInstance()->isAnimating()) << "the card keeps the game in the background";
+        EXPECT_FALSE(eng::Director::getInstance()->isAnimating())
+            << "the card keeps the game in the background";
         const double gameTime = eng::Director::getInstance()->getTotalTime();
         advance(c.watched);
         EXPECT_EQ(countdown(), c.shown);
@@ -155,8 +157,8 @@ TEST_F(AdCardsTest, TheBannerTakesItsStripAndLeavesTheTrayAndTheBoardClear) {
     ASSERT_TRUE(piece->isPair());
     auto worldBox = [](const eng::Node* node) {
         const eng::Vec2 lowLeft = node->convertToWorldSpace({0, 0});
-        const eng::Vec2 upRight = node->convertToWorldSpace(
-            {node->getContentSize().width, node->getContentSize().height});
+        const eng::Vec2 upRight =
+            node->convertToWorldSpace({node->getContentSize().width, node->getContentSize().height});
         return eng::Rect(lowLeft.x, lowLeft.y, upRight.x - lowLeft.x, upRight.y - lowLeft.y);
     };
     for (int turn = 0; turn < 4; ++turn) {
@@ -166,5 +168,49 @@ TEST_F(AdCardsTest, TheBannerTakesItsStripAndLeavesTheTrayAndTheBoardClear) {
         piece->roTaMove();
         advance(0.3);
     }
-    for (const Station* s : state()->stations) EXPECT_FALSE(worldBox(s).intersectsRect(banner)) << s->getTag();
+    for (const Station* s : state()->stations)
+        EXPECT_FALSE(worldBox(s).intersectsRect(banner)) << s->getTag();
+}
+
+namespace {
+// The same window with ads switched off on the command line.
+class AdsOffTest : public HallTest {
+  protected:
+    void SetUp() override {
+        kept = eng::RunConfig::getInstance();
+        eng::RunConfig::getInstance().ads = eng::RunConfig::Ads::Off;
+        HallTest::SetUp();
+        desktop = std::make_unique<host::DesktopHost>(dataDir(), eng::RunConfig::getInstance());
+        desktop->setApp(&app);
+        HostBridge::getInstance()->setHost(desktop.get());
+        desktop->start();
+    }
+    void TearDown() override {
+        HostBridge::getInstance()->setHost(nullptr);
+        desktop.reset();
+        AdUtil::clearGlobalData();
+        HallTest::TearDown();
+        eng::RunConfig::getInstance() = kept;
+    }
+    eng::RunConfig kept;
+    StoppingApp app;
+    std::unique_ptr<host::DesktopHost> desktop;
+};
+}  // namespace
+
+// No banner, no strip kept for it, and a rewarded button gets the no-video answer without a card.
+TEST_F(AdsOffTest, NoBannerNoStripNoCard) {
+    GameHallLayer* hall = makeHall(false);
+    hall->addChild(eng::Sprite::create(), 0, "banner");  // the scene file's strip under the banner
+    hall->onNodeLoaded(hall);
+    frames(1);
+    auto* view = dynamic_cast<AdCardView*>(eng::Director::getInstance()->getOverlay());
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isBannerShown());
+    EXPECT_FALSE(hall->getChildByName("banner")->isVisible());
+    int noRewards = 0;
+    showVideo([](eng::EventCustom*) { ADD_FAILURE() << "no video to reward"; }, [&] { ++noRewards; });
+    advance(1.1);  // the no-reward answer comes 1 s after the request
+    EXPECT_FALSE(view->isCardShown());
+    EXPECT_EQ(noRewards, 1);
 }
