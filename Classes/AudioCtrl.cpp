@@ -1,5 +1,7 @@
 #include "Classes/AudioCtrl.h"
 
+#include "Classes/SettingsKeys.h"
+
 #include "engine/platform/Settings.h"
 #include "engine/platform/audio/AudioEngine.h"
 
@@ -30,6 +32,13 @@ void AudioCtrl::playMusic(const std::string& file, bool loop) {
     if (!isMusicOn) return;
     if (musicId != eng::AudioEngine::kInvalidId) eng::AudioEngine::stop(musicId);
     musicId = eng::AudioEngine::playMusic(file, loop);
+}
+
+bool AudioCtrl::toggleSoundSwitch() {
+    const bool soundOn = readSetting(SettingsKeys::effect);  // stored true: off until now
+    writeSetting(SettingsKeys::effect, !soundOn);
+    applySoundSwitch();
+    return soundOn;
 }
 
 void AudioCtrl::applySoundSwitch() {

@@ -11,6 +11,8 @@ public:
 
     static void playEffect(const std::string& file);
     static void setMusicOn(bool on);
+    // Flips the stored sound switch ("effect") and applies it; true when sound is now on.
+    static bool toggleSoundSwitch();
     static bool getMusicOn();
     static void playMusic(const std::string& file, bool loop);
     // Sets both switches from the stored "effect" flag (true means the player switched sound off).

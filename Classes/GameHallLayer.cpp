@@ -10,6 +10,7 @@
 #include "Classes/UserBehaviorReport.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/events/KeyPress.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 
@@ -45,6 +46,8 @@ const HallEvent kHallEvents[] = {
     {"changePercent",
      [](GameHallLayer& hall, eng::EventCustom* e) { hall.changePercent(std::atoi(e->getText().c_str())); }},
     {"downAndOver", [](GameHallLayer& hall, eng::EventCustom*) { hall.downAndOverEvent(); }},
+    {eng::kEventKeyPressed,
+     [](GameHallLayer& hall, eng::EventCustom* e) { hall.onKeyPressed(e->getText()); }},
 };
 
 // Button handlers of the hall's scene file, by selector name. Other selectors resolve to nothing.

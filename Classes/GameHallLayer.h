@@ -81,6 +81,8 @@ class GameHallLayer : public eng::Layer,
     bool onPieceTouchBegan(eng::Touch* touch, DiceShape* piece);
     void onPieceTouchMoved(eng::Touch* touch, DiceShape* piece);
     void onPieceTouchEnded(eng::Touch* touch, DiceShape* piece);
+    // The piece is let go where it is: it lands, or flies back to the tray.
+    void letGo(DiceShape* piece);
 
     // Restores the saved game's board and counters, then hands the board to the replay record.
     void loadFromFile();
@@ -267,7 +269,40 @@ class GameHallLayer : public eng::Layer,
     // "ShowGradeScore", "BuyItemNum", "RwdAddCoinNum"; each answer is kept as it is.
     static void getRoCfg();
 
+    // ------------ keyboard play
+    // A key the app passes on (kEventKeyPressed, as eng::KeyPress::text() writes it): each binding
+    // goes the way its touch or button press goes, so nothing answers while input is held that a
+    // finger could not reach either.
+    void onKeyPressed(const std::string& key);
+    // Esc: the top popup's close or cancel button, as a click on it; with none up, the pause button.
+    void keyEscape();
+    // Arrows: the board cursor one station along, stopping at the edges.
+    void keyLeft();
+    void keyRight();
+    void keyUp();
+    void keyDown();
+    // Enter: the piece dropped with its first die on the cursor's station, as if dragged there.
+    void keyDrop();
+    // Space or R: a tap on the piece.
+    void keyTurn();
+    // M: the settings' sound switch.
+    void keySound();
+    // F1 or '?': the key card.
+    void keyHelp();
+    // The station under the board cursor: the centre (22) until an arrow moves it.
+    int getKeyCursor() const { return keyCursor_; }
+    // The popup on top of the hall, or null.
+    eng::Node* topPopup() const;
+
   private:
+    // ------------ keyboard play
+    void moveKeyCursor(int rows, int columns);
+    // The landing prompt of the tray piece at the cursor, in a refusing look where it does not fit.
+    void showKeyCursor();
+    int keyCursor_ = 22;
+    bool keyCursorShown_ = false;
+    int keyCursorLook_ = -1;  // what the cursor shows, to redraw it only when that changes
+
     // ------------ coins
     void showCoinCount();
     // Runs `call` on the hall `seconds` later under a key of its own.

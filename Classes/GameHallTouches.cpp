@@ -85,7 +85,11 @@ void GameHallLayer::onPieceTouchEnded(eng::Touch*, DiceShape* piece) {
     liftedFirst = false;
     if (!hasDragged) piece->roTaMove();
     hasDragged = false;
+    letGo(piece);
+}
 
+void GameHallLayer::letGo(DiceShape* piece) {
+    eng::RefPtr<DiceShape> keep(piece);
     const eng::Node* top = piece->getTopDice();
     if (!top) return;
     const eng::Vec2 first = worldOf(top);

@@ -9,6 +9,7 @@
 #include "Classes/GameOverLayer.h"
 #include "Classes/GradeLayer.h"
 #include "Classes/InterLayer.h"
+#include "Classes/KeyHelpLayer.h"
 #include "Classes/MagicHelpLayer.h"
 #include "Classes/QvIcon.h"
 #include "Classes/RewardCoinLayer.h"
@@ -39,6 +40,7 @@ const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
         {"MagicHelpLayer", eng::nodeLoaderFor<MagicHelpLayer>()},
         {"InterLayer", eng::nodeLoaderFor<InterLayer>()},
         {"QvIcon", eng::nodeLoaderFor<QvIcon>()},
+        {"KeyHelpLayer", eng::nodeLoaderFor<KeyHelpLayer>()},
     };
     return loaders;
 }

@@ -71,11 +71,8 @@ void SettingLayer::closeSetUp(eng::Ref*, eng::Control::EventType event) {
 
 void SettingLayer::toggleSound() {
     if (closing) return;
-    const bool turnOn = readSetting(SettingsKeys::effect);  // true: sound is off now
-    if (eng::Node* mark = member("yinxiao")) mark->setOpacity(turnOn ? 0 : 255);
-    AudioCtrl::isEffectOn = turnOn;
-    AudioCtrl::setMusicOn(turnOn);
-    writeSetting(SettingsKeys::effect, !turnOn);
+    const bool soundOn = AudioCtrl::toggleSoundSwitch();
+    if (eng::Node* mark = member("yinxiao")) mark->setOpacity(soundOn ? 0 : 255);
 }
 
 void SettingLayer::close() {

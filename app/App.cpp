@@ -3,6 +3,7 @@
 #include "app/BotRun.h"
 #include "app/PlayCommands.h"
 #include "app/SceneViewer.h"
+#include "app/WindowFile.h"
 
 #include <GLES3/gl3.h>
 #include <malloc.h>
@@ -16,8 +17,10 @@
 
 #include "Classes/HostBridge.h"
 #include "engine/core/Director.h"
+#include "engine/events/KeyPress.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/FileLock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
@@ -50,6 +53,15 @@ bool hasDisplay() {
 // game time steps as a headless run; a stall is not caught up beyond this many frames.
 constexpr int kMaxCatchUpFrames = 4;
 constexpr int kOwnMappingFrom = 1024 * 1024;  // bytes
+constexpr const char* kLockFile = "dicejar.lock";
+constexpr const char* kWindowFile = "window.json";
+const eng::Size kDesignShape{640, 1388};
+const eng::Size kSmallestWindow{240, 520};
+constexpr int kIdleWakeMilliseconds = 250;
+
+std::string windowFilePath() {
+    return (std::filesystem::path(eng::RunConfig::getInstance().dataDir) / kWindowFile).string();
+}
 
 }  // namespace
 
@@ -57,6 +69,20 @@ App::App(eng::AppDelegate& delegate, const Options& options) : delegate_(delegat
 
 App::~App() {
     tearDown();
+}
+
+int App::lockDataFolder(const std::string& folder) {
+    eng::FileLock::Outcome outcome = eng::FileLock::Outcome::Failed;
+    std::string why;
+    folderLock_ = eng::FileLock::tryLock((std::filesystem::path(folder) / kLockFile).string(), outcome, why);
+    if (folderLock_) return 0;
+    if (outcome == eng::FileLock::Outcome::Busy) {
+        std::cerr << "dicejar: the data folder " << folder
+                  << " is in use by another running game; close that one first\n";
+        return kExitNoStart;
+    }
+    std::cerr << "dicejar: cannot lock the data folder " << folder << ": " << why << "\n";
+    return kExitUsage;
 }
 
 int App::setUp() {
@@ -72,6 +98,7 @@ int App::setUp() {
                   << (error ? ": " + error.message() : std::string(": not a folder")) << "\n";
         return kExitUsage;
     }
+    if (int status = lockDataFolder(config.dataDir)) return status;
     if (!std::filesystem::is_directory(config.resourcesDir))
         LOG_WARN("resources folder %s not found; assets will be missing", config.resourcesDir.c_str());
     eng::RunConfig::getInstance() = config;
@@ -113,6 +140,15 @@ bool App::setUpDrawing() {
     eng::Window::Config window;
     window.size = options_.config.frameSize;
     window.offscreen = options_.config.renderMode == eng::RunConfig::RenderMode::Headless;
+    if (!window.offscreen) {
+        // A window opens as the last run left it, or as large as the screen allows.
+        window.shape = kDesignShape;
+        window.minimumSize = kSmallestWindow;
+        if (!options_.sizeGiven) {
+            window.size = {0, 0};
+            window.placement = readWindowFile(windowFilePath());
+        }
+    }
     window.attributes = delegate_.contextAttributes();
     std::string error;
     window_ = eng::Window::create(window, &error);
@@ -126,13 +162,17 @@ bool App::setUpDrawing() {
     // Nothing presents an offscreen frame, and a software GL driver then keeps every frame's
     // commands (hundreds of MB a minute): wait for each frame to be drawn instead.
     if (window.offscreen) driver_.setAfterFrame([] { glFinish(); });
-    window_->setCallbacks({[this] { enterBackground(); }, [this] { enterForeground(); }, nullptr});
+    window_->setCallbacks({[this] { enterBackground(); }, [this] { enterForeground(); }, nullptr,
+                           [this](const eng::KeyPress& key) { pressKey(key); }});
     eng::Director::getInstance()->setRenderer(std::make_unique<eng::GLRenderer>());
     return true;
 }
 
 void App::tearDown() {
-    if (!set_) return;
+    if (!set_) {
+        folderLock_.reset();
+        return;
+    }
     set_ = false;
     driver_.touches().cancel();
     driver_.setAfterFrame(nullptr);
@@ -144,6 +184,7 @@ void App::tearDown() {
     window_.reset();
     eng::AudioEngine::end();
     eng::WallClock::set(nullptr);
+    folderLock_.reset();
 }
 
 int App::run(const std::vector<ScriptLine>& script, const CommandTable& table) {
@@ -196,6 +237,11 @@ int App::runWindowed() {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
     auto due = Clock::now();
     while (!window_->isQuitRequested() && !eng::Director::getInstance()->getEndStatus()) {
+        if (window_->isIdle() || (!foreground_ && !(host_ && host_->adCard()))) {
+            idle();
+            due = Clock::now();
+            continue;
+        }
         window_->pollEvents();
         auto now = Clock::now();
         if (now < due) {
@@ -215,6 +261,7 @@ int App::runWindowed() {
     if (std::optional<int> status = endedByTheApp()) return *status;
     // Closing the window has already sent the app to the background.
     enterBackground();
+    writeWindowFile(windowFilePath(), window_->getPlacement());
     tearDown();
     return 0;
 }
@@ -227,6 +274,30 @@ std::optional<int> App::endedByTheApp() {
     std::cerr << "dicejar: the game could not start (see the log)\n";
     tearDown();
     return status;
+}
+
+// Nothing is drawn and no frame runs: the loop sleeps until an event comes, waking now and then to
+// hand over what background work has finished (downloads, decoded pictures).
+void App::idle() {
+    window_->waitEvents(kIdleWakeMilliseconds);
+    eng::Director::getInstance()->getTaskQueue().drain();
+}
+
+void App::pressKey(const eng::KeyPress& key) {
+    if (key.ctrl && key.name == "Q") {  // as closing the window
+        if (window_)
+            window_->requestQuit();
+        else
+            enterBackground();
+        quitRequested_ = true;
+        return;
+    }
+    if (key.name == "F11" || (key.alt && key.name == "Return")) {
+        if (window_ && !window_->isOffscreen()) window_->setFullscreen(!window_->isFullscreen());
+        return;
+    }
+    if (!foreground_) return;
+    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(eng::kEventKeyPressed, key.text());
 }
 
 void App::enterBackground() {

@@ -10,6 +10,7 @@
 #include "engine/platform/Application.h"
 
 namespace eng {
+class FileLock;
 class Window;
 }
 namespace host {
@@ -40,11 +41,19 @@ class App : public ScriptContext {
     const eng::RunConfig& config() const override { return options_.config; }
     void enterBackground() override;
     void enterForeground() override;
+    // A key from the window or the script: quitting and fullscreen are the window's, every other key
+    // goes to the game while it is in the foreground.
+    void pressKey(const eng::KeyPress& key) override;
+    bool isQuitRequested() const override { return quitRequested_; }
     bool isInForeground() const { return foreground_; }
 
   private:
     // 0, or the exit status of a start that cannot go on.
     int setUp();
+    // Takes the data folder's lock, so a second game cannot write the same saves: 0 or the status.
+    int lockDataFolder(const std::string& folder);
+    // The window loop's wait while nothing it draws can be seen.
+    void idle();
     // Headless: an offscreen window; window mode: the desktop window. Both bring the GL renderer.
     bool setUpDrawing();
     void tearDown();
@@ -68,11 +77,13 @@ class App : public ScriptContext {
     eng::AppDelegate& delegate_;
     Options options_;
     Driver driver_;
+    std::unique_ptr<eng::FileLock> folderLock_;
     std::unique_ptr<eng::Window> window_;
     HostFacing hostFacing_{*this};
     std::unique_ptr<host::DesktopHost> host_;
     bool foreground_ = false;
     bool set_ = false;
+    bool quitRequested_ = false;
 };
 
 // The script commands of this build.

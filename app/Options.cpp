@@ -237,6 +237,7 @@ std::string finish(Options& o, bool sizeGiven, const OptionEnvironment& env) {
         if (!o.script.empty())
             return "--script drives --headless and --no-render runs; a window is played by hand";
         if (!sizeGiven) o.config.frameSize = kWindowFrame;
+        o.sizeGiven = sizeGiven;
     }
     return "";
 }

@@ -23,6 +23,7 @@ struct BotOptions {
 struct Options {
     eng::RunConfig config;
     std::string script;  // a file, "-" for standard input, "" for none
+    bool sizeGiven = false;  // --size was given: a window opens at that size, not as it was left
     std::optional<int64_t> now;
     std::optional<uint32_t> seed;
     eng::LogLevel logLevel = eng::LogLevel::Warn;

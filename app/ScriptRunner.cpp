@@ -182,6 +182,22 @@ CommandTable CommandTable::withBuiltins() {
     drag.args.push_back(Arg::Seconds);
     table.add("drag", std::move(drag));
 
+    ScriptCommand key;
+    key.usage = "key NAME";
+    key.args = {Arg::Word};
+    key.required = 1;
+    key.lifecycle = Lifecycle::NeedsForeground;
+    key.check = [](const Args& a, const eng::RunConfig&) {
+        if (eng::KeyPress::parse(a[0])) return std::string();
+        return "'" + a[0] + "' is not a key (an SDL key name such as Escape, Return, Space, Left, F1 or M, " +
+               "with ctrl+ or alt+ before it)";
+    };
+    key.run = [](const Args& a, ScriptContext& ctx) {
+        ctx.pressKey(*eng::KeyPress::parse(a[0]));
+        return std::string();
+    };
+    table.add("key", std::move(key));
+
     ScriptCommand background;
     background.usage = "background";
     background.lifecycle = Lifecycle::GoesBackground;
@@ -271,7 +287,7 @@ std::optional<ScriptError> runScript(const std::vector<ScriptLine>& lines, const
         if (!command) return ScriptError{line.number, "unknown command '" + line.name + "'"};
         if (std::string error = command->run(line.args, context); !error.empty())
             return ScriptError{line.number, line.name + ": " + error};
-        if (command->ends || eng::Director::getInstance()->getEndStatus()) break;
+        if (command->ends || context.isQuitRequested() || eng::Director::getInstance()->getEndStatus()) break;
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Types.h"
+#include "engine/events/KeyPress.h"
 #include "engine/platform/Application.h"
 
 namespace eng {
@@ -25,6 +26,10 @@ class ScriptContext {
     // Both do nothing when the app is already there.
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
+    // A key pressed and released, as from the keyboard.
+    virtual void pressKey(const eng::KeyPress&) {}
+    // A key asked the app to quit: the script ends there.
+    virtual bool isQuitRequested() const { return false; }
 };
 
 // One command of the script language. Arguments are checked against their kinds before anything

@@ -34,6 +34,48 @@ void requestContextAttributes(const ContextAttributes& a) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+// The placement lies on a display: its title bar can be reached.
+bool onSomeDisplay(const Window::Placement& p) {
+    const SDL_Rect wanted{p.x, p.y, p.width, p.height};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect usable, common;
+        if (SDL_GetDisplayUsableBounds(i, &usable) == 0 && SDL_IntersectRect(&wanted, &usable, &common) &&
+            common.w >= 64 && common.h >= 32)
+            return true;
+    }
+    return false;
+}
+
+// The key as the game names it: shift+'/' is '?', the keypad's Enter is Return.
+std::optional<KeyPress> keyOf(const SDL_KeyboardEvent& key) {
+    SDL_Keycode code = key.keysym.sym;
+    if (code == SDLK_SLASH && (key.keysym.mod & KMOD_SHIFT)) code = SDLK_QUESTION;
+    if (code == SDLK_KP_ENTER) code = SDLK_RETURN;
+    const char* name = SDL_GetKeyName(code);
+    if (!name || !*name) return std::nullopt;
+    KeyPress press;
+    press.name = name;
+    press.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    press.alt = (key.keysym.mod & KMOD_ALT) != 0;
+    return press;
+}
+
+bool isArrow(SDL_Keycode key) {
+    return key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN;
+}
+
+// The largest size of that shape whose height is 90 % of the first display's usable area.
+Size defaultSize(const Size& shape) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return shape;
+    float height = usable.h * 0.9f, width = height * shape.width / shape.height;
+    if (width > usable.w * 0.9f) {
+        width = usable.w * 0.9f;
+        height = width * shape.height / shape.width;
+    }
+    return {std::floor(width), std::floor(height)};
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::create(const Config& config, std::string* error) {
@@ -48,12 +90,27 @@ std::unique_ptr<Window> Window::create(const Config& config, std::string* error)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.offscreen) flags |= SDL_WINDOW_HIDDEN;
-    window->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       static_cast<int>(config.size.width), static_cast<int>(config.size.height), flags);
+    Size size = config.size.width > 0 && config.size.height > 0 ? config.size : defaultSize(config.shape);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    const bool placed = config.placement && !config.offscreen && onSomeDisplay(*config.placement);
+    if (placed) {
+        x = config.placement->x;
+        y = config.placement->y;
+        size = {static_cast<float>(config.placement->width), static_cast<float>(config.placement->height)};
+    } else if (config.placement) {
+        LOG_INFO("window: the last placement lies on no display; centred instead");
+    }
+    window->window_ = SDL_CreateWindow(config.title.c_str(), x, y, static_cast<int>(size.width),
+                                       static_cast<int>(size.height), flags);
     if (!window->window_) {
         fail(error, "cannot open a window");
         return nullptr;
     }
+    if (config.minimumSize.width > 0 && config.minimumSize.height > 0)
+        SDL_SetWindowMinimumSize(window->window_, static_cast<int>(config.minimumSize.width),
+                                 static_cast<int>(config.minimumSize.height));
+    window->rememberRestored();
+    if (placed && config.placement->fullscreen) window->setFullscreen(true);
     if (!window->createContext(error)) return nullptr;
     Director::getInstance()->setFrameSize(window->getFrameSize());
     return window;
@@ -121,6 +178,42 @@ void Window::pollEvents() {
     while (SDL_PollEvent(&event)) handleEvent(event);
 }
 
+void Window::waitEvents(int milliseconds) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, milliseconds)) handleEvent(event);
+    pollEvents();
+}
+
+void Window::requestQuit() {
+    enterBackground();
+    quit_ = true;
+    if (callbacks_.quitRequested) callbacks_.quitRequested();
+}
+
+void Window::setFullscreen(bool on) {
+    if (on == isFullscreen()) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        LOG_WARN("window: cannot %s fullscreen: %s", on ? "enter" : "leave", SDL_GetError());
+    // The frame changes size; the resize event follows.
+}
+
+bool Window::isFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+Window::Placement Window::getPlacement() const {
+    Placement p = restored_;
+    p.fullscreen = isFullscreen();
+    return p;
+}
+
+void Window::rememberRestored() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    SDL_GetWindowPosition(window_, &restored_.x, &restored_.y);
+    SDL_GetWindowSize(window_, &restored_.width, &restored_.height);
+}
+
 void Window::enterBackground() {
     if (background_) return;
     background_ = true;
@@ -137,14 +230,28 @@ void Window::enterForeground() {
 void Window::handleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            enterBackground();
-            quit_ = true;
-            if (callbacks_.quitRequested) callbacks_.quitRequested();
+            requestQuit();
+            break;
+        case SDL_KEYDOWN:
+            // A held arrow walks the cursor; any other key acts once a press.
+            if (event.key.repeat && !isArrow(event.key.keysym.sym)) break;
+            if (std::optional<KeyPress> press = keyOf(event.key); press && callbacks_.keyPressed)
+                callbacks_.keyPressed(*press);
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     Director::getInstance()->setFrameSize(getFrameSize());
+                    rememberRestored();
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    rememberRestored();
+                    break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    hidden_ = false;
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimized_ = true;

@@ -1,11 +1,13 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Types.h"
-#include "engine/platform/Application.h"
+#include "engine/events/KeyPress.h"
 #include "engine/events/TouchInput.h"
+#include "engine/platform/Application.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -20,12 +22,22 @@ namespace eng {
 // positions go to the TouchInput in design points. Focus loss cancels the finger. Minimising the
 // window sends the app to the background and restoring it brings it back; closing it sends it to
 // the background (if it is not there already) and then asks to quit. A resize gives the Director
-// the new frame size, which reapplies its design resolution policy.
+// the new frame size, which fits the design again. Keys go to the keyPressed callback.
 class Window {
 public:
+  // Where the window is on the desktop and how large, in the desktop's points.
+  struct Placement {
+      int x = 0, y = 0, width = 0, height = 0;
+      bool fullscreen = false;
+  };
     struct Config {
         std::string title = "block";
-        Size size{640, 1388};  // pixels
+        // Points; 0 x 0: the largest size of `shape` whose height is 90 % of the usable display's.
+        Size size{640, 1388};
+        Size shape{640, 1388};
+        Size minimumSize{0, 0};
+        // Where the last run left the window; used only when it still lies on a display.
+        std::optional<Placement> placement;
         bool offscreen = false;
         bool resizable = true;
         bool vsync = true;  // waits for the display on swap (not offscreen)
@@ -35,6 +47,7 @@ public:
         std::function<void()> didEnterBackground;
         std::function<void()> willEnterForeground;
         std::function<void()> quitRequested;  // after didEnterBackground
+        std::function<void(const KeyPress&)> keyPressed;
     };
 
     // The window with its context current and GLContext attached, or null with the reason in
@@ -51,11 +64,22 @@ public:
 
     // Handles every pending event.
     void pollEvents();
+    // Sleeps until an event comes, at most `milliseconds`, then handles every pending event.
+    void waitEvents(int milliseconds);
     // Handles one event (what pollEvents does for each).
     void handleEvent(const SDL_Event& event);
     void swapBuffers();
 
     bool isQuitRequested() const { return quit_; }
+    // As closing the window.
+    void requestQuit();
+    // Desktop fullscreen: the window covers its display without changing the display's mode.
+    void setFullscreen(bool on);
+    bool isFullscreen() const;
+    // Minimised or hidden: nothing it draws can be seen.
+    bool isIdle() const { return minimized_ || hidden_; }
+    // Where the window is now; its size is the one it has outside fullscreen.
+    Placement getPlacement() const;
     bool isInBackground() const { return background_; }
     bool isOffscreen() const { return config_.offscreen; }
     // The drawable size in pixels.
@@ -72,6 +96,8 @@ private:
     void destroyContext();
     void enterBackground();
     void enterForeground();
+    // Keeps the window's place and size while it is neither fullscreen, maximised nor minimised.
+    void rememberRestored();
     // Window coordinates (points of the desktop) to design points.
     Vec2 toDesign(float windowX, float windowY) const;
 
@@ -86,7 +112,9 @@ private:
     long long finger_ = -1;  // the finger that is the game's finger, -1 when none
     bool background_ = false;
     bool minimized_ = false;
+    bool hidden_ = false;
     bool quit_ = false;
+    Placement restored_;  // outside fullscreen and maximised
 };
 
 }  // namespace eng

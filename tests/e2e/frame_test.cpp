@@ -103,7 +103,7 @@ TEST(FrameReach, PressRefusesAButtonOutsideTheVisibleFrame) {
     request.args = {"--no-render", "--scene", "Above", "--data-dir", data.string(), "--script", "-"};
     request.input = "wait 0.1\npress close\n";
     const RunResult run = runDicejar(request);
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(
         run.err.find(
             "script:2: press: the button bound to 'close' at (556.0, 2266.0) lies outside the visible frame"),

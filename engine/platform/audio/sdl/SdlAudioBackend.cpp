@@ -3,8 +3,12 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "engine/platform/Log.h"
 
@@ -16,12 +20,35 @@ constexpr int kBufferFrames = 1024;
 // Merges, coins and item stages overlap; the mixer's default of 8 channels cuts sounds short.
 constexpr int kChannels = 32;
 
+// alsa-lib reports what it cannot find (a dozen lines on a machine without a sound card) straight
+// to stderr while SDL probes it. Its reports go to the debug log instead; whether sound came up is
+// said once, by the audio engine.
+void alsaReport(const char* /*file*/, int /*line*/, const char* function, int /*error*/, const char* format,
+                ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    LOG_DEBUG("audio: alsa %s: %s", function ? function : "", text);
+}
+
+void quietAlsa() {
+    using Report = void (*)(const char*, int, const char*, int, const char*, ...);
+    // Kept loaded for the run: SDL opens the same library, which keeps the report set.
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<int (*)(Report)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&alsaReport);
+}
+
 int mixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 }  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string& why) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = std::string("no audio subsystem: ") + SDL_GetError();
         return nullptr;

@@ -1,0 +1,193 @@
+#include "Classes/GameHallLayer.h"
+
+#include <algorithm>
+
+#include "Classes/AudioCtrl.h"
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallShared.h"
+#include "Classes/GameState.h"
+#include "Classes/KeyHelpLayer.h"
+#include "Classes/Station.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/ui/Control.h"
+
+using namespace gamehall;
+
+// ---------------------------------------------------------------- keyboard play
+
+namespace {
+
+constexpr int kCentreStation = 22;
+constexpr const char* kCursorNames[] = {"keyCursor", "keyCursorPartner"};
+const eng::Color3B kRefusingLook{255, 90, 90};
+constexpr uint8_t kRefusingOpacity = 170;
+constexpr int kKeyHelpZ = 20000;
+
+// What each popup's close or cancel button is bound to, the first found wins.
+constexpr const char* kCloseSelectors[] = {"close", "xbtn", "closeitemchoose", "xjili", "closeKeyHelp"};
+
+using KeyAction = void (GameHallLayer::*)();
+struct KeyBinding {
+    const char* key;      // as eng::KeyPress::text() writes it
+    KeyAction act;        // or null, and
+    const char* clickOn;  // the hall's button this key clicks
+};
+
+// The last control in draw order under `node` that takes touches and is bound to `selector`.
+eng::Control* controlFor(eng::Node* node, const std::string& selector) {
+    eng::Control* found = nullptr;
+    if (auto* control = dynamic_cast<eng::Control*>(node);
+        control && control->canTakeTouches() && control->isBoundTo(selector))
+        found = control;
+    for (eng::Node* child : node->getChildren())
+        if (eng::Control* inChild = controlFor(child, selector)) found = inChild;
+    return found;
+}
+
+// A click: down, then up inside, through the control's own handlers.
+bool click(eng::Control* control) {
+    if (!control) return false;
+    eng::RefPtr<eng::Control> keep(control);
+    control->sendEvent(eng::Control::EventType::TouchDown);
+    control->sendEvent(eng::Control::EventType::TouchUpInside);
+    return true;
+}
+
+const KeyBinding kKeyBindings[] = {
+    // Items 1 to 3 are armed as with a click on their slot.
+    {"1", nullptr, "ItemUse1"},
+    {"2", nullptr, "ItemUse2"},
+    {"3", nullptr, "ItemUse3"},
+    {"Escape", &GameHallLayer::keyEscape, nullptr},
+    {"Left", &GameHallLayer::keyLeft, nullptr},
+    {"Right", &GameHallLayer::keyRight, nullptr},
+    {"Up", &GameHallLayer::keyUp, nullptr},
+    {"Down", &GameHallLayer::keyDown, nullptr},
+    {"Return", &GameHallLayer::keyDrop, nullptr},
+    {"Space", &GameHallLayer::keyTurn, nullptr},
+    {"R", &GameHallLayer::keyTurn, nullptr},
+    {"M", &GameHallLayer::keySound, nullptr},
+    {"F1", &GameHallLayer::keyHelp, nullptr},
+    {"?", &GameHallLayer::keyHelp, nullptr},
+};
+
+}  // namespace
+
+void GameHallLayer::onKeyPressed(const std::string& key) {
+    for (const KeyBinding& binding : kKeyBindings)
+        if (key == binding.key) {
+            if (binding.act)
+                (this->*binding.act)();
+            else
+                click(controlFor(this, binding.clickOn));
+            return;
+        }
+}
+
+eng::Node* GameHallLayer::topPopup() const {
+    eng::Node* top = nullptr;
+    for (eng::Node* child : getChildren()) {
+        const bool shownPanel = child == member("setup") && child->isVisible();
+        if (dynamic_cast<eng::Layer*>(child) && child->isVisible() && (shownPanel || !isMember(child)) &&
+            (!top || child->getLocalZOrder() >= top->getLocalZOrder()))
+            top = child;
+    }
+    return top;
+}
+
+// The top popup's close or cancel button, as a click on it; with none up, the pause button.
+void GameHallLayer::keyEscape() {
+    if (eng::Node* popup = topPopup()) {
+        for (const char* selector : kCloseSelectors)
+            if (click(controlFor(popup, selector))) return;
+        return;
+    }
+    click(controlFor(this, "setbtn"));
+}
+
+void GameHallLayer::keyLeft() {
+    moveKeyCursor(0, -1);
+}
+void GameHallLayer::keyRight() {
+    moveKeyCursor(0, 1);
+}
+void GameHallLayer::keyUp() {
+    moveKeyCursor(1, 0);
+}
+void GameHallLayer::keyDown() {
+    moveKeyCursor(-1, 0);
+}
+
+// One station a press, stopping at the edges; shown from the first press on.
+void GameHallLayer::moveKeyCursor(int rows, int columns) {
+    if (GameState::inputLocked()) return;
+    const int row = std::clamp(keyCursor_ / 10 + rows, 0, 4),
+              column = std::clamp(keyCursor_ % 10 + columns, 0, 4);
+    keyCursor_ = 10 * row + column;
+    if (!keyCursorShown_) {
+        keyCursorShown_ = true;
+        // The prompt follows the piece (a turn, a new deal, a board that fills) on every frame.
+        schedule([this](float) { showKeyCursor(); }, 0, "keyCursor");
+    }
+    showKeyCursor();
+}
+
+void GameHallLayer::showKeyCursor() {
+    DiceShape* piece = getPiece();
+    const Station* first = getStationByTag(keyCursor_);
+    const bool shown = keyCursorShown_ && piece && piece->getTopDice() && first && !GameState::inputLocked();
+    const Station* partner = nullptr;
+    bool fits = shown && !first->getStationType();
+    if (shown && piece->isPair()) {
+        partner = getStationByTag(keyCursor_ + convertType(piece->getNowRotiType()));
+        fits = fits && partner && !partner->getStationType();
+    }
+    // Redrawn only when what it shows changes.
+    const int look = shown ? keyCursor_ * 1000 + (partner ? partner->getTag() + 1 : 0) * 10 + fits : -1;
+    if (look == keyCursorLook_) return;
+    keyCursorLook_ = look;
+    for (const char* name : kCursorNames) removeChildByName(name);
+    if (!shown) return;
+    const Station* stations[] = {first, partner};
+    for (int i = 0; i < 2; ++i) {
+        if (!stations[i]) continue;
+        eng::Sprite* prompt = eng::Sprite::create("tishi.png");
+        prompt->setPosition(stations[i]->getPosition() - eng::Vec2(0, 3));
+        if (!fits) {
+            prompt->setColor(kRefusingLook);
+            prompt->setOpacity(kRefusingOpacity);
+        }
+        addChild(prompt, kPromptZ, kCursorNames[i]);
+    }
+}
+
+// As if the piece were dragged with its first die over the cursor's station and let go there.
+void GameHallLayer::keyDrop() {
+    DiceShape* piece = getPiece();
+    if (GameState::inputLocked() || !piece || !piece->isSettled()) return;
+    const eng::Node* top = piece->getTopDice();
+    const Station* station = getStationByTag(keyCursor_);
+    if (!top || !station) return;
+    eng::RefPtr<DiceShape> keep(piece);
+    const eng::Vec2 offset = worldOf(station) - worldOf(top);
+    piece->setPosition(piece->getPosition() + offset);
+    hasDragged = true;
+    letGo(piece);
+}
+
+// A tap on the piece.
+void GameHallLayer::keyTurn() {
+    DiceShape* piece = getPiece();
+    if (GameState::inputLocked() || !piece) return;
+    piece->roTaMove();
+}
+
+void GameHallLayer::keySound() {
+    if (GameState::inputLocked()) return;
+    AudioCtrl::toggleSoundSwitch();
+}
+
+void GameHallLayer::keyHelp() {
+    if (GameState::inputLocked()) return;
+    if (KeyHelpLayer* help = KeyHelpLayer::open()) addChild(help, kKeyHelpZ);
+}
