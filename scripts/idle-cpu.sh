@@ -9,7 +9,7 @@ build=${1:-$root/build}
 seconds=${2:-5}
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$seconds"; fi
 data=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$data"' EXIT
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$data"' EXIT
 echo '{"wanguo": true}' >"$data/settings.json"
 "$build/dicejar" --data-dir "$data" --mute --ads off --log-level error &
 pid=$!

@@ -40,6 +40,15 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
     return e;
 }
 
+SDL_Event keyDown(SDL_Keycode key, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+}
+
 SDL_Event windowEvent(Uint8 what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -51,7 +60,7 @@ SDL_Event windowEvent(Uint8 what) {
 
 // Window input and life-cycle events, fed as SDL events to the offscreen window (640 x 1388 pixels).
 class WindowEvents : public GLTest {
-protected:
+  protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -61,8 +70,9 @@ protected:
         listener->onTouchEnded = [this](Touch* t, Event*) { record("ended", t); };
         listener->onTouchCancelled = [this](Touch* t, Event*) { record("cancelled", t); };
         Director::getInstance()->getEventDispatcher().addEventListenerWithFixedPriority(listener, 1);
-        window().setCallbacks({[this] { log_.push_back("background"); }, [this] { log_.push_back("foreground"); },
-                               [this] { log_.push_back("quit"); }});
+        window().setCallbacks({[this] { log_.push_back("background"); },
+                               [this] { log_.push_back("foreground"); }, [this] { log_.push_back("quit"); },
+                               [this](const eng::KeyPress& key) { log_.push_back("key " + key.text()); }});
     }
     void record(const char* phase, Touch* t) {
         log_.push_back(std::string(phase) + " " + std::to_string(int(t->getLocation().x)) + "," +
@@ -102,7 +112,8 @@ TEST_F(WindowEvents, MinimiseAndRestoreMoveTheAppBetweenBackgroundAndForeground)
     send(windowEvent(SDL_WINDOWEVENT_RESTORED));
     send(windowEvent(SDL_WINDOWEVENT_RESTORED));  // e.g. leaving maximised: not a return
     EXPECT_FALSE(window().isInBackground());
-    EXPECT_EQ(log_, (std::vector<std::string>{"began 100,1288", "cancelled 100,1288", "background", "foreground"}));
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"began 100,1288", "cancelled 100,1288", "background", "foreground"}));
 }
 
 TEST_F(WindowEvents, ClosingGoesToTheBackgroundFirstAndOnlyOnce) {
@@ -141,4 +152,15 @@ TEST_F(WindowEvents, AResizeFitsTheDesignAgainAndTheBandsBesideItTakeNoTouch) {
     send(mouseButton(SDL_MOUSEBUTTONDOWN, 250, 100));  // the design's left edge is at 240
     send(mouseButton(SDL_MOUSEBUTTONUP, 250, 100));
     EXPECT_EQ(log_, (std::vector<std::string>{"began 20,1188", "ended 20,1188"}));
+}
+
+TEST_F(WindowEvents, KeysArriveByTheirNamesAndOnlyArrowsRepeat) {
+    send(keyDown(SDLK_F1));
+    send(keyDown(SDLK_SLASH, KMOD_LSHIFT));
+    send(keyDown(SDLK_q, KMOD_LCTRL));
+    send(keyDown(SDLK_KP_ENTER, KMOD_LALT));
+    send(keyDown(SDLK_RETURN, KMOD_NONE, 1));  // held down: once is enough
+    send(keyDown(SDLK_LEFT, KMOD_NONE, 1));    // held down: the cursor walks on
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"key F1", "key ?", "key ctrl+Q", "key alt+Return", "key Left"}));
 }
