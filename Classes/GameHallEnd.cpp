@@ -36,6 +36,7 @@ constexpr double kBlowWaitMin = 0.3, kBlowWaitMax = 0.5;
 constexpr float kBlowFlight = 0.7f;
 constexpr float kNewGameScoreRefresh = 0.6f;
 constexpr float kNewGameSignIn = 0.7f;
+constexpr float kNewGameCalendar = 1.3f;  // after the sign-in's turn
 // 10 coins for every full 50 points of the game just lost.
 constexpr int kBonusStep = 50;
 constexpr int kBonusPerStep = 10;
@@ -98,6 +99,7 @@ void GameHallLayer::toGameOver() {
                     UserBehaviorReport::getInstance()->FirebaseLogS(
                         "task" + std::to_string(state->taskNumber) + "_fail");
                     SpecialEfficiency::instance()->addSpriteBlurer(kEndBlurZ);
+                    state->popupAnimation = eng::SceneAnimationManager::of(lost);
                     playTimeline(lost, "in");
                 }
             } else if (state->rescueUsed) {
@@ -238,7 +240,7 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
             GameState::getInstance()->taskAutoOpenReady = true;
         },
         kNewGameSignIn, "addSignLayer");
-    // The task calendar's first opening by itself (1.3 s later, under "task") joins here with the calendar.
+    scheduleOnce([this](float) { autoOpenCalendar(); }, kNewGameSignIn + kNewGameCalendar, "task");
 }
 
 void GameHallLayer::payNewGameBonus(int bonus) {

@@ -3,6 +3,7 @@
 #include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
 #include "Classes/FrameBackdrop.h"
+#include "Classes/DailyTaskLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/HostBridge.h"
@@ -17,6 +18,8 @@
 using namespace gamehall;
 
 namespace {
+
+constexpr float kTaskBoardClearedAfter = 0.3f;  // a task left from its lost screen
 
 // Custom events the hall answers, in registration order. The handlers of the other screens' events
 // join this table with their screens.
@@ -48,6 +51,14 @@ const HallEvent kHallEvents[] = {
     {"downAndOver", [](GameHallLayer& hall, eng::EventCustom*) { hall.downAndOverEvent(); }},
     {eng::kEventKeyPressed,
      [](GameHallLayer& hall, eng::EventCustom* e) { hall.onKeyPressed(e->getText()); }},
+    {"openTask", [](GameHallLayer& hall, eng::EventCustom*) { hall.changeGameModel(GAME_MODEL::Task); }},
+    {"taskRefresh", [](GameHallLayer& hall, eng::EventCustom*) { hall.taskRefresh(); }},
+    {"taskClose",
+     [](GameHallLayer& hall, eng::EventCustom*) {
+         hall.taskClose();
+         hall.scheduleOnce([](float) { GameState::getInstance()->clearBoard(); }, kTaskBoardClearedAfter,
+                           "clearboard");
+     }},
 };
 
 // Button handlers of the hall's scene file, by selector name. Other selectors resolve to nothing.
@@ -56,9 +67,15 @@ struct HallSelector {
     void (GameHallLayer::*handle)(eng::Ref* sender, eng::Control::EventType event);
 };
 const HallSelector kHallSelectors[] = {
-    {"addbtn", &GameHallLayer::buyCoin},        {"setbtn", &GameHallLayer::btnPauseCloseCallFunc},
-    {"ItemUse", &GameHallLayer::ItemUseCall},   {"ItemUse1", &GameHallLayer::ItemUseCall1},
-    {"ItemUse2", &GameHallLayer::ItemUseCall2}, {"ItemUse3", &GameHallLayer::ItemUseCall3},
+    {"addbtn", &GameHallLayer::buyCoin},
+    {"setbtn", &GameHallLayer::btnPauseCloseCallFunc},
+    {"ItemUse", &GameHallLayer::ItemUseCall},
+    {"ItemUse1", &GameHallLayer::ItemUseCall1},
+    {"ItemUse2", &GameHallLayer::ItemUseCall2},
+    {"ItemUse3", &GameHallLayer::ItemUseCall3},
+    {"calendarbtn", &GameHallLayer::calendarBtn},
+    {"taskClosebtn", &GameHallLayer::taskCloseBtn},
+    {"taskRefreshbtn", &GameHallLayer::taskRefreshBtn},
 };
 
 }  // namespace
@@ -149,9 +166,8 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     initNewLead();
     loadFromFile();
     createRandomChoice(0, 0);
-    // A restored full meter brings the duck back (-2 adds nothing); otherwise only the display refreshes.
-    scoreChangeFunc(state->duckPercent == 100 ? -2 : 0);
-    // The task calendar joins here once it is written.
+    showRestoredCounters();
+    initCalendar();
     getRoCfg();
     if (eng::Node* coinLogo = member("CoinLogo"); coinLogo && !state->coinsEnabled)
         coinLogo->setVisible(false);

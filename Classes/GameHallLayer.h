@@ -12,7 +12,9 @@
 #include "engine/scene/SceneMembers.h"
 #include "engine/ui/LoadingBar.h"
 
+class DailyTaskLayer;
 class DiceShape;
+enum class GAME_MODEL;
 class NumberScroller;
 class Station;
 
@@ -264,6 +266,36 @@ class GameHallLayer : public eng::Layer,
     void runNewLead();
     bool tutorialRan = false;  // the lesson ran in this hall; its new game offers the sign-in
 
+    // ------------ task calendar and task play
+    // Switches the hall to normal play (the saved normal game comes back) or to task play (the task's
+    // board is already laid: counters, a start score, the banner and the first piece).
+    void changeGameModel(GAME_MODEL model);
+    // A die leaving the board in a merge (its fragment, value and index in the group): in task play it
+    // may fly to a goal counter instead of the jar. True when the task took it.
+    bool taskCollectMove(eng::Sprite* die, int value, int index);
+    // The goal a merged die of this value counts for in task play (1 or 2), 0 when none.
+    int taskGoalFor(int value) const;
+    // Redraws the goal counters; a task whose counters are full is won once.
+    void refreshTaskNum();
+    // Restarts the running task on its own board, with a new start score.
+    void taskRefresh();
+    // Leaves task play for the saved normal game, and the calendar comes back.
+    void taskClose();
+    // The calendar button and the calendar screen, once, at set-up.
+    void initCalendar();
+    // Slides the calendar in over a blur of the screen.
+    void addTaskLayer();
+    // Today's day and today's tasks not yet won, on the calendar button.
+    void showCalendarButton();
+    // The calendar button ("calendarbtn"), the leave-task ("taskClosebtn") and the restart-task
+    // ("taskRefreshbtn") buttons: nothing while a popup holds input.
+    void calendarBtn(eng::Ref* sender, eng::Control::EventType event);
+    void taskCloseBtn(eng::Ref* sender, eng::Control::EventType event);
+    void taskRefreshBtn(eng::Ref* sender, eng::Control::EventType event);
+    // The calendar opens by itself once in the player's life, when a new game or the sign-in allows.
+    void autoOpenCalendar();
+    eng::RefPtr<DailyTaskLayer> taskLayer;  // the calendar, "taskLayer" on the hall
+
     // ------------ remote values
     // The host's four tuning values into the game state, in this order: "CoinPercent",
     // "ShowGradeScore", "BuyItemNum", "RwdAddCoinNum"; each answer is kept as it is.
@@ -359,6 +391,14 @@ class GameHallLayer : public eng::Layer,
     void launchMissile(const eng::Vec2& at);
     void fireMissiles(const std::vector<int>& targets);
     void boomFlash(const eng::Vec2& p);
+
+    // ------------ task calendar and task play
+    // The task is won: the win screen, the dice blown away, the coins, and back to normal play.
+    void showTaskWin();
+    // Leaving by the leave-task button: the dissolve, then the normal game.
+    void leaveTask();
+    // The board's dice, the counters, the duck and the jar of a mode just entered or a restored game.
+    void showRestoredCounters();
 
     // ------------ merge resolution
     // The chain's praise, and it leaves the running chains; the last one to end settles the move.

@@ -68,6 +68,7 @@ constexpr float kWordFlight = 1, kWordTurn = 0.2f, kWordScale = 1.7f;
 const eng::Vec2 kWordFall(0, -1200);
 
 constexpr float kMagicHelpDelay = 0.5f;
+constexpr float kTaskRefreshDelay = 2;
 constexpr int kMagicHelpZ = 9999;
 
 // A board die's station number: its name read as an integer.
@@ -251,8 +252,11 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
     GameState* state = GameState::getInstance();
     for (const auto& die : group) {
         state->addMergePoints(DiceShape::kMagicBox);
-        // In task play each die advances the task's merge counter here (with a display refresh 2 s
-        // later under "refresh") once task play is written.
+        // No fragments fly from a magic box: its 7s count for the task at once, shown 2 s later.
+        if (const int goal = taskGoalFor(DiceShape::kMagicBox)) {
+            ++(goal == 1 ? state->taskCollected1 : state->taskCollected2);
+            scheduleOnce([this](float) { refreshTaskNum(); }, kTaskRefreshDelay, "refresh");
+        }
         if (die.get() == box) continue;
         if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
         flyIntoMerge(die.get(), box->getPosition());

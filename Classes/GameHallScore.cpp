@@ -218,7 +218,7 @@ void GameHallLayer::moveDiceToTrash(const MergeChain& chain, int n, int value) {
         const int driftX = eng::Random::uniformInt(-15, 15);
         const int driftY = eng::Random::uniformInt(-75, -60);
         const eng::Vec2 drift(static_cast<float>(driftX), static_cast<float>(driftY));
-        // Offering the fragment to the task's targets (taskCollectMove) joins here with task play.
+        if (taskCollectMove(fragment, value, i)) continue;
         const float flight = static_cast<float>(eng::Random::uniformReal(kDebrisFlightMin, kDebrisFlightMax));
         const bool last = i == n - 1;
         fragment->runAction(

@@ -5,6 +5,7 @@
 
 #include "Classes/CountDownLayer.h"
 #include "Classes/CrushRocket.h"
+#include "Classes/DailyTaskLayer.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameOverLayer.h"
 #include "Classes/GradeLayer.h"
@@ -16,6 +17,9 @@
 #include "Classes/RocketFire.h"
 #include "Classes/RotiDiceLayer.h"
 #include "Classes/SettingLayer.h"
+#include "Classes/TaskLoseLayer.h"
+#include "Classes/TaskTipLayer.h"
+#include "Classes/TaskWin.h"
 #include "Classes/TipLayer.h"
 #include "engine/scene/NodeLoaderLibrary.h"
 #include "engine/scene/SceneReader.h"
@@ -38,6 +42,10 @@ const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
         {"TipLayer", eng::nodeLoaderFor<TipLayer>()},
         {"RewardCoinLayer", eng::nodeLoaderFor<RewardCoinLayer>()},
         {"MagicHelpLayer", eng::nodeLoaderFor<MagicHelpLayer>()},
+        {"DailyTaskLayer", eng::nodeLoaderFor<DailyTaskLayer>()},
+        {"TaskTipLayer", eng::nodeLoaderFor<TaskTipLayer>()},
+        {"TaskWin", eng::nodeLoaderFor<TaskWin>()},
+        {"TaskLose", eng::nodeLoaderFor<TaskLoseLayer>()},
         {"InterLayer", eng::nodeLoaderFor<InterLayer>()},
         {"QvIcon", eng::nodeLoaderFor<QvIcon>()},
         {"KeyHelpLayer", eng::nodeLoaderFor<KeyHelpLayer>()},

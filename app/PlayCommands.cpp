@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "Classes/DailyTaskLayer.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
@@ -138,6 +139,9 @@ void writePopups(JsonWriter& w, const GameHallLayer* board) {
     if (board)
         for (const eng::Node* child : board->getChildren()) {
             const bool shownPanel = child == board->member("setup") && child->isVisible();
+            // The calendar stays on the board, slid away while shut.
+            if (auto* calendar = dynamic_cast<const DailyTaskLayer*>(child); calendar && !calendar->opened())
+                continue;
             if (dynamic_cast<const eng::Layer*>(child) && (shownPanel || !board->isMember(child)))
                 w.String(child->getName().c_str());
         }
@@ -211,6 +215,30 @@ void writeView(JsonWriter& w) {
     w.EndArray();
 }
 
+// The running task, in task play only.
+void writeTask(JsonWriter& w, const GameState& state) {
+    if (state.gameModel != GAME_MODEL::Task) return;
+    w.Key("task");
+    w.StartObject();
+    w.Key("number");
+    w.Int(state.taskNumber);
+    w.Key("index");
+    w.Int(state.taskIndex);
+    w.Key("goal");
+    w.Int(state.taskGoalCount);
+    w.Key("values");
+    w.StartArray();
+    w.Int(state.taskGoalValue1);
+    w.Int(state.taskGoalValue2);
+    w.EndArray();
+    w.Key("collected");
+    w.StartArray();
+    w.Int(state.taskCollected1);
+    w.Int(state.taskCollected2);
+    w.EndArray();
+    w.EndObject();
+}
+
 std::string dump(const Args& a, ScriptContext&) {
     const std::string text = dumpGameState();
     if (a[0] == "-") {
@@ -261,6 +289,7 @@ std::string dumpGameState() {
     writeTray(w, board);
     writePopups(w, board);
     writeStations(w, state);
+    writeTask(w, state);
     writeHouseAds(w);
     writeView(w);
     w.EndObject();

@@ -29,7 +29,8 @@ std::string nearlyFullBoard() {
             dice += R"({\"hasCoin\": false, \"pos\": \")" + std::to_string(row) + std::to_string(col) +
                     R"(\", \"color\": \")" + std::to_string((row * 2 + col) % 6 + 1) + R"(\"})";
         }
-    return R"({"wanguo": true, "coinNum": 120, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1,)"
+    // The task calendar has opened by itself before, so the new game opens no popup.
+    return R"({"wanguo": true, "isPopTaskLayer": true, "coinNum": 120, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1,)"
            R"( \"DuckPercent\": 0.0, \"DiceArray\": [)" +
            dice + "]}\"}";
 }

@@ -16,7 +16,8 @@ inline std::string fullBoardSettings() {
                           dice.empty() ? "" : ", ", row, col, (2 * row + col) % 6 + 1);
             dice += die;
         }
-    return R"({"wanguo": true, "coinNum": 35, "BestScore": 500, "DiceInfo": "{\"Score\": 120, \"Top\": 1,)"
+    // The task calendar has opened by itself before, so the new game opens no popup.
+    return R"({"wanguo": true, "isPopTaskLayer": true, "coinNum": 35, "BestScore": 500, "DiceInfo": "{\"Score\": 120, \"Top\": 1,)"
            R"( \"Down\": 0, \"DuckPercent\": 0.0, \"DiceArray\": [)" +
            dice + R"(]}"})";
 }

@@ -1,0 +1,346 @@
+#include "Classes/GameHallLayer.h"
+
+#include <algorithm>
+
+#include "Classes/DailyTaskLayer.h"
+#include "Classes/GameHallShared.h"
+#include "Classes/GameState.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/SpecialEfficiency.h"
+#include "Classes/Station.h"
+#include "Classes/UserBehaviorReport.h"
+#include "Classes/UserReplayTool.h"
+#include "engine/actions/Actions.h"
+#include "engine/nodes/Label.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+
+using namespace gamehall;
+
+// ---------------------------------------------------------------- task calendar and task play
+
+namespace {
+constexpr int kTaskScreenZ = 200;
+constexpr int kTaskBlurZ = kTaskScreenZ - 1;
+constexpr int kStartScoreMin = 200, kStartScoreMax = 400;
+constexpr float kTwoGoalsX = 239, kOneGoalX = 360;
+constexpr float kBannerAt = 0.9f, kBannerBlurAfter = 0.2f, kBannerLength = 2.2f;
+
+// A counted die's way to its goal counter.
+constexpr float kCollectStart = 0.1f, kCollectStagger = 0.2f;
+constexpr float kCollectDropStart = 0.4f, kCollectDropStagger = 0.3f;
+constexpr float kCollectShrinkStart = 0.4f, kCollectShrinkSeconds = 0.5f, kCollectShrinkScale = 0.5f;
+constexpr double kCollectFlightMin = 0.4, kCollectFlightMax = 1.0;
+const eng::Vec2 kCollectBend(0, -150);  // the curve's second control point, from the goal
+
+constexpr float kWinCheck = 0.8f, kWinShown = 3.3f, kWinDissolveAfter = 2.5f, kWinCoinsAfter = 2.6f;
+constexpr int kTaskCoins[OneTaskData::kTasks] = {200, 300, 500};
+constexpr float kRefreshLayAfter = 1.5f;
+constexpr float kLeaveBoardAfter = 0.1f, kLeaveUnlockAfter = 1;
+constexpr float kCloseNormalAfter = 0.7f, kCloseCalendarAfter = 1.8f;
+
+constexpr float kCalendarAutoOpen = 0.6f;
+constexpr float kCalendarRise = 50, kCalendarAway = 2000;
+constexpr float kCalendarInSeconds = 0.4f, kCalendarSettle = 0.1f, kCalendarDimSeconds = 0.5f;
+constexpr int kCalendarDim = 150;
+// The calendar button's wiggle after its rest.
+constexpr int kWiggleRestMin = 3, kWiggleRestMax = 5;
+
+eng::Label* asLabel(eng::Node* node) {
+    return dynamic_cast<eng::Label*>(node);
+}
+
+void show(eng::Node* node, bool visible) {
+    if (node) node->setVisible(visible);
+}
+
+void setPicture(eng::Node* node, const std::string& picture) {
+    if (auto* sprite = dynamic_cast<eng::Sprite*>(node)) sprite->setTexture(picture);
+}
+
+std::string taskEvent(const char* what) {
+    return "task" + std::to_string(GameState::getInstance()->taskNumber) + "_" + what;
+}
+}  // namespace
+
+void GameHallLayer::changeGameModel(GAME_MODEL model) {
+    GameState* state = GameState::getInstance();
+    state->gameModel = model;
+    const bool task = model == GAME_MODEL::Task;
+    show(member("nodeTopNodeTask"), task);
+    show(member("nodeTopNode"), !task);
+    // The item bar hides in task play.
+    show(member("itemBar"), !task);
+    if (!task) {
+        UserReplayTool::getInstance()->clearGameReplayData();
+        loadFromFile();
+        showRestoredCounters();
+        manFunc();
+        createRandomChoice(0, 0);
+        return;
+    }
+
+    state->taskStartScore = eng::Random::uniformInt(kStartScoreMin, kStartScoreMax);
+    state->score = state->taskStartScore;
+    removeChildByName("DuckAlive");
+    state->duckPercent = 0;
+    showDuckPercent();
+    const std::string counter = printed("0/%d", state->taskGoalCount);
+    if (eng::Label* left = asLabel(member("leftNum"))) left->setString(counter);
+    if (eng::Label* right = asLabel(member("rightNum"))) right->setString(counter);
+    setPicture(member("leftIcon"), printed("task_ren%d.png", state->taskGoalValue1));
+    const bool twoGoals = state->taskGoalValue2 != 0;
+    show(member("rightParent"), twoGoals);
+    if (eng::Node* left = member("leftParent")) left->setPositionX(twoGoals ? kTwoGoalsX : kOneGoalX);
+    if (twoGoals) setPicture(member("rightIcon"), printed("task_ren%d.png", state->taskGoalValue2));
+
+    scheduleOnce(
+        [this](float) {
+            openScreen("TaskTip", "TaskTip", kTaskScreenZ);
+            scheduleOnce(
+                [this](float) {
+                    manFunc();
+                    SpecialEfficiency::instance()->addSpriteBlurer(kTaskBlurZ);
+                },
+                kBannerBlurAfter, "tasktip1");
+            scheduleOnce(
+                [this](float) {
+                    SpecialEfficiency::instance()->removeBlurer();
+                    createRandomChoice(0, 0);
+                },
+                kBannerLength, "tasktip2");
+        },
+        kBannerAt, "tasktip");
+}
+
+void GameHallLayer::showRestoredCounters() {
+    // A restored full meter brings the duck back (-2 adds nothing); otherwise only the display refreshes.
+    scoreChangeFunc(GameState::getInstance()->duckPercent == 100 ? -2 : 0);
+}
+
+int GameHallLayer::taskGoalFor(int value) const {
+    const GameState* state = GameState::getInstance();
+    if (state->gameModel != GAME_MODEL::Task || value <= 1) return 0;
+    if (state->taskCollected1 < state->taskGoalCount && value == state->taskGoalValue1 + 1) return 1;
+    if (state->taskCollected2 < state->taskGoalCount && value == state->taskGoalValue2 + 1) return 2;
+    return 0;
+}
+
+bool GameHallLayer::taskCollectMove(eng::Sprite* die, int value, int index) {
+    const int goal = taskGoalFor(value);
+    if (goal == 0) return false;
+    eng::Node* target = member(goal == 1 ? "trashleft" : "trashright");
+    const eng::Vec2 from = die->getPosition();
+    const eng::Vec2 to = target ? convertToNodeSpace(worldOf(target)) : from;
+    const auto i = static_cast<float>(index);
+    const auto flight = static_cast<float>(eng::Random::uniformReal(kCollectFlightMin, kCollectFlightMax));
+    die->runAction(eng::Sequence::create(
+        eng::DelayTime::create(kCollectStart + kCollectStagger * i),
+        eng::EaseExponentialOut::create(eng::BezierTo::create(flight, {to, from, to + kCollectBend})),
+        // Counted as it arrives; removing it first would stop this sequence.
+        eng::CallFunc::create([this, goal] {
+            GameState* state = GameState::getInstance();
+            int& collected = goal == 1 ? state->taskCollected1 : state->taskCollected2;
+            if (collected < state->taskGoalCount) ++collected;
+            refreshTaskNum();
+        }),
+        eng::RemoveSelf::create()));
+    die->runAction(eng::Sequence::create(eng::DelayTime::create(kCollectDropStart + kCollectDropStagger * i),
+                                         SpecialEfficiency::instance()->dropFunc(value)));
+    die->runAction(eng::Sequence::create(eng::DelayTime::create(kCollectShrinkStart + kCollectStagger * i),
+                                         eng::ScaleTo::create(kCollectShrinkSeconds, kCollectShrinkScale)));
+    return true;
+}
+
+void GameHallLayer::refreshTaskNum() {
+    GameState* state = GameState::getInstance();
+    if (eng::Label* left = asLabel(member("leftNum")))
+        left->setString(printed("%d", state->taskCollected1) + printed("/%d", state->taskGoalCount));
+    if (eng::Label* right = asLabel(member("rightNum")))
+        right->setString(printed("%d", state->taskCollected2) + printed("/%d", state->taskGoalCount));
+    const bool won = state->taskCollected1 == state->taskGoalCount &&
+                     (state->taskGoalValue2 == 0 || state->taskCollected2 == state->taskGoalCount);
+    if (!won) return;
+    state->inputLocked = true;
+    scheduleOnce([this](float) { showTaskWin(); }, kWinCheck, "waitmerged");
+}
+
+void GameHallLayer::showTaskWin() {
+    // Flights landing together check the win more than once; the screen comes once.
+    if (getChildByName("TaskWin")) return;
+    GameState* state = GameState::getInstance();
+    if (taskLayer) taskLayer->changeTaskState();
+    eng::Node* win = LoadlytInstance::getInstance()->load("TaskWin", nullptr);
+    UserBehaviorReport::getInstance()->FirebaseLogS(taskEvent("success"));
+    if (win) {
+        win->setName("TaskWin");
+        SpecialEfficiency::instance()->addSpriteBlurer(kTaskBlurZ);
+        addChild(win, kTaskScreenZ);
+        state->popupAnimation = eng::SceneAnimationManager::of(win);
+        playTimeline(win, "in");
+    } else {
+        LOG_WARN("hall: the scene file TaskWin could not be read; the task is won without its screen");
+    }
+    const int coins = kTaskCoins[std::clamp(state->taskIndex, 0, OneTaskData::kTasks - 1)];
+    scheduleOnce(
+        [this, coins](float) {
+            removeChildByName("TaskWin");
+            SpecialEfficiency::instance()->removeBlurer();
+            alldiceRemove();
+            scheduleOnce(
+                [this](float) {
+                    SpecialEfficiency::instance()->nodegridAnimation();
+                    taskClose();
+                },
+                kWinDissolveAfter, "action");
+            scheduleOnce(
+                [this, coins](float) {
+                    GameState::getInstance()->clearBoard();
+                    addCoinAction(eng::Vec2(getContentSize().width / 2, getContentSize().height / 2), coins);
+                },
+                kWinCoinsAfter, "addcoin");
+        },
+        kWinShown, "down");
+}
+
+void GameHallLayer::taskRefresh() {
+    GameState* state = GameState::getInstance();
+    removeChildByName("choiceNodeExit");
+    alldiceRemove();
+    state->inputLocked = true;
+    scheduleOnce(
+        [this](float) {
+            GameState* state = GameState::getInstance();
+            state->boardDice.clear();
+            for (Station* s : state->stations) s->setStationType(false);
+            DailyTaskLayer::reFreshTaskBoard();
+            refreshTaskNum();
+            changeGameModel(GAME_MODEL::Task);
+        },
+        kRefreshLayAfter, "reFreshTaskBoard");
+}
+
+void GameHallLayer::leaveTask() {
+    GameState* state = GameState::getInstance();
+    unschedule("waitmerged");
+    state->inputLocked = true;
+    SpecialEfficiency::instance()->nodegridAnimation();
+    scheduleOnce(
+        [this](float) {
+            GameState* state = GameState::getInstance();
+            state->clearBoard();
+            state->resetTaskData();
+            changeGameModel(GAME_MODEL::Normal);
+        },
+        kLeaveBoardAfter, "down");
+    scheduleOnce([](float) { GameState::getInstance()->inputLocked = false; }, kLeaveUnlockAfter, "down1");
+}
+
+void GameHallLayer::taskClose() {
+    scheduleOnce(
+        [this](float) {
+            changeGameModel(GAME_MODEL::Normal);
+            showCalendarButton();
+            scheduleOnce([this](float) { addTaskLayer(); }, kCloseCalendarAfter, "down2");
+        },
+        kCloseNormalAfter, "down1");
+}
+
+// ---------------------------------------------------------------- the calendar
+
+void GameHallLayer::initCalendar() {
+    eng::Node* button = member("calendarDown");
+    if (button && button->getParent()) button->getParent()->setVisible(true);
+    eng::Node* loaded = LoadlytInstance::getInstance()->load("DailyTaskLayer", nullptr);
+    auto* calendar = dynamic_cast<DailyTaskLayer*>(loaded);
+    if (!calendar) {
+        LOG_WARN("hall: the scene file DailyTaskLayer could not be read as the calendar; there are no tasks");
+        return;
+    }
+    taskLayer = calendar;
+    calendar->setName("taskLayer");
+    showCalendarButton();
+    if (eng::Node* panel = calendar->panel())
+        panel->setPosition(panel->getPosition() + eng::Vec2(0, kCalendarAway));
+    if (eng::Node* dim = calendar->backdrop()) dim->setOpacity(0);
+    addChild(calendar, kTaskScreenZ);
+
+    if (button) {
+        const auto rest = static_cast<float>(eng::Random::uniformInt(kWiggleRestMin, kWiggleRestMax));
+        button->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            eng::DelayTime::create(rest), eng::MoveBy::create(0.05f, {0, 5}),
+            eng::Spawn::create(eng::MoveBy::create(0.095f, {0, 10}), eng::RotateBy::create(0.095f, -6)),
+            eng::Spawn::create(eng::MoveBy::create(0.095f, {0, -6}), eng::RotateBy::create(0.095f, 12)),
+            eng::Spawn::create(eng::MoveBy::create(0.14f, {0, -9}), eng::RotateBy::create(0.095f, -6)))));
+    }
+    scheduleOnce([this](float) { autoOpenCalendar(); }, kCalendarAutoOpen, "task");
+}
+
+void GameHallLayer::autoOpenCalendar() {
+    if (readSetting(SettingsKeys::isPopTaskLayer) || !GameState::getInstance()->taskAutoOpenReady ||
+        !taskLayer)
+        return;
+    writeSetting(SettingsKeys::isPopTaskLayer, true);
+    addTaskLayer();
+    taskLayer->setBtn1Hand();
+}
+
+void GameHallLayer::showCalendarButton() {
+    if (!taskLayer) return;
+    if (eng::Label* day = asLabel(member("calendarData")))
+        day->setString(printed("%d", taskLayer->getNowDay()));
+    if (eng::Label* open = asLabel(member("remainNum")))
+        open->setString(printed("%d", taskLayer->getNoPassTaskNum()));
+}
+
+void GameHallLayer::addTaskLayer() {
+    if (!taskLayer) return;
+    GameState::getInstance()->inputLocked = true;
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    effects->removeBlurer();
+    effects->addSpriteBlurer(kTaskBlurZ);
+    eng::Node* panel = taskLayer->panel();
+    eng::Node* dim = taskLayer->backdrop();
+    const eng::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
+    if (panel) {
+        panel->stopAllActions();
+        panel->runAction(eng::Sequence::create(
+            eng::MoveTo::create(kCalendarInSeconds, centre - eng::Vec2(0, kCalendarRise)),
+            eng::MoveBy::create(kCalendarSettle, {0, kCalendarRise})));
+    }
+    if (dim) {
+        dim->stopAllActions();
+        dim->runAction(eng::FadeTo::create(kCalendarDimSeconds, kCalendarDim));
+    }
+    taskLayer->setOpen(true);
+    taskLayer->reFreshPropUI();
+}
+
+void GameHallLayer::calendarBtn(eng::Ref*, eng::Control::EventType event) {
+    if (GameState::getInstance()->inputLocked) return;
+    SpecialEfficiency::instance()->BtnEffect(event, member("calendarUp"), member("calendarDown"), [this] {
+        if (GameState::getInstance()->inputLocked || !taskLayer) return;
+        addTaskLayer();
+        UserBehaviorReport::getInstance()->FirebaseLogS("task_open");
+        if (!readSetting(SettingsKeys::isPopTaskLayer)) taskLayer->setBtn1Hand();
+        writeSetting(SettingsKeys::isPopTaskLayer, true);
+    });
+}
+
+void GameHallLayer::taskCloseBtn(eng::Ref*, eng::Control::EventType event) {
+    if (GameState::getInstance()->inputLocked) return;
+    SpecialEfficiency::instance()->BtnEffect(event, member("taskcloseUp"), member("taskcloseDown"), [this] {
+        if (!GameState::getInstance()->inputLocked) leaveTask();
+    });
+}
+
+void GameHallLayer::taskRefreshBtn(eng::Ref*, eng::Control::EventType event) {
+    if (GameState::getInstance()->inputLocked) return;
+    SpecialEfficiency::instance()->BtnEffect(
+        event, member("taskrefreshUp"), member("taskrefreshDown"), [this] {
+            if (GameState::getInstance()->inputLocked) return;
+            UserBehaviorReport::getInstance()->FirebaseLogS(taskEvent("restart"));
+            taskRefresh();
+        });
+}
