@@ -5,6 +5,7 @@
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "rapidjson/document.h"
@@ -202,9 +203,8 @@ std::string TaskCalendar::turnData(const std::vector<DayTaskData>& days) {
 
 std::vector<DayTaskData> TaskCalendar::reTurnData(const std::string& text) {
     rapidjson::Document doc;
-    // Iterative: a deeply nested damaged text cannot run the stack out.
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return {};
+    std::string problem;
+    if (!eng::parseJson(text, doc, problem) || !doc.IsObject()) return {};
     auto all = doc.FindMember("allMonthData");
     if (all == doc.MemberEnd() || !all->value.IsArray()) return {};
     std::vector<DayTaskData> days;
