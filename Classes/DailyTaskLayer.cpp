@@ -285,8 +285,12 @@ void DailyTaskLayer::removeHand() {
     if (button && button->getParent()) button->getParent()->removeChildByName("hand");
 }
 
+void DailyTaskLayer::setOpen() {
+    isOpen = true;
+    hold_ = InputHolds::getInstance()->take("task calendar");
+}
+
 void DailyTaskLayer::removeTask() {
-    GameState::getInstance()->inputLocked = true;
     isOpen = false;
     eng::Node* board = panel();
     eng::RefPtr<eng::Node> dim(backdrop());
@@ -333,7 +337,7 @@ void DailyTaskLayer::taskbtn(int number, eng::Control::EventType event) {
 void DailyTaskLayer::close() {
     removeTask();
     removeHand();
-    scheduleOnce([](float) { GameState::getInstance()->inputLocked = false; }, kUnlockAfterClose, "unlock");
+    scheduleOnce([this](float) { hold_.release(); }, kUnlockAfterClose, "unlock");
 }
 
 void DailyTaskLayer::goBack() {
@@ -362,7 +366,6 @@ void DailyTaskLayer::startTask(int number) {
     state->taskNumber = number;
     getThisTaskInfo(number - 1);
     if (number == 1) removeHand();
-    state->inputLocked = true;
 }
 
 void DailyTaskLayer::getThisTaskInfo(int index) {
@@ -380,11 +383,13 @@ void DailyTaskLayer::getThisTaskInfo(int index) {
     runAction(eng::Sequence::create(
         eng::DelayTime::create(kTaskDissolveAfter),
         eng::CallFunc::create([] { SpecialEfficiency::instance()->nodegridAnimation(); }),
-        eng::DelayTime::create(kTaskBoardAfter), eng::CallFunc::create([] {
+        eng::DelayTime::create(kTaskBoardAfter), eng::CallFunc::create([this] {
             GameState* state = GameState::getInstance();
             state->clearBoard();
             for (const TaskDiceData& die : state->taskBoard) createwithboard(die.tag, die.diceType);
+            // Task play holds input from here on; the calendar lets go.
             eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("openTask");
+            hold_.release();
         })));
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/InputHolds.h"
 #include "Classes/TaskCalendar.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
@@ -60,10 +61,10 @@ class DailyTaskLayer : public eng::Layer,
     // The pointing hand at the first task button, for ever until removed.
     void setBtn1Hand();
     void removeHand();
-    // Slides the calendar away; input stays locked (the caller frees it).
+    // Slides the calendar away; its hold stays held (the caller lets go).
     void removeTask();
-    // Marks the calendar open: its buttons act until it slides away again.
-    void setOpen(bool open) { isOpen = open; }
+    // The calendar is open and holds input: its buttons act until it slides away again.
+    void setOpen();
     bool opened() const { return isOpen; }
 
     // The buttons.
@@ -98,6 +99,8 @@ class DailyTaskLayer : public eng::Layer,
     void startTask(int number);
 
     bool isOpen = false;
+    // Taken on opening; let go 0.6 s after closing, or once a started task's board is laid.
+    InputHolds::Hold hold_;
     eng::SceneMembers members_{{"xTop",     "xDown",     "leftTop",   "leftDown",  "rigthTop",  "rightDown",
                                 "monthLb",  "dayParent", "TaskIcon1", "TaskIcon2", "TaskIcon3", "TaskLb1",
                                 "TaskLb2",  "TaskLb3",   "btn1",      "btn2",      "btn3",      "btn1Top",

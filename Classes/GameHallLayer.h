@@ -295,6 +295,9 @@ class GameHallLayer : public eng::Layer,
     // The calendar opens by itself once in the player's life, when a new game or the sign-in allows.
     void autoOpenCalendar();
     eng::RefPtr<DailyTaskLayer> taskLayer;  // the calendar, "taskLayer" on the hall
+    // Task play's own hold: from the task's start to its first piece, and from a win, a loss, a restart
+    // or leaving until play (or the calendar, which holds input itself) takes over.
+    InputHolds::Hold taskHold;
 
     // ------------ remote values
     // The host's four tuning values into the game state, in this order: "CoinPercent",

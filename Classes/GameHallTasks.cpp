@@ -81,6 +81,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
         return;
     }
 
+    taskHold = InputHolds::getInstance()->take("task start");
     state->taskStartScore = eng::Random::uniformInt(kStartScoreMin, kStartScoreMax);
     state->score = state->taskStartScore;
     removeChildByName("DuckAlive");
@@ -108,6 +109,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
                 [this](float) {
                     SpecialEfficiency::instance()->removeBlurer();
                     createRandomChoice(0, 0);
+                    taskHold.release();
                 },
                 kBannerLength, "tasktip2");
         },
@@ -162,7 +164,7 @@ void GameHallLayer::refreshTaskNum() {
     const bool won = state->taskCollected1 == state->taskGoalCount &&
                      (state->taskGoalValue2 == 0 || state->taskCollected2 == state->taskGoalCount);
     if (!won) return;
-    state->inputLocked = true;
+    taskHold = InputHolds::getInstance()->take("task won");
     scheduleOnce([this](float) { showTaskWin(); }, kWinCheck, "waitmerged");
 }
 
@@ -208,7 +210,8 @@ void GameHallLayer::taskRefresh() {
     GameState* state = GameState::getInstance();
     removeChildByName("choiceNodeExit");
     alldiceRemove();
-    state->inputLocked = true;
+    taskHold = InputHolds::getInstance()->take("task restart");
+    state->gameEndHold.release();  // a lost task ends here, when it is played again
     scheduleOnce(
         [this](float) {
             GameState* state = GameState::getInstance();
@@ -222,9 +225,8 @@ void GameHallLayer::taskRefresh() {
 }
 
 void GameHallLayer::leaveTask() {
-    GameState* state = GameState::getInstance();
     unschedule("waitmerged");
-    state->inputLocked = true;
+    taskHold = InputHolds::getInstance()->take("task left");
     SpecialEfficiency::instance()->nodegridAnimation();
     scheduleOnce(
         [this](float) {
@@ -234,10 +236,13 @@ void GameHallLayer::leaveTask() {
             changeGameModel(GAME_MODEL::Normal);
         },
         kLeaveBoardAfter, "down");
-    scheduleOnce([](float) { GameState::getInstance()->inputLocked = false; }, kLeaveUnlockAfter, "down1");
+    scheduleOnce([this](float) { taskHold.release(); }, kLeaveUnlockAfter, "down1");
 }
 
 void GameHallLayer::taskClose() {
+    GameState* state = GameState::getInstance();
+    taskHold = InputHolds::getInstance()->take("task closed");
+    state->gameEndHold.release();  // a lost task ends here, when it is left
     scheduleOnce(
         [this](float) {
             changeGameModel(GAME_MODEL::Normal);
@@ -296,7 +301,8 @@ void GameHallLayer::showCalendarButton() {
 
 void GameHallLayer::addTaskLayer() {
     if (!taskLayer) return;
-    GameState::getInstance()->inputLocked = true;
+    taskLayer->setOpen();
+    taskHold.release();  // the calendar holds input now
     SpecialEfficiency* effects = SpecialEfficiency::instance();
     effects->removeBlurer();
     effects->addSpriteBlurer(kTaskBlurZ);
@@ -313,14 +319,13 @@ void GameHallLayer::addTaskLayer() {
         dim->stopAllActions();
         dim->runAction(eng::FadeTo::create(kCalendarDimSeconds, kCalendarDim));
     }
-    taskLayer->setOpen(true);
     taskLayer->reFreshPropUI();
 }
 
 void GameHallLayer::calendarBtn(eng::Ref*, eng::Control::EventType event) {
-    if (GameState::getInstance()->inputLocked) return;
+    if (GameState::inputLocked()) return;
     SpecialEfficiency::instance()->BtnEffect(event, member("calendarUp"), member("calendarDown"), [this] {
-        if (GameState::getInstance()->inputLocked || !taskLayer) return;
+        if (GameState::inputLocked() || !taskLayer) return;
         addTaskLayer();
         UserBehaviorReport::getInstance()->FirebaseLogS("task_open");
         if (!readSetting(SettingsKeys::isPopTaskLayer)) taskLayer->setBtn1Hand();
@@ -329,17 +334,17 @@ void GameHallLayer::calendarBtn(eng::Ref*, eng::Control::EventType event) {
 }
 
 void GameHallLayer::taskCloseBtn(eng::Ref*, eng::Control::EventType event) {
-    if (GameState::getInstance()->inputLocked) return;
+    if (GameState::inputLocked()) return;
     SpecialEfficiency::instance()->BtnEffect(event, member("taskcloseUp"), member("taskcloseDown"), [this] {
-        if (!GameState::getInstance()->inputLocked) leaveTask();
+        if (!GameState::inputLocked()) leaveTask();
     });
 }
 
 void GameHallLayer::taskRefreshBtn(eng::Ref*, eng::Control::EventType event) {
-    if (GameState::getInstance()->inputLocked) return;
+    if (GameState::inputLocked()) return;
     SpecialEfficiency::instance()->BtnEffect(
         event, member("taskrefreshUp"), member("taskrefreshDown"), [this] {
-            if (GameState::getInstance()->inputLocked) return;
+            if (GameState::inputLocked()) return;
             UserBehaviorReport::getInstance()->FirebaseLogS(taskEvent("restart"));
             taskRefresh();
         });

@@ -41,7 +41,7 @@ void TaskTipLayer::showGoal(const char* picture, const char* count, int value) c
 
 void TaskTipLayer::onNodeLoaded(eng::Node*) {
     GameState* state = GameState::getInstance();
-    state->inputLocked = true;
+    hold_ = InputHolds::getInstance()->take("task banner");
     const bool twoGoals = state->taskGoalValue2 != 0;
     for (const char* side : {"NodeLeft", "NodeRight"})
         if (eng::Node* node = member(side)) node->setVisible(twoGoals);
@@ -68,8 +68,7 @@ void TaskTipLayer::onNodeLoaded(eng::Node*) {
                                   eng::DelayTime::create(kHold), eng::FadeOut::create(kDimSeconds)));
     }
     // Gone once it has left, so a restarted task shows a banner of its own.
-    runAction(eng::Sequence::create(eng::DelayTime::create(kSeconds), eng::CallFunc::create([] {
-                                        GameState::getInstance()->inputLocked = false;
-                                    }),
+    runAction(eng::Sequence::create(eng::DelayTime::create(kSeconds),
+                                    eng::CallFunc::create([this] { hold_.release(); }),
                                     eng::RemoveSelf::create()));
 }

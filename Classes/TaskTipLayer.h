@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "Classes/InputHolds.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
 #include "engine/scene/SceneMembers.h"
@@ -25,6 +26,7 @@ class TaskTipLayer : public eng::Layer,
     // One goal's picture and count.
     void showGoal(const char* picture, const char* count, int value) const;
 
+    InputHolds::Hold hold_;  // while the banner is up
     eng::SceneMembers members_{
         {"Color", "NodeMid", "Lb0", "Sp0", "NodeLeft", "Lb1", "Sp1", "NodeRight", "Lb2", "Sp2", "tipParent"}};
 };

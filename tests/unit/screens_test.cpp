@@ -51,6 +51,8 @@ class ScreensTest : public HallTest {
         s->usedItemList.clear();
         s->popupAnimation.reset();
         LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
+        // The task calendar has opened by itself before: a new game here opens no calendar over the screens.
+        writeSetting(SettingsKeys::isPopTaskLayer, true);
         hall = makeHall();
         for (const char* name : {"resue", "startRota", "downAndOver", "closeSetup", "alldiceRemove", "reCreate"})
             eng::Director::getInstance()->getEventDispatcher().addCustomEventListener(

@@ -250,7 +250,7 @@ TEST_F(TaskTest, StartingATaskSavesTheNormalGameAndLaysTheTaskBoard) {
     EXPECT_EQ(saved.score, 140);
     EXPECT_EQ(saved.dice.size(), 2u);
     EXPECT_EQ(piece(hall), nullptr);
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(GameState::inputLocked());
 
     advance(0.8);
     EXPECT_EQ(state()->gameModel, GAME_MODEL::Task);
@@ -276,7 +276,7 @@ TEST_F(TaskTest, StartingATaskSavesTheNormalGameAndLaysTheTaskBoard) {
     advance(2.3);
     EXPECT_EQ(named("TaskTip"), 0u);
     ASSERT_NE(piece(hall), nullptr);
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(GameState::inputLocked());
 }
 
 TEST_F(TaskTest, GoalCountsMergedDiceOfTheNextValueOnly) {
@@ -316,7 +316,7 @@ TEST_F(TaskTest, CountersStopAtTheGoalAndTheWinComesOnceAndPays) {
     advance(2.2);
     EXPECT_EQ(state()->taskCollected1, 2);
     EXPECT_EQ(text(hall->member("leftNum")), "2/2");
-    EXPECT_TRUE(state()->inputLocked);
+    EXPECT_TRUE(GameState::inputLocked());
     advance(1);
     EXPECT_EQ(named("TaskWin"), 1u);
     EXPECT_EQ(sentCount("task3_success"), 1u);
@@ -400,7 +400,7 @@ TEST_F(TaskTest, LeavingByTheButtonBringsBackTheNormalGame) {
     EXPECT_TRUE(hall->member("itemBar")->isVisible());
     ASSERT_NE(piece(hall), nullptr);
     advance(1);
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(GameState::inputLocked());
     EXPECT_FALSE(calendar->opened());
 }
 
@@ -469,7 +469,7 @@ TEST_F(TaskTest, TheCalendarOpensByItselfOnlyOnce) {
     advance(0.8);
     EXPECT_FALSE(calendar->opened());
     EXPECT_EQ(calendar->member("btn1")->getParent()->getChildByName("hand"), nullptr);
-    EXPECT_FALSE(state()->inputLocked);
+    EXPECT_FALSE(GameState::inputLocked());
 
     hall->recreateFunc("restart");  // a new game would open it, but it has opened before
     advance(2.5);
