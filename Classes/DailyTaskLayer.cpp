@@ -287,6 +287,7 @@ void DailyTaskLayer::removeHand() {
 
 void DailyTaskLayer::setOpen() {
     isOpen = true;
+    setVisible(true);
     hold_ = InputHolds::getInstance()->take("task calendar");
 }
 
@@ -296,10 +297,12 @@ void DailyTaskLayer::removeTask() {
     eng::RefPtr<eng::Node> dim(backdrop());
     if (board) {
         board->stopAllActions();
+        // Hidden once away, so none of its buttons can be found or pressed while it is shut.
         board->runAction(eng::Sequence::create(eng::MoveBy::create(kSlideDipSeconds, kSlideDip),
                                                eng::MoveBy::create(kSlideAwaySeconds, kSlideAway),
-                                               eng::CallFunc::create([dim] {
+                                               eng::CallFunc::create([this, dim] {
                                                    if (dim) dim->setOpacity(0);
+                                                   setVisible(false);
                                                })));
     }
     SpecialEfficiency::instance()->removeBlurer();

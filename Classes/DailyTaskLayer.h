@@ -63,7 +63,8 @@ class DailyTaskLayer : public eng::Layer,
     void removeHand();
     // Slides the calendar away; its hold stays held (the caller lets go).
     void removeTask();
-    // The calendar is open and holds input: its buttons act until it slides away again.
+    // The calendar is shown, open and holds input: its buttons act until it slides away again (and
+    // it is hidden once away).
     void setOpen();
     bool opened() const { return isOpen; }
 

@@ -202,6 +202,12 @@ void GameHallLayer::alldiceRemove() {
 
 void GameHallLayer::recreateFunc(const std::string& mode) {
     GameState* state = GameState::getInstance();
+    // A restart from the settings during a task plays the task again: a new normal game here would
+    // run in task play, and the saved normal game waits for the task's end.
+    if (state->gameModel == GAME_MODEL::Task) {
+        taskRefresh();
+        return;
+    }
     const int lostScore = state->score;
     chains_.clear();
     state->abandonMove();

@@ -70,8 +70,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
     const bool task = model == GAME_MODEL::Task;
     show(member("nodeTopNodeTask"), task);
     show(member("nodeTopNode"), !task);
-    // The item bar hides in task play.
-    show(member("itemBar"), !task);
+    setItemBarShown(!task);  // task play plays without items
     if (!task) {
         UserReplayTool::getInstance()->clearGameReplayData();
         loadFromFile();
@@ -269,6 +268,7 @@ void GameHallLayer::initCalendar() {
     if (eng::Node* panel = calendar->panel())
         panel->setPosition(panel->getPosition() + eng::Vec2(0, kCalendarAway));
     if (eng::Node* dim = calendar->backdrop()) dim->setOpacity(0);
+    calendar->setVisible(false);  // shut: nothing of it is on screen, and its buttons take no touch
     addChild(calendar, kTaskScreenZ);
 
     if (button) {

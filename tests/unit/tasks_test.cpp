@@ -106,8 +106,6 @@ class TaskTest : public HallTest {
         hall->placeRestoredDice(tag + 10, value);
         state()->forcedTopValue = value;
         DiceShape* single = deal(hall, DiceShape::kSingle);
-        hall->deleteVec.clear();
-        hall->searchedVec.clear();
         ASSERT_TRUE(hall->canLayOn(single, centreOf(station(hall, tag)), {0, 0}));
     }
     std::vector<int> boardValues() const {
@@ -146,8 +144,9 @@ TEST_F(TaskTest, GridStartsOnTheFirstsWeekdayWithTodaySelectedAndLaterDaysLocked
     EXPECT_EQ(text(calendar->member("monthLb")), "APRIL");
     EXPECT_EQ(text(hall->member("calendarData")), "10");
     EXPECT_EQ(text(hall->member("remainNum")), "3");
-    // Shut, the calendar waits above the screen and is no popup.
+    // Shut, the calendar waits hidden above the screen and is no popup.
     EXPECT_GT(calendar->panel()->getPosition().y, 1388);
+    EXPECT_FALSE(calendar->isVisible());
     EXPECT_FALSE(calendar->opened());
 }
 
@@ -377,6 +376,14 @@ TEST_F(TaskTest, RestartLaysTheBoardAgainWithANewStartScore) {
     }
     std::sort(starts.begin(), starts.end());
     EXPECT_GT(std::unique(starts.begin(), starts.end()) - starts.begin(), 1) << "always the same start score";
+
+    // The settings panel's restart during a task plays the task again too.
+    advance(3.2);
+    dispatch("reCreate", "restart");
+    advance(1.6);
+    EXPECT_EQ(state()->gameModel, GAME_MODEL::Task);
+    EXPECT_EQ(boardValues(), board);
+    EXPECT_GE(state()->score, 200);
 }
 
 TEST_F(TaskTest, LeavingByTheButtonBringsBackTheNormalGame) {
@@ -468,6 +475,7 @@ TEST_F(TaskTest, TheCalendarOpensByItselfOnlyOnce) {
     press(calendar, "xbtn");
     advance(0.8);
     EXPECT_FALSE(calendar->opened());
+    EXPECT_FALSE(calendar->isVisible()) << "hidden once away";
     EXPECT_EQ(calendar->member("btn1")->getParent()->getChildByName("hand"), nullptr);
     EXPECT_FALSE(GameState::inputLocked());
 

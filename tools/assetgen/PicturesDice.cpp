@@ -87,13 +87,15 @@ Image trayArea() {
     return img;
 }
 
-// Goal icons: one die for a single goal value, two for a pair of goals (task types 7..11).
+// Goal icons: one die for a single goal value, two for a pair of goals (task types 7..11). A goal of
+// value g is served by merging dice of value g + 1, so the icon shows the die the player merges.
 const int kTaskGoals[12][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0},
                                {1, 2}, {3, 1}, {1, 4}, {5, 3}, {6, 5}};
 
 Image taskIcon(int type) {
     Image img(104, 72);
-    auto [a, b] = kTaskGoals[type];
+    const int a = kTaskGoals[type][0] + 1;
+    const int b = kTaskGoals[type][1] == 0 ? 0 : kTaskGoals[type][1] + 1;
     if (b == 0) {
         double s = 0.6;
         drawDie(img.cr(), 52 - kDieW * s / 2, 36 - kDieH * s / 2, s, a);
@@ -112,7 +114,7 @@ Image goalTip(int v) {
     star(cr, 66, 68, 66, 40, 12);
     fillRadial(cr, 66, 68, 66, withAlpha(hex(0xffffff), 0.55), withAlpha(hex(0xffe082), 0));
     cairo_new_path(cr);
-    drawDie(cr, 66 - kDieW * 0.5, 68 - kDieH * 0.5, 1.0, v);
+    drawDie(cr, 66 - kDieW * 0.5, 68 - kDieH * 0.5, 1.0, v + 1);  // the die merged for goal v
     return img;
 }
 
