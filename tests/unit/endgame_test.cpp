@@ -182,6 +182,7 @@ TEST_F(EndGameTest, RescuePatternsClearTheirStationsOnTheirTiming) {
 
         hall->clearAndRescue(c.pattern);
         EXPECT_FALSE(state()->inputLocked());
+        EXPECT_EQ(saveListeners(), 1u) << "the rescued game is saved again";
         EXPECT_EQ(hall->getChildByName("countDownLayer"), nullptr);
         if (c.lastAt > 0) {
             advance(c.lastAt - 0.05);
