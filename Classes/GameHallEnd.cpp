@@ -334,8 +334,6 @@ void GameHallLayer::clearAndRescue(int pattern) {
                                   if (GameState::getInstance()->settleMove()) storeSettledGame();
                               })));
     GameState::getInstance()->gameEndHold.release();
-    // The rescued game plays on, so it is saved again at the next background, like any game.
-    resumeSaving();
     removeChildByName("countDownLayer");
     removeChildByName("swallow");
 }
