@@ -69,7 +69,7 @@ TEST_F(FolderLock, ASecondStartOnAHeldFolderSaysSoAndLeavesItAlone) {
 TEST_F(FolderLock, AKilledGameHoldsNothing) {
     // A game that plays for a long while, killed as soon as it holds the folder.
     const fs::path endless = temp.path() / "endless.txt";
-    std::ofstream(endless) << "wait 100000\n";
+    std::ofstream(endless) << "wait 86400\n";
     std::vector<std::string> args = {DJ_BINARY,     "--no-render", "--data-dir",
                                      data.string(), "--script",    endless.string()};
     std::vector<char*> argv;
