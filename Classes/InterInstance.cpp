@@ -157,8 +157,9 @@ void InterInstance::onArchive(int index, const eng::HttpResponse& response) {
         LOG_WARN("house ads: archive of ad %d failed its check; left out", index);
         return;
     }
-    const eng::ZipResult unpacked =
-        eng::extractZip(response.filePath, eng::FileUtils::getInstance().getWritablePath());
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const eng::ZipResult unpacked = eng::extractZip(response.filePath, files.getWritablePath(),
+                                                    eng::kZipMaxEntryBytes, files.keptWritableNames());
     // A half-unpacked archive, or one with entries that were refused, would show broken or foreign files.
     if (!unpacked.ok || !unpacked.refused.empty()) {
         LOG_WARN("house ads: archive of ad %d did not unpack whole; left out", index);

@@ -74,6 +74,7 @@ App::~App() {
 int App::lockDataFolder(const std::string& folder) {
     eng::FileLock::Outcome outcome = eng::FileLock::Outcome::Failed;
     std::string why;
+    for (const char* own : {kLockFile, kWindowFile}) eng::FileUtils::getInstance().keepWritableName(own);
     folderLock_ = eng::FileLock::tryLock((std::filesystem::path(folder) / kLockFile).string(), outcome, why);
     if (folderLock_) return 0;
     if (outcome == eng::FileLock::Outcome::Busy) {

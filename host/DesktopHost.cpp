@@ -14,6 +14,7 @@
 #include "Classes/SettingsKeys.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
@@ -48,9 +49,14 @@ bool isHex32(const std::string& text) {
     return true;
 }
 
+// The host's own files in the writable folder.
+constexpr const char* kConfigFile = "host.json";
+constexpr const char* kAnalyticsFile = "analytics.jsonl";
+constexpr const char* kInstallationIdFile = "installation-id";
+
 // The id kept in the writable folder; made on the first run. It stays on this machine.
 std::string loadInstallationId(const std::string& writableDir) {
-    const std::string path = writableDir + "installation-id";
+    const std::string path = writableDir + kInstallationIdFile;
     std::ifstream in(path);
     std::string id;
     if (in >> id && isHex32(id)) return id;
@@ -173,12 +179,14 @@ std::string sha256OfFile(const std::string& path) {
 DesktopHost::DesktopHost(const std::string& writableDir, const eng::RunConfig& run,
                          LinkOpener::Spawner spawner)
     : writableDir_(withSlash(writableDir)),
-      config_(HostConfig::load(writableDir_ + "host.json")),
-      analytics_(writableDir_ + "analytics.jsonl"),
+      config_(HostConfig::load(writableDir_ + kConfigFile)),
+      analytics_(writableDir_ + kAnalyticsFile),
       links_(run.renderMode != eng::RunConfig::RenderMode::Window, std::move(spawner)),
       installationId_(loadInstallationId(writableDir_)),
       inWindow_(run.renderMode == eng::RunConfig::RenderMode::Window),
       self_(std::make_shared<DesktopHost*>(this)) {
+    for (const char* own : {kConfigFile, kAnalyticsFile, kInstallationIdFile})
+        eng::FileUtils::getInstance().keepWritableName(own);
     using Ads = eng::RunConfig::Ads;
     if (run.ads)
         adMode_ = *run.ads == Ads::Reward     ? AdMode::Reward

@@ -144,6 +144,16 @@ void FileUtils::setWritablePath(const std::string& dir) {
     if (ec) LOG_ERROR("files: cannot create writable folder %s: %s", writable_.c_str(), ec.message().c_str());
 }
 
+void FileUtils::keepWritableName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(keptMutex_);
+    kept_.insert(name);
+}
+
+std::vector<std::string> FileUtils::keptWritableNames() const {
+    std::lock_guard<std::mutex> lock(keptMutex_);
+    return {kept_.begin(), kept_.end()};
+}
+
 std::vector<std::string> FileUtils::lookupFolders() const {
     std::vector<std::string> folders;
     folders.reserve(searchPaths_.size() + 2);

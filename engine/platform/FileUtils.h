@@ -16,7 +16,7 @@ namespace eng {
 // resolves to nothing and logs one warning per name. Lookups and reads may run on worker threads;
 // set the folders at start-up, before any worker uses them.
 class FileUtils {
-public:
+  public:
     static FileUtils& getInstance();
 
     void setResourceRoot(const std::string& dir);
@@ -24,7 +24,7 @@ public:
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    void setWritablePath(const std::string& dir);  // created if missing
+    void setWritablePath(const std::string& dir);                     // created if missing
     const std::string& getWritablePath() const { return writable_; }  // absolute, ends with '/'
 
     // Full path of an existing file, or "" when not found (or not allowed).
@@ -43,7 +43,12 @@ public:
     // climbs out of `folder`. For names that come from outside the program (archive entries).
     static std::string confinedPath(const std::string& folder, const std::string& name);
 
-private:
+    // The program's own files in the writable folder (the settings, the window file, ...), named by
+    // their owners at start-up, so that files unpacked there from outside never replace them.
+    void keepWritableName(const std::string& name);
+    std::vector<std::string> keptWritableNames() const;
+
+  private:
     FileUtils();
     // Folders a name is looked up in, in order.
     std::vector<std::string> lookupFolders() const;
@@ -63,6 +68,8 @@ private:
     mutable std::mutex foundMutex_;
     mutable std::unordered_map<std::string, std::string> found_;
     mutable std::unordered_set<std::string> missing_;
+    mutable std::mutex keptMutex_;
+    std::set<std::string> kept_;
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "engine/platform/Settings.h"
 
+#include "engine/platform/FileUtils.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,12 +155,15 @@ Settings& Settings::getInstance() {
     return instance;
 }
 
-Settings::~Settings() { writeIfChanged(); }
+Settings::~Settings() {
+    writeIfChanged();
+}
 
 bool Settings::open(const std::string& folder) {
     writeIfChanged();
     folder_ = folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
     path_ = folder_ + kFileName;
+    FileUtils::getInstance().keepWritableName(kFileName);
     values_.clear();
     blocked_ = keepOriginal_ = keptOriginal_ = false;
     reported_.clear();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -72,10 +73,18 @@ std::vector<std::string> nameParts(const std::string& name) {
     return parts;
 }
 
+bool isKept(const std::string& first, const std::vector<std::string>& kept) {
+    return std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
+        return first == k ||
+               (first.size() > k.size() && first.compare(0, k.size(), k) == 0 && first[k.size()] == '.');
+    });
+}
+
 class Extractor {
   public:
-    Extractor(unzFile zip, const std::string& archive, int root, uint64_t maxEntryBytes)
-        : zip_(zip), archive_(archive), root_(root), maxEntryBytes_(maxEntryBytes) {}
+    Extractor(unzFile zip, const std::string& archive, int root, uint64_t maxEntryBytes,
+              const std::vector<std::string>& kept)
+        : zip_(zip), archive_(archive), root_(root), maxEntryBytes_(maxEntryBytes), kept_(kept) {}
 
     // Extracts the current entry under the root folder: false with `error` set when the archive or
     // the disk failed, which ends the extraction.
@@ -97,6 +106,7 @@ class Extractor {
         const std::vector<std::string> parts = why ? std::vector<std::string>() : nameParts(name);
         if (!why && parts.empty()) why = "a path that leaves the target folder";
         if (!why && info.uncompressed_size > maxEntryBytes_) why = "a size over the limit";
+        if (!why && isKept(parts[0], kept_)) why = "a name of the program's own files";
         if (why) {
             refuse(name, why, result);
             return true;
@@ -245,12 +255,14 @@ class Extractor {
     const std::string& archive_;
     int root_;
     uint64_t maxEntryBytes_;
+    const std::vector<std::string>& kept_;
     unsigned tempCount_ = 0;
 };
 
 }  // namespace
 
-ZipResult extractZip(const std::string& archivePath, const std::string& folder, uint64_t maxEntryBytes) {
+ZipResult extractZip(const std::string& archivePath, const std::string& folder, uint64_t maxEntryBytes,
+                     const std::vector<std::string>& kept) {
     ZipResult result;
     auto fail = [&](const std::string& why) {
         result.error = why;
@@ -273,7 +285,7 @@ ZipResult extractZip(const std::string& archivePath, const std::string& folder, 
 
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return fail("damaged archive index");
-    Extractor extractor(zip, archivePath, root.get(), maxEntryBytes);
+    Extractor extractor(zip, archivePath, root.get(), maxEntryBytes, kept);
     std::string error;
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
         const int moved = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);

@@ -20,8 +20,10 @@ inline constexpr uint64_t kZipMaxEntryBytes = 64ull << 20;
 // out of `folder` is refused (and logged), as is an entry larger than `maxEntryBytes`; the others
 // still extract. Each file is written under a temporary name and renamed into place when complete
 // and its checksum matched, so a damaged or truncated archive fails without leaving a half file;
-// entries written before the damage stay.
+// entries written before the damage stay. An entry whose first name part is one of `kept`, or
+// starts with one of them and a dot (its ".bad" and temporary siblings), is refused: the folder's
+// owner keeps those files.
 ZipResult extractZip(const std::string& archivePath, const std::string& folder,
-                     uint64_t maxEntryBytes = kZipMaxEntryBytes);
+                     uint64_t maxEntryBytes = kZipMaxEntryBytes, const std::vector<std::string>& kept = {});
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
@@ -22,18 +23,17 @@ TEST(ItemsByScript, ArmedBombClearsTheBlockAroundItsStation) {
     fs::create_directories(data);
     // One bomb in stock; dice all round station 22 (the coin die on 23 pays 10), and on 44 and 00.
     std::ofstream(data / "settings.json")
-        << R"({"wanguo": true, "coinNum": 5, "item2Num": 1, "item3Num": 2, "DiceInfo": "{\"Score\": 0,)"
-           R"( \"Top\": 1, \"Down\": 0, \"DuckPercent\": 0.0, \"DiceArray\": [)"
-           R"({\"hasCoin\": false, \"pos\": \"11\", \"color\": \"1\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"12\", \"color\": \"2\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"13\", \"color\": \"3\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"21\", \"color\": \"4\"},)"
-           R"({\"hasCoin\": true, \"pos\": \"23\", \"color\": \"5\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"31\", \"color\": \"6\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"32\", \"color\": \"1\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"33\", \"color\": \"2\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"44\", \"color\": \"3\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"00\", \"color\": \"4\"}]}"})";
+        << savedGameSettings(R"("coinNum": 5, "item2Num": 1, "item3Num": 2)", 0, 1, 0,
+                             {{"11", 1},
+                              {"12", 2},
+                              {"13", 3},
+                              {"21", 4},
+                              {"23", 5, true},
+                              {"31", 6},
+                              {"32", 1},
+                              {"33", 2},
+                              {"44", 3},
+                              {"00", 4}});
     const fs::path armed = temp.path() / "armed.json", after = temp.path() / "after.json";
     RunRequest request;
     request.args = {"--no-render", "--data-dir", data.string(), "--now", "1700000000", "--script", "-"};

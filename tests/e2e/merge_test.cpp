@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
@@ -22,20 +23,14 @@ TEST(MergeByScript, SavedBoardAndOnePairGiveThreeMergesAndTheirCoins) {
     fs::create_directories(data);
     // The tray holds a 2 and a 5 lying left to right. The 2 lands on 12 beside the 2s on 11 (with a
     // coin) and 21: a 3, which joins the 3s on 22 and 32: a 4. Then the 5 on 13 joins 14 and 24: a 6.
-    std::ofstream(data / "settings.json")
-        << R"({"wanguo": true, "coinNum": 35, "DiceInfo": "{\"Score\": 60, \"Top\": 2, \"Down\": 5,)"
-           R"( \"DuckPercent\": 0.0, \"DiceArray\": [)"
-           R"({\"hasCoin\": true, \"pos\": \"11\", \"color\": \"2\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"21\", \"color\": \"2\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"22\", \"color\": \"3\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"32\", \"color\": \"3\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"14\", \"color\": \"5\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"24\", \"color\": \"5\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"40\", \"color\": \"1\"}]}"})";
+    std::ofstream(data / "settings.json") << savedGameSettings(
+        R"("coinNum": 35)", 60, 2, 5,
+        {{"11", 2, true}, {"21", 2}, {"22", 3}, {"32", 3}, {"14", 5}, {"24", 5}, {"40", 1}});
     const fs::path dump = temp.path() / "merged.json";
     RunRequest request;
     // A fixed seed: the restored pair draws its coin from the shared engine.
-    request.args = {"--no-render", "--data-dir", data.string(), "--now", "1700000000", "--seed", "7", "--script", "-"};
+    request.args = {"--no-render", "--data-dir", data.string(), "--now", "1700000000",
+                    "--seed",      "7",          "--script",    "-"};
     request.input = kIntoTheHall + "place 12\nwait 3\ndump " + dump.string() + "\n";
     RunResult run = runDicejar(request);
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -222,6 +222,9 @@ TEST_F(HouseAdsTest, BadDownloadsAreLeftOutAndKeepAllReadyOff) {
          {{"bad.zip", "", "bad", "2"},
           zipOf({{"QvIconAd_bad.json", "{}"}, {"../../" + escapee, "out"}}, scratch)}},
         {"truncated", {{"bad.zip", "", "bad", "2"}, sample.substr(0, sample.size() / 2)}},
+        {"the player's settings",
+         {{"bad.zip", "", "bad", "2"},
+          zipOf({{"QvIconAd_bad.json", "{}"}, {"settings.json", "{\"coinNum\": 99999}"}}, scratch)}},
     };
     for (const auto& [why, bad] : cases) {
         SCOPED_TRACE(why);
@@ -239,6 +242,7 @@ TEST_F(HouseAdsTest, BadDownloadsAreLeftOutAndKeepAllReadyOff) {
         EXPECT_FALSE(ads->allReady);
         EXPECT_FALSE(fs::exists(fs::path(dataDir()).parent_path().parent_path() / escapee));
         EXPECT_FALSE(fs::exists(fs::path(dataDir()).parent_path() / escapee));
+        EXPECT_EQ(readFile(dataDir() + "settings.json").find("99999"), std::string::npos);
     }
 }
 

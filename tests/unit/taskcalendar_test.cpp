@@ -6,19 +6,10 @@
 #include "Classes/SettingsKeys.h"
 #include "Classes/TaskCalendar.h"
 #include "engine/platform/Random.h"
+#include "support/Dates.h"
 #include "support/EngineTest.h"
 
 namespace {
-
-// UTC seconds at noon of that date.
-int64_t noon(int year, int month, int day) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = 12;
-    return static_cast<int64_t>(timegm(&t));
-}
 
 bool touchesTwoOfItsValue(const std::vector<TaskDiceData>& board) {
     for (const TaskDiceData& die : board) {

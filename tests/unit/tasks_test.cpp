@@ -14,17 +14,9 @@
 #include "engine/ui/Button.h"
 #include "hall_fixture.h"
 #include "recording_host.h"
+#include "support/Dates.h"
 
 namespace {
-
-int64_t noon(int year, int month, int day) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = 12;
-    return static_cast<int64_t>(timegm(&t));
-}
 
 eng::Control* controlFor(eng::Node* node, const std::string& selector) {
     if (auto* control = dynamic_cast<eng::Control*>(node); control && control->isBoundTo(selector))

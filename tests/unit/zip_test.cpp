@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -115,6 +115,20 @@ TEST_F(ZipTest, UnsafeNamesAreRefusedWhileSiblingsExtract) {
     EXPECT_EQ(r.refused, unsafe);
     EXPECT_EQ(r.filesWritten, 2);
     EXPECT_EQ(allFiles(), (std::vector<std::string>{"0.zip", "out/good.txt", "out/inside.txt"}));
+}
+
+TEST_F(ZipTest, TheOwnersFilesAreRefused) {
+    const std::vector<std::string> kept = {"settings.json", "dicejar.lock"};
+    const std::vector<std::string> refused = {"settings.json", "settings.json.bad.1", "./dicejar.lock",
+                                              "settings.json/inner.txt"};
+    std::vector<Entry> entries = {{"settings.jsonx", "near"}, {"ads/settings.json", "nested"}};
+    for (const auto& name : refused) entries.push_back({name, "bad"});
+    writeZip(archive_, entries);
+
+    eng::ZipResult r = eng::extractZip(archive_, out_, eng::kZipMaxEntryBytes, kept);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.refused, refused);
+    EXPECT_EQ(allFiles(), (std::vector<std::string>{"0.zip", "out/ads/settings.json", "out/settings.jsonx"}));
 }
 
 TEST_F(ZipTest, LinksAlreadyInTheFolderLeadNoEntryOutOfIt) {
