@@ -92,12 +92,15 @@ class RawTriangles {
     std::vector<V> vertices_;
 };
 
-// Records what a tree submits to the window (draws into offscreen targets are left out), for the floor.
+// Records what a tree submits to the window, for the floor: draws into offscreen targets and
+// shapes wholly outside the window (which no renderer need draw) are left out; clipped content is
+// kept whole, so the floor draws a little more than the frame shows.
 class TriangleRecorder : public eng::Renderer {
   public:
+    explicit TriangleRecorder(const eng::Size& design) : design_(design) {}
     bool isNull() const override { return false; }
     void drawTriangles(const eng::TrianglesCommand& c) override {
-        if (offscreen_ > 0 || c.vertexCount == 0) return;
+        if (offscreen_ > 0 || c.vertexCount == 0 || outside(c)) return;
         RawTriangles::Piece piece;
         piece.vertices.assign(c.vertices, c.vertices + c.vertexCount);
         piece.indices.assign(c.indices, c.indices + c.indexCount);
@@ -110,5 +113,16 @@ class TriangleRecorder : public eng::Renderer {
     std::vector<RawTriangles::Piece> pieces;
 
   private:
+    bool outside(const eng::TrianglesCommand& c) const {
+        bool left = true, right = true, below = true, above = true;
+        for (size_t i = 0; i < c.vertexCount; ++i) {
+            const eng::Vec2 p = c.transform.apply(c.vertices[i].position);
+            left = left && p.x < 0, right = right && p.x > design_.width;
+            below = below && p.y < 0, above = above && p.y > design_.height;
+        }
+        return left || right || below || above;
+    }
+
+    eng::Size design_;
     int offscreen_ = 0;
 };

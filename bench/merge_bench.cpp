@@ -325,7 +325,7 @@ void BM_HallFrame(benchmark::State& state) {
         return;
     }
     eng::Director* director = eng::Director::getInstance();
-    TriangleRecorder recorder;
+    TriangleRecorder recorder(director->getWinSize());
     director->getRunningScene()->visit(recorder, eng::AffineTransform::identity());
     eng::Texture2D* texture = eng::TextureCache::getInstance().addImage("hall_bg.png");
     if (!texture) {

@@ -15,7 +15,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kSprites = 500;
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // A frame of 500 sprites from one sheet through the Director and the GL renderer, against the
 // same quads drawn the shortest way GL allows (RawTriangles); both finish on the GPU (glFinish)
@@ -33,11 +35,14 @@ void BM_FiveHundredSprites(benchmark::State& state) {
         eng::Image sheet(256, 256, false);
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x)
-                sheet.setPixel(x, y, {uint8_t(x), uint8_t(y), uint8_t(255 - x), uint8_t(((x / 32 + y / 32) % 2) ? 255 : 160)});
+                sheet.setPixel(
+                    x, y,
+                    {uint8_t(x), uint8_t(y), uint8_t(255 - x), uint8_t(((x / 32 + y / 32) % 2) ? 255 : 160)});
         eng::RefPtr<eng::Texture2D> texture = eng::Texture2D::createWithImage(sheet);
         eng::Scene* scene = eng::Scene::create();
         for (int i = 0; i < kSprites; ++i) {
-            eng::Sprite* s = eng::Sprite::createWithTexture(texture.get(), eng::Rect(64.f * (i % 4), 64.f * (i / 4 % 4), 64, 64));
+            eng::Sprite* s = eng::Sprite::createWithTexture(
+                texture.get(), eng::Rect(64.f * (i % 4), 64.f * (i / 4 % 4), 64, 64));
             s->setPosition(40.f + (i * 37) % 560, 60.f + (i * 53) % 1260);
             s->setRotation(static_cast<float>(i % 90));
             s->setScale(0.8f + 0.1f * (i % 5));
@@ -45,7 +50,7 @@ void BM_FiveHundredSprites(benchmark::State& state) {
         }
         director->runWithScene(scene);
         director->tick(1 / 60.f);  // the scene enters and draws once
-        TriangleRecorder recorder;
+        TriangleRecorder recorder(director->getWinSize());
         scene->visit(recorder, eng::AffineTransform::identity());
         RawTriangles hand(std::move(recorder.pieces), texture->getName());
 
