@@ -165,7 +165,10 @@ bool App::setUpDrawing() {
     if (window.offscreen) driver_.setAfterFrame([] { glFinish(); });
     window_->setCallbacks({[this] { enterBackground(); }, [this] { enterForeground(); }, nullptr,
                            [this](const eng::KeyPress& key) { pressKey(key); }});
-    eng::Director::getInstance()->setRenderer(std::make_unique<eng::GLRenderer>());
+    auto renderer = std::make_unique<eng::GLRenderer>();
+    // Offscreen, only screenshots are looked at, and they draw into targets of their own.
+    renderer->setWindowUnseen(window.offscreen);
+    eng::Director::getInstance()->setRenderer(std::move(renderer));
     return true;
 }
 

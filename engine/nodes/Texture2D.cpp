@@ -2,12 +2,16 @@
 
 #include <GLES3/gl3.h>
 
+#include <optional>
+
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
 
-Texture2D* Texture2D::createWithImage(const Image& image) { return createAutoreleased<Texture2D>(image); }
+Texture2D* Texture2D::createWithImage(const Image& image) {
+    return createAutoreleased<Texture2D>(image);
+}
 
 Texture2D* Texture2D::createEmpty(int pixelsWide, int pixelsHigh) {
     return createAutoreleased<Texture2D>(pixelsWide, pixelsHigh);
@@ -21,12 +25,17 @@ bool Texture2D::init(const Image& image) {
     if (image.empty()) return false;
     width_ = image.width();
     height_ = image.height();
-    Image premultiplied = image;
-    premultiplied.premultiply();
+    // Decoded pictures come premultiplied: a copy is made only to premultiply another.
+    std::optional<Image> converted;
+    if (!image.isPremultiplied()) {
+        converted = image;
+        converted->premultiply();
+    }
+    const unsigned char* pixels = converted ? converted->data() : image.data();
     if (GLContext::getInstance().isCurrent())
-        upload(premultiplied.data());
+        upload(pixels);
     else  // kept for the context to come
-        saved_.assign(premultiplied.data(), premultiplied.data() + static_cast<size_t>(width_) * height_ * 4);
+        saved_.assign(pixels, pixels + static_cast<size_t>(width_) * height_ * 4);
     return true;
 }
 

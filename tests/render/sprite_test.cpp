@@ -1,5 +1,6 @@
 #include <GLES3/gl3.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -32,7 +33,8 @@ void paste(Image& sheet, const Image& part, int left, int top) {
 }
 
 void expectSamples(const Image& image, const std::vector<Sample>& samples) {
-    for (const Sample& s : samples) EXPECT_TRUE(near(at(image, s.x, s.y), s.color)) << "at (" << s.x << ", " << s.y << ")";
+    for (const Sample& s : samples)
+        EXPECT_TRUE(near(at(image, s.x, s.y), s.color)) << "at (" << s.x << ", " << s.y << ")";
 }
 
 }  // namespace
@@ -52,20 +54,60 @@ struct PlacementCase {
 TEST_F(SpriteRender, LandsOnItsPixelsWithAnchorRotationScaleAndFlips) {
     const std::string file = writePicture("quadrants.png", quadrants());
     const std::vector<PlacementCase> cases = {
-        {"centred", {0.5f, 0.5f}, 0, 1, false, false,
-         {{85, 205, kRed}, {115, 205, kGreen}, {85, 195, kBlue}, {115, 195, kWhite}, {78, 200, kBlack}, {122, 200, kBlack}}},
-        {"bottom-left anchor", {0, 0}, 0, 1, false, false,
+        {"centred",
+         {0.5f, 0.5f},
+         0,
+         1,
+         false,
+         false,
+         {{85, 205, kRed},
+          {115, 205, kGreen},
+          {85, 195, kBlue},
+          {115, 195, kWhite},
+          {78, 200, kBlack},
+          {122, 200, kBlack}}},
+        {"bottom-left anchor",
+         {0, 0},
+         0,
+         1,
+         false,
+         false,
          {{105, 215, kRed}, {135, 215, kGreen}, {105, 205, kBlue}, {135, 205, kWhite}, {98, 210, kBlack}}},
-        {"top-right anchor", {1, 1}, 0, 1, false, false,
+        {"top-right anchor",
+         {1, 1},
+         0,
+         1,
+         false,
+         false,
          {{65, 195, kRed}, {95, 195, kGreen}, {65, 185, kBlue}, {95, 185, kWhite}, {102, 190, kBlack}}},
         // Clockwise: the top edge turns to the right.
-        {"turned 90", {0.5f, 0.5f}, 90, 1, false, false,
+        {"turned 90",
+         {0.5f, 0.5f},
+         90,
+         1,
+         false,
+         false,
          {{105, 215, kRed}, {105, 185, kGreen}, {95, 215, kBlue}, {95, 185, kWhite}, {85, 200, kBlack}}},
-        {"parent scaled 2", {0.5f, 0.5f}, 0, 2, false, false,
+        {"parent scaled 2",
+         {0.5f, 0.5f},
+         0,
+         2,
+         false,
+         false,
          {{170, 415, kRed}, {230, 415, kGreen}, {170, 385, kBlue}, {230, 385, kWhite}, {155, 400, kBlack}}},
-        {"flipped x", {0.5f, 0.5f}, 0, 1, true, false,
+        {"flipped x",
+         {0.5f, 0.5f},
+         0,
+         1,
+         true,
+         false,
          {{85, 205, kGreen}, {115, 205, kRed}, {85, 195, kWhite}, {115, 195, kBlue}}},
-        {"flipped y", {0.5f, 0.5f}, 0, 1, false, true,
+        {"flipped y",
+         {0.5f, 0.5f},
+         0,
+         1,
+         false,
+         true,
          {{85, 205, kBlue}, {115, 205, kWhite}, {85, 195, kRed}, {115, 195, kGreen}}},
     };
     for (const PlacementCase& c : cases) {
@@ -140,11 +182,12 @@ TEST_F(SpriteRender, SheetFramesDrawLikeTheirPictureInBothKeySets) {
     };
     for (const SheetFormat& f : formats) {
         SCOPED_TRACE(f.name);
-        auto frame = [&f](const char* name, const char* rect, const char* offset, bool rotated, const char* source) {
+        auto frame = [&f](const char* name, const char* rect, const char* offset, bool rotated,
+                          const char* source) {
             return std::string("<key>") + name + "</key><dict><key>" + f.rectKey + "</key><string>" + rect +
-                   "</string><key>" + f.offsetKey + "</key><string>" + offset + "</string><key>" + f.rotatedKey +
-                   "</key>" + (rotated ? "<true/>" : "<false/>") + "<key>" + f.sourceKey + "</key><string>" +
-                   source + "</string></dict>";
+                   "</string><key>" + f.offsetKey + "</key><string>" + offset + "</string><key>" +
+                   f.rotatedKey + "</key>" + (rotated ? "<true/>" : "<false/>") + "<key>" + f.sourceKey +
+                   "</key><string>" + source + "</string></dict>";
         };
         const std::string plist = std::string("sheet_") + f.rectKey + ".plist";
         ASSERT_TRUE(FileUtils::getInstance().writeStringToFile(
@@ -313,7 +356,11 @@ TEST_F(SpriteRender, InvisibleSpritesIssueNoDrawAndAFrameUploadsOnce) {
         unsigned drawCalls;
     };
     const Case cases[] = {
-        {"opacity 0", [&](Node* h) { h->addChild(other({200, 200}, 0)); }, 1},
+        {"opacity 0",
+         [&](Node* h) {
+             h->addChild(other({200, 200}, 0));
+         },
+         1},
         {"parent at opacity 0",
          [&](Node* h) {
              Node* parent = Node::create();
@@ -322,10 +369,26 @@ TEST_F(SpriteRender, InvisibleSpritesIssueNoDrawAndAFrameUploadsOnce) {
              h->addChild(parent);
          },
          1},
-        {"left of the frame", [&](Node* h) { h->addChild(other({-11, 200}, 255)); }, 1},
-        {"above the frame", [&](Node* h) { h->addChild(other({200, 1399}, 255)); }, 1},
-        {"half in the frame", [&](Node* h) { h->addChild(other({-5, 200}, 255)); }, 3},
-        {"faint but shown", [&](Node* h) { h->addChild(other({200, 200}, 1)); }, 3},
+        {"left of the frame",
+         [&](Node* h) {
+             h->addChild(other({-11, 200}, 255));
+         },
+         1},
+        {"above the frame",
+         [&](Node* h) {
+             h->addChild(other({200, 1399}, 255));
+         },
+         1},
+        {"half in the frame",
+         [&](Node* h) {
+             h->addChild(other({-5, 200}, 255));
+         },
+         3},
+        {"faint but shown",
+         [&](Node* h) {
+             h->addChild(other({200, 200}, 1));
+         },
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,4 +411,35 @@ TEST_F(SpriteRender, DirectorFramesDrawIntoTheWindow) {
     EXPECT_TRUE(near({inside[0], inside[1], inside[2], inside[3]}, kRed));
     EXPECT_TRUE(near({outside[0], outside[1], outside[2], outside[3]}, kBlue));
     window().swapBuffers();
+}
+
+// An unseen window (an offscreen run) gets no draw and no clear, yet a screenshot, which draws
+// into a target of its own, shows the frame as a seen window would.
+TEST_F(SpriteRender, AnUnseenWindowIsNotDrawnButScreenshotsAre) {
+    Sprite* sprite = Sprite::create(writePicture("red.png", solid(20, 20, kRed)));
+    sprite->setPosition(100, 300);
+    scene()->addChild(sprite);
+    frames(1);
+    const Image seen = capture();
+
+    auto unseen = std::make_unique<GLRenderer>();
+    unseen->setWindowUnseen(true);
+    Director::getInstance()->setRenderer(std::move(unseen));
+    Director::getInstance()->setClearColor({0, 1, 0, 1});
+    frames(1);
+    const Renderer::Stats stats = Director::getInstance()->getRenderer().lastFrameStats();
+    EXPECT_EQ(stats.drawCalls, 0u);
+    EXPECT_EQ(stats.uploads, 0u);
+    unsigned char window[4];
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);  // the screenshot left its own bound; frames start afresh
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, window);
+    EXPECT_TRUE(near({window[0], window[1], window[2], window[3]}, kBlack))
+        << "the green clear reached the window";
+
+    Director::getInstance()->setClearColor({0, 0, 0, 1});
+    const Image shot = capture();
+    ASSERT_EQ(shot.width(), seen.width());
+    EXPECT_TRUE(near(at(shot, 100, 300), kRed));
+    EXPECT_EQ(std::memcmp(shot.data(), seen.data(), static_cast<size_t>(shot.width()) * shot.height() * 4),
+              0);
 }

@@ -46,7 +46,8 @@ void GLRenderer::restoreGL() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(GpuVertex, r)));
     glBindVertexArray(0);
     // Nothing here is 3D; the window's context starts with these off and nothing turns them on.
     glDisable(GL_DEPTH_TEST);
@@ -67,7 +68,8 @@ void GLRenderer::releaseGL() {
     vao_ = vbo_ = ibo_ = 0;
 }
 
-GLRenderer::Target GLRenderer::makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Rect& points) {
+GLRenderer::Target GLRenderer::makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh,
+                                          const Rect& points) {
     Target t;
     t.framebuffer = framebuffer;
     t.pixelsWide = pixelsWide;
@@ -148,7 +150,7 @@ GLProgramState* GLRenderer::programFor(const TrianglesCommand& command) const {
 
 void GLRenderer::drawTriangles(const TrianglesCommand& command) {
     if (!vao_ || command.vertexCount == 0 || command.indexCount == 0 ||
-        command.vertexCount > kMaxCommandVertices)
+        command.vertexCount > kMaxCommandVertices || intoUnseenWindow())
         return;
     Texture2D* texture = command.texture ? command.texture : white_.get();
     if (!texture->getName()) return;
@@ -194,7 +196,7 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
 
 void GLRenderer::recordClear(unsigned bits, const Color4F& color, int stencilValue,
                              unsigned stencilWriteMask) {
-    if (!vao_) return;
+    if (!vao_ || intoUnseenWindow()) return;
     Op op;
     op.pass = currentPass();
     op.pass.stencil.writeMask = stencilWriteMask;
@@ -297,7 +299,8 @@ void GLRenderer::popRenderTarget() {
 void GLRenderer::beginClipMask(bool inverted, float alphaThreshold) {
     Target& t = targets_.back();
     if (t.clips.size() >= kStencilLevels || t.clipOverflow > 0) {
-        if (t.clipOverflow++ == 0) LOG_WARN("render: clipping nested deeper than %u levels is not clipped", kStencilLevels);
+        if (t.clipOverflow++ == 0)
+            LOG_WARN("render: clipping nested deeper than %u levels is not clipped", kStencilLevels);
         return;
     }
     t.clips.push_back({inverted, alphaThreshold, false});

@@ -22,7 +22,7 @@ namespace eng {
 // command and before pixels are read back. It draws into the context current on the main thread;
 // the window (or a test) makes that context.
 class GLRenderer : public Renderer, public GLResource {
-public:
+  public:
     GLRenderer();
     ~GLRenderer() override;
 
@@ -45,10 +45,14 @@ public:
     bool isDrawingClipMask() const override;
     Stats lastFrameStats() const override { return last_; }
 
+    // When nothing ever shows or reads the window (an offscreen run), draws and clears into it are
+    // dropped; offscreen targets (screenshots, render textures) are drawn as always.
+    void setWindowUnseen(bool unseen) { windowUnseen_ = unseen; }
+
     void releaseGL() override;
     void restoreGL() override;
 
-private:
+  private:
     struct GpuVertex {
         float x, y, u, v;
         uint8_t r, g, b, a;
@@ -96,6 +100,7 @@ private:
         int clearStencil = 0;
     };
 
+    bool intoUnseenWindow() const { return windowUnseen_ && targets_.size() == 1; }
     static Target makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Rect& points);
     Pass currentPass() const;
     GLProgramState* programFor(const TrianglesCommand& command) const;
@@ -117,6 +122,7 @@ private:
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     Stats frame_, last_;
     unsigned callsAtFrameStart_ = 0;
+    bool windowUnseen_ = false;
 };
 
 }  // namespace eng
