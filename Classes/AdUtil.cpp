@@ -59,28 +59,26 @@ void showInter() {
 
 void showVideo(std::function<void(eng::EventCustom*)> onReward, std::function<void()> onNoReward) {
     UserBehaviorReport::getInstance()->FirebaseLogS("ade_ready_to_show", "ad_type", "ad_reward");
+    // The listener is this show's before the host is asked, in case the host pays at once.
+    const unsigned show = ++AdUtil::getInstance()->videoShows;
+    eng::EventDispatcher& events = eng::Director::getInstance()->getEventDispatcher();
+    events.removeCustomEventListeners("getReward");
+    events.addCustomEventListener("getReward",
+                                  [show, onReward = std::move(onReward)](eng::EventCustom* event) {
+                                      AdUtil* ads = AdUtil::getInstance();
+                                      if (ads->paidShow == show) return;  // a host that reports twice
+                                      ads->paidShow = show;
+                                      if (onReward) onReward(event);
+                                  });
     showAd(HostInterface::AdKind::Video);
     AdUtil::getInstance()->videoReadyCount = 0;
 
-    eng::EventDispatcher& events = eng::Director::getInstance()->getEventDispatcher();
-    events.removeCustomEventListeners("getReward");
-    events.addCustomEventListener("getReward", [onReward = std::move(onReward)](eng::EventCustom* event) {
-        if (onReward) onReward(event);
-        AdUtil::getInstance()->rewardGiven = true;
-    });
-
     // Each video keeps its own check even while an earlier one is pending, and a timer scheduled
     // again under the same key would replace it: the key carries the show's number.
-    const unsigned show = ++AdUtil::getInstance()->videoShows;
     if (eng::Scene* scene = timerScene("nrwd"))
         scene->scheduleOnce(
-            [onNoReward = std::move(onNoReward)](float) {
-                AdUtil* ads = AdUtil::getInstance();
-                if (!ads->rewardGiven) {
-                    if (onNoReward) onNoReward();
-                } else {
-                    ads->rewardGiven = false;
-                }
+            [show, onNoReward = std::move(onNoReward)](float) {
+                if (AdUtil::getInstance()->paidShow != show && onNoReward) onNoReward();
             },
             1.0f, "nrwd" + std::to_string(show));
 }

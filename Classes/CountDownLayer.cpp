@@ -1,6 +1,7 @@
 #include "Classes/CountDownLayer.h"
 
 #include "Classes/AdUtil.h"
+#include "Classes/AudioCtrl.h"
 #include "Classes/GameState.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/UserBehaviorActive.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/audio/AudioEngine.h"
+#include "engine/scene/SceneAnimationManager.h"
 
 namespace {
 
@@ -37,9 +39,12 @@ bool CountDownLayer::init() {
 }
 
 bool CountDownLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
-    if (name == "jili") jili = node;
-    else if (name == "xjili") xjili = node;
-    else return false;
+    if (name == "jili")
+        jili = node;
+    else if (name == "xjili")
+        xjili = node;
+    else
+        return false;
     return true;
 }
 
@@ -50,6 +55,10 @@ eng::Control::Handler CountDownLayer::resolveSelector(eng::Ref*, const std::stri
 }
 
 void CountDownLayer::onNodeLoaded(eng::Node*) {
+    armTimeout();
+}
+
+void CountDownLayer::armTimeout() {
     eng::Node* node = board();
     if (!node) {
         LOG_WARN("continue offer: no hall, so no %g s timeout", kTimeoutSeconds);
@@ -58,24 +67,27 @@ void CountDownLayer::onNodeLoaded(eng::Node*) {
     eng::RefPtr<CountDownLayer> self(this);
     node->scheduleOnce(
         [self](float) {
-            // Already answered, or taken off the board by the rescue.
-            if (!self->counting || self->closing || !self->getParent()) return;
+            // Answered meanwhile, or taken off the board by the rescue.
+            if (!self->open()) return;
             self->slideAway(&CountDownLayer::over);
         },
         kTimeoutSeconds, "over");
 }
 
+bool CountDownLayer::open() const {
+    return counting && !closing && getParent();
+}
+
 void CountDownLayer::jiliCallFunc(eng::Ref*, eng::Control::EventType event) {
-    if (event != eng::Control::EventType::TouchDown || videoAsked || closing || !counting) return;
+    if (event != eng::Control::EventType::TouchDown || videoAsked || !open()) return;
     videoAsked = true;
     if (eng::Node* node = board()) node->unschedule("over");
     eng::RefPtr<CountDownLayer> self(this);
-    showVideo([self](eng::EventCustom*) { self->videoAnswered(true); },
-              [self] { self->videoAnswered(false); });
+    showVideo([self](eng::EventCustom*) { self->videoPaid(); }, [self] { self->videoUnpaid(); });
 }
 
 void CountDownLayer::xjiliCallback(eng::Ref*, eng::Control::EventType event) {
-    if (event != eng::Control::EventType::TouchDown || videoAsked || closing || !counting) return;
+    if (event != eng::Control::EventType::TouchDown || !open()) return;
     if (eng::Node* node = board()) node->unschedule("over");
     slideAway(&CountDownLayer::declined);
 }
@@ -99,32 +111,41 @@ void CountDownLayer::declined() {
     over();
 }
 
-void CountDownLayer::videoAnswered(bool paid) {
-    if (!counting || closing || !getParent()) return;
+void CountDownLayer::videoPaid() {
+    if (!open()) return;
     counting = false;
+    if (eng::Node* node = board())
+        node->unschedule("over");  // a late reward comes with the countdown running
     eng::AudioEngine::stopAll();
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
     if (!scene) {
-        LOG_WARN("continue offer: no running scene for the video's answer");
+        LOG_WARN("continue offer: no running scene for the video's reward");
         return;
     }
     eng::RefPtr<CountDownLayer> self(this);
     scene->scheduleOnce(
-        [self, paid](float) {
-            if (!paid) {
-                self->over();
-                loadVideo();
-                return;
-            }
+        [self](float) {
             SpecialEfficiency::instance()->removeBlurer();
             dispatch("resue");
             UserBehaviorActive* ids = UserBehaviorActive::instance();
             UserBehaviorReport::getInstance()->FirebaseLogS("reward_rescue", "google_id", ids->getGoogleId(),
-                                                            "fb_instance_id", ids->getInstanceId(), "report_time",
-                                                            UserBehaviorActive::getNowTime());
+                                                            "fb_instance_id", ids->getInstanceId(),
+                                                            "report_time", UserBehaviorActive::getNowTime());
             loadVideo();
         },
         kAnswerDelay, "irLoad");
+}
+
+void CountDownLayer::videoUnpaid() {
+    if (!open() || !videoAsked) return;
+    videoAsked = false;
+    loadVideo();
+    // The offer as it was first shown: the countdown from 7 with its sound, both buttons live.
+    eng::AudioEngine::stopAll();
+    AudioCtrl::playEffect(kCountdownSound);
+    if (eng::SceneAnimationManager* timelines = eng::SceneAnimationManager::of(this))
+        timelines->runAnimationsForSequenceNamed("playin");
+    armTimeout();
 }
 
 void CountDownLayer::over() {

@@ -4,6 +4,7 @@
 
 #include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
+#include "Classes/CountDownLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/LoadlytInstance.h"
@@ -115,7 +116,7 @@ void GameHallLayer::toGameOver() {
 void GameHallLayer::showContinueOffer() {
     GameState* state = GameState::getInstance();
     state->rescueUsed = true;
-    AudioCtrl::playEffect("daojishi.mp3");
+    AudioCtrl::playEffect(CountDownLayer::kCountdownSound);
     eng::Node* offer = LoadlytInstance::getInstance()->load("CountDownLayer", nullptr);
     if (!offer) {
         // Without the offer the game ends as if it had been declined.

@@ -1,7 +1,5 @@
 #include "Classes/RewardCoinLayer.h"
 
-#include <memory>
-
 #include "Classes/AdUtil.h"
 #include "Classes/ColorUtil.h"
 #include "Classes/GameState.h"
@@ -118,12 +116,9 @@ void RewardCoinLayer::watchBtnCall(eng::Ref*, eng::Control::EventType event) {
         GameState::getInstance()->rewardCoinProgress < kFull)
         return;
     close();
-    // One video pays once, however often the host reports it.
-    auto paid = std::make_shared<bool>(false);
+    // A reward that comes late still pays: the player watched the video for it.
     showVideo(
-        [paid](eng::EventCustom*) {
-            if (*paid) return;
-            *paid = true;
+        [](eng::EventCustom*) {
             eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
             if (!scene) {
                 LOG_WARN("coin offer: no running scene to pay the video's coins on");

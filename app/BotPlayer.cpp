@@ -143,6 +143,12 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
                 wait(kPoll);
             continue;
         }
+        // The taken offer is back: its video did not pay, so the bot declines this time.
+        if (offer && offerTaken && run("press", {"xjili"}).empty()) {
+            lastProgress_ = now();
+            wait(kPopupPause);
+            continue;
+        }
         if (!view.popups.empty() && answerPopup(view)) {
             lastProgress_ = now();
             if (offer && !offerTaken) {

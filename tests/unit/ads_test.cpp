@@ -69,10 +69,8 @@ TEST_F(AdsTest, VideoRewardOrNoRewardAfterOneSecond) {
     advance(0.5);
     nativeGiveReward();
     EXPECT_EQ(rewards, 1);
-    EXPECT_TRUE(AdUtil::getInstance()->rewardGiven);
     advance(1);
     EXPECT_EQ(noRewards, 0);
-    EXPECT_FALSE(AdUtil::getInstance()->rewardGiven);  // the check cleared it
 
     show(rewards, noRewards);
     frames(59);
@@ -94,36 +92,36 @@ TEST_F(AdsTest, TheCheckWaitsWhileTheAppIsInBackground) {
     EXPECT_EQ(noRewards, 0);
 }
 
-TEST_F(AdsTest, ALateRewardStillPaysAndSparesTheNextVideosNoReward) {
+TEST_F(AdsTest, ALateRewardPaysItsOwnVideoOnceAndNeverTheNext) {
     int rewards1 = 0, noRewards1 = 0, rewards2 = 0, noRewards2 = 0;
     show(rewards1, noRewards1);
     advance(1);
     EXPECT_EQ(noRewards1, 1);
     nativeGiveReward();  // after the check
+    nativeGiveReward();  // and reported twice
     EXPECT_EQ(rewards1, 1);
-    EXPECT_TRUE(AdUtil::getInstance()->rewardGiven);
 
     show(rewards2, noRewards2);  // no reward comes for this one
     advance(1);
-    EXPECT_EQ(noRewards2, 0);
-    EXPECT_FALSE(AdUtil::getInstance()->rewardGiven);
+    EXPECT_EQ(rewards2, 0);
+    EXPECT_EQ(noRewards2, 1);
+    EXPECT_EQ(rewards1, 1);
 }
 
-TEST_F(AdsTest, TwoQuickVideosShareOneListenerAndBothChecksRun) {
+TEST_F(AdsTest, TwoQuickVideosEachGetOneAnswer) {
     int rewards1 = 0, noRewards1 = 0, rewards2 = 0, noRewards2 = 0;
     show(rewards1, noRewards1);
     advance(0.2);
     show(rewards2, noRewards2);
     EXPECT_EQ(eng::Director::getInstance()->getEventDispatcher().countCustomEventListeners("getReward"), 1u);
     advance(0.3);
-    nativeGiveReward();
+    nativeGiveReward();  // the host has the latest video up
     EXPECT_EQ(rewards1, 0);
     EXPECT_EQ(rewards2, 1);
-    advance(0.5);  // the first check sees the shared flag and clears it
-    EXPECT_EQ(noRewards1, 0);
-    EXPECT_FALSE(AdUtil::getInstance()->rewardGiven);
-    advance(0.2);  // the second finds it cleared
-    EXPECT_EQ(noRewards2, 1);
+    advance(0.5);  // the first video's check: it paid nothing
+    EXPECT_EQ(noRewards1, 1);
+    advance(0.2);
+    EXPECT_EQ(noRewards2, 0);
 }
 
 TEST_F(AdsTest, ClearGlobalDataStartsAfresh) {

@@ -37,7 +37,8 @@ class ScreensTest : public HallTest {
   protected:
     void SetUp() override {
         HallTest::SetUp();
-        host.remote = {{"CoinPercent", 10}, {"ShowGradeScore", 1000}, {"BuyItemNum", 1}, {"RwdAddCoinNum", 1000}};
+        host.remote = {
+            {"CoinPercent", 10}, {"ShowGradeScore", 1000}, {"BuyItemNum", 1}, {"RwdAddCoinNum", 1000}};
         HostBridge::getInstance()->setHost(&host);
         auto backend = std::make_unique<eng::NullAudioBackend>();
         sound = backend.get();
@@ -54,7 +55,8 @@ class ScreensTest : public HallTest {
         // The task calendar has opened by itself before: a new game here opens no calendar over the screens.
         writeSetting(SettingsKeys::isPopTaskLayer, true);
         hall = makeHall();
-        for (const char* name : {"resue", "startRota", "downAndOver", "closeSetup", "alldiceRemove", "reCreate"})
+        for (const char* name :
+             {"resue", "startRota", "downAndOver", "closeSetup", "alldiceRemove", "reCreate"})
             eng::Director::getInstance()->getEventDispatcher().addCustomEventListener(
                 name, [this, name](eng::EventCustom* e) {
                     sent.push_back(e->getText().empty() ? name : std::string(name) + " " + e->getText());
@@ -77,10 +79,13 @@ class ScreensTest : public HallTest {
         if (!root) return nullptr;
         root->setName(name);
         hall->addChild(root, z);
-        if (auto* timelines = eng::SceneAnimationManager::of(root)) timelines->runAnimationsForSequenceNamed(timeline);
+        if (auto* timelines = eng::SceneAnimationManager::of(root))
+            timelines->runAnimationsForSequenceNamed(timeline);
         return dynamic_cast<T*>(root);
     }
-    CountDownLayer* openOffer() { return open<CountDownLayer>("CountDownLayer", "countDownLayer", 200, "playin"); }
+    CountDownLayer* openOffer() {
+        return open<CountDownLayer>("CountDownLayer", "countDownLayer", 200, "playin");
+    }
     GameOverLayer* openEnd() {
         return open<GameOverLayer>("GameOverLayer", "gameOverLayer", 200, state()->isNewBest ? "in1" : "in");
     }
@@ -150,13 +155,13 @@ TEST_F(ScreensTest, OfferEndsTheGameTheSameWayOnDeclineAndOnTimeout) {
     }
 }
 
-TEST_F(ScreensTest, OfferAsksOneVideoAndFollowsItsAnswer) {
+TEST_F(ScreensTest, OfferAsksOneVideoAtATimeAndFollowsItsAnswer) {
     struct Case {
         const char* name;
         bool paid;
         Strings events;
     };
-    for (const Case& c : {Case{"paid", true, {"resue"}}, Case{"unpaid", false, {"startRota", "downAndOver"}}}) {
+    for (const Case& c : {Case{"paid", true, {"resue"}}, Case{"unpaid", false, {}}}) {
         SCOPED_TRACE(c.name);
         sent.clear();
         host.calls.clear();
@@ -164,35 +169,111 @@ TEST_F(ScreensTest, OfferAsksOneVideoAndFollowsItsAnswer) {
         CountDownLayer* offer = openOffer();
         ASSERT_NE(offer, nullptr);
         eng::RefPtr<CountDownLayer> keep(offer);
-        AdUtil::clearGlobalData();  // no reward left over from the case before
+        advance(3);  // the countdown shows 4
         pressDown(offer, "jili");
         pressDown(offer, "jili");
-        pressDown(offer, "xjili");  // a video is pending: declining does nothing
         EXPECT_EQ(calls("showAd video"), 1u);
         EXPECT_TRUE(offer->isVideoAsked());
         // A reward comes while the video is open; without one the video's own check answers 1 s on.
+        sound->clearLog();
         if (c.paid) dispatch("getReward");
-        for (int frame = 0; frame < 60 && offer->isCounting(); ++frame) frames(1);
-        EXPECT_FALSE(offer->isCounting());
+        for (int frame = 0; frame < 60 && offer->isVideoAsked() && offer->isCounting(); ++frame) frames(1);
+        EXPECT_EQ(offer->isCounting(), !c.paid);
+        EXPECT_EQ(calls("loadAd video"), c.paid ? 0u : 1u)
+            << "an unpaid video has the next one loaded at once";
         advance(0.45);
-        EXPECT_TRUE(sent.empty()) << "the answer waits 0.5 s";
+        EXPECT_TRUE(sent.empty()) << "the rescue waits 0.5 s";
         advance(0.05);
         EXPECT_EQ(sent, c.events);
-        EXPECT_EQ(popup("countDownLayer"), nullptr) << "gone by itself, or taken away by the hall's rescue";
-        const Strings* reward = event("reward_rescue");
-        EXPECT_EQ(reward != nullptr, c.paid);
-        if (reward) {
-            ASSERT_EQ(reward->size(), 7u);
-            EXPECT_EQ(Strings(reward->begin(), reward->begin() + 6),
-                      (Strings{"reward_rescue", "google_id", "unknow", "fb_instance_id", "unknow", "report_time"}));
-            EXPECT_NEAR(std::stoll((*reward)[6]), clock().nowSeconds(), 1);
-        }
         EXPECT_EQ(calls("loadAd video"), 1u) << "the next video is preloaded";
-        // The cancelled timeout never fires, and a late reward brings nothing back.
+        EXPECT_EQ(event("reward_rescue") != nullptr, c.paid);
+        if (c.paid) {
+            EXPECT_EQ(popup("countDownLayer"), nullptr) << "taken away by the hall's rescue";
+            const Strings* reward = event("reward_rescue");
+            ASSERT_EQ(reward->size(), 7u);
+            EXPECT_EQ(
+                Strings(reward->begin(), reward->begin() + 6),
+                (Strings{"reward_rescue", "google_id", "unknow", "fb_instance_id", "unknow", "report_time"}));
+            EXPECT_NEAR(std::stoll((*reward)[6]), clock().nowSeconds(), 1);
+        } else {
+            // The offer as first shown: the countdown from 7 with its sound, both buttons live.
+            EXPECT_EQ(popup("countDownLayer"), offer);
+            EXPECT_FALSE(offer->isVideoAsked());
+            EXPECT_TRUE(played(CountDownLayer::kCountdownSound));
+            EXPECT_TRUE(offer->getChildByName("panel")->getChildByName("digit7")->isVisible());
+            pressDown(offer, "xjili");
+            advance(0.3);
+            EXPECT_EQ(sent, (Strings{"startRota", "downAndOver"}));
+        }
+    }
+}
+
+// What a late reward does, against each answer the player can give meanwhile: each timeline is a
+// list of steps (press "watch" or "decline", the host's "reward", another screen's "coin video",
+// "wait S" seconds, "up": the offer is still open with both buttons live and nothing sent) and ends
+// with a wait longer than the countdown.
+TEST_F(ScreensTest, OfferAnswersEveryRewardTimelineOnce) {
+    struct Case {
+        const char* name;
+        Strings steps;
+        Strings events;
+        size_t videos;
+    };
+    const Strings rescued = {"resue"}, ended = {"startRota", "downAndOver"};
+    const std::vector<Case> cases = {
+        {"paid while open", {"watch", "wait 0.5", "reward", "wait 0.5"}, rescued, 1},
+        {"unpaid, then the countdown runs out again",
+         {"watch", "wait 1", "up", "wait 6.9", "up", "wait 0.1"},
+         ended,
+         1},
+        {"unpaid, then a late reward", {"watch", "wait 1", "up", "wait 3", "reward"}, rescued, 1},
+        {"unpaid, watched again and paid", {"watch", "wait 1", "up", "watch", "reward"}, rescued, 2},
+        {"unpaid twice, then declined", {"watch", "wait 1", "watch", "wait 1", "up", "decline"}, ended, 2},
+        {"declined before the video answered, then a late reward",
+         {"watch", "decline", "wait 1", "reward"},
+         ended,
+         1},
+        {"unpaid, declined, then a late reward",
+         {"watch", "wait 1", "decline", "wait 0.3", "reward"},
+         ended,
+         1},
+        {"unpaid, run out, then a late reward", {"watch", "wait 1", "wait 7.3", "reward"}, ended, 1},
+        {"an earlier video's late reward first",
+         {"coin video", "wait 1", "reward", "watch", "wait 1", "up", "wait 7.3"},
+         ended,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         sent.clear();
-        dispatch("getReward");
-        advance(CountDownLayer::kTimeoutSeconds);
-        EXPECT_TRUE(sent.empty());
+        host.calls.clear();
+        AdUtil::clearGlobalData();
+        eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners("getReward");
+        CountDownLayer* offer = openOffer();
+        ASSERT_NE(offer, nullptr);
+        eng::RefPtr<CountDownLayer> keep(offer);
+        for (const std::string& step : c.steps) {
+            SCOPED_TRACE(step);
+            if (step == "watch")
+                pressDown(offer, "jili");
+            else if (step == "decline")
+                pressDown(offer, "xjili");
+            else if (step == "reward")
+                dispatch("getReward");
+            else if (step == "coin video")
+                showVideo(nullptr, nullptr);
+            else if (step.rfind("wait ", 0) == 0)
+                advance(std::stod(step.substr(5)));
+            else if (step == "up") {
+                EXPECT_EQ(popup("countDownLayer"), offer);
+                EXPECT_TRUE(offer->isCounting());
+                EXPECT_FALSE(offer->isVideoAsked());
+                EXPECT_TRUE(sent.empty());
+            }
+        }
+        advance(CountDownLayer::kTimeoutSeconds + 1);
+        EXPECT_EQ(sent, c.events);
+        EXPECT_EQ(calls("showAd video"), c.videos);
     }
 }
 
@@ -217,9 +298,10 @@ TEST_F(ScreensTest, EndScreenReportsTheGameWithItsSevenPairsInOrder) {
     const Strings* over = event("game_over");
     ASSERT_NE(over, nullptr);
     ASSERT_EQ(over->size(), 15u);
-    const Strings keys = {(*over)[1], (*over)[3], (*over)[5], (*over)[7], (*over)[9], (*over)[11], (*over)[13]};
-    EXPECT_EQ(keys, (Strings{"google_id", "fb_instance_id", "report_time", "coin_num", "game_step", "stay_time",
-                             "use_item"}));
+    const Strings keys = {(*over)[1], (*over)[3],  (*over)[5], (*over)[7],
+                          (*over)[9], (*over)[11], (*over)[13]};
+    EXPECT_EQ(keys, (Strings{"google_id", "fb_instance_id", "report_time", "coin_num", "game_step",
+                             "stay_time", "use_item"}));
     EXPECT_EQ((*over)[6], std::to_string(clock().nowSeconds()));
     EXPECT_EQ((*over)[8], "321");
     EXPECT_NE((*over)[10].find(expectedStep), std::string::npos) << (*over)[10];
@@ -368,7 +450,8 @@ TEST_F(ScreensTest, RatingPromptLightsBlinkInTurn) {
     std::vector<int> start;
     for (eng::Node* light : lights) start.push_back(light->getOpacity());
     advance(0.6 + 0.3);
-    for (size_t i = 0; i < lights.size(); ++i) EXPECT_EQ(lights[i]->getOpacity(), start[i] == 255 ? 0 : 255) << i;
+    for (size_t i = 0; i < lights.size(); ++i)
+        EXPECT_EQ(lights[i]->getOpacity(), start[i] == 255 ? 0 : 255) << i;
     advance(0.6);
     for (size_t i = 0; i < lights.size(); ++i) EXPECT_EQ(lights[i]->getOpacity(), start[i]) << i;
 }
