@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "engine/core/Director.h"
 
@@ -26,11 +25,8 @@ bool Driver::deliverBackgroundWork(std::chrono::milliseconds limit) {
     eng::TaskQueue& queue = eng::Director::getInstance()->getTaskQueue();
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (queue.inFlight() > 0 || queue.pending() > 0) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (queue.pending() > 0)
-            queue.drain();  // as the next frame would first; a result may start more work: look again
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() >= deadline || !queue.waitForResults(deadline)) return false;
+        queue.drain();  // as the next frame would first; a result may start more work: look again
     }
     return true;
 }

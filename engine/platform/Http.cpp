@@ -45,8 +45,14 @@ struct Transfer {
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
+        discardTempFile();
+    }
+    // An unfinished download's part file goes before anyone hears that the transfer is over.
+    void discardTempFile() {
         if (file) std::fclose(file);
+        file = nullptr;
         if (!tempPath.empty()) ::unlink(tempPath.c_str());
+        tempPath.clear();
     }
 };
 
@@ -153,6 +159,7 @@ void deliver(Transfer& t, HttpResponse response) {
     else
         LOG_WARN("http: %s %s [%s] failed: %s", method, where.c_str(), t.request.tag.c_str(),
                  response.error.c_str());
+    t.discardTempFile();
     t.queue->post([callback = std::move(t.callback), response = std::move(response)] {
         if (callback) callback(response);
     });
@@ -192,6 +199,7 @@ struct HttpClient::Worker {
         thread.join();
         for (auto& [easy, t] : active) {
             curl_multi_remove_handle(multi, easy);
+            t->discardTempFile();
             t->queue->endWork();
         }
         active.clear();

@@ -10,15 +10,12 @@
 using namespace eng;
 
 class TextureCacheRender : public GLTest {
-protected:
+  protected:
     // Runs frames until no background work is left (or a few seconds passed).
     void deliver() {
         TaskQueue& queue = Director::getInstance()->getTaskQueue();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((queue.inFlight() > 0 || queue.pending() > 0) && std::chrono::steady_clock::now() < deadline) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((queue.inFlight() > 0 || queue.pending() > 0) && queue.waitForResults(deadline)) frames(1);
         EXPECT_EQ(queue.inFlight(), 0);
         EXPECT_EQ(queue.pending(), 0u);
     }
@@ -37,7 +34,8 @@ protected:
 
 TEST_F(TextureCacheRender, AsyncLoadsArriveOnTheMainThreadDuringAFrame) {
     std::vector<std::string> names;
-    for (int i = 0; i < 12; ++i) names.push_back(writePicture("p" + std::to_string(i) + ".png", solid(8 + i, 8, kRed)));
+    for (int i = 0; i < 12; ++i)
+        names.push_back(writePicture("p" + std::to_string(i) + ".png", solid(8 + i, 8, kRed)));
     for (const std::string& name : names) request(name);
     EXPECT_TRUE(deliveries_.empty()) << "nothing is delivered before a frame";
     deliver();

@@ -81,6 +81,11 @@ std::vector<HttpServer::Request> HttpServer::requests() const {
     return requests_;
 }
 
+bool HttpServer::waitForRequests(size_t count, int seconds) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return wake_.wait_for(lock, std::chrono::seconds(seconds), [&] { return requests_.size() >= count; });
+}
+
 void HttpServer::holdUntilStopping(int seconds) {
     std::unique_lock<std::mutex> lock(mutex_);
     wake_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopping_; });
@@ -118,6 +123,7 @@ void HttpServer::serve(int fd) {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(r);
         }
+        wake_.notify_all();
         const std::string out = route_(r);
         size_t sent = 0;
         while (sent < out.size()) {

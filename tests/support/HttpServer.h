@@ -25,6 +25,8 @@ class HttpServer {
 
     std::string url(const std::string& path) const;
     std::vector<Request> requests() const;
+    // Blocks until `count` requests have arrived (true), or `seconds` passed (false).
+    bool waitForRequests(size_t count, int seconds) const;
     // Blocks a route until the server is being stopped, or `seconds` passed (a request that hangs).
     void holdUntilStopping(int seconds);
 
@@ -43,7 +45,7 @@ class HttpServer {
     std::thread acceptor_;
     std::vector<std::thread> handlers_;  // touched by the acceptor thread only, until it is joined
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    mutable std::condition_variable wake_;  // stopping, or a request recorded
     bool stopping_ = false;
     std::vector<Request> requests_;
 };

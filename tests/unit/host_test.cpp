@@ -232,20 +232,21 @@ TEST_F(DesktopHostTest, LinksOpenOnlyOverHttpAndOnlyInAWindow) {
 }
 
 TEST_F(DesktopHostTest, TheRealSpawnHandsTheLinkOverLiterallyWithoutAShell) {
-    // A stand-in xdg-open on PATH that writes down its arguments.
+    // A stand-in xdg-open on PATH that writes down its arguments into a pipe: reading the pipe to
+    // its end waits for the stand-in to have run.
     const std::string bin = dataDir() + "bin/";
     std::filesystem::create_directories(bin);
     writeFile(bin + "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/args\"\n");
     chmod((bin + "xdg-open").c_str(), 0755);
+    ASSERT_EQ(mkfifo((bin + "args").c_str(), 0600), 0);
     const char* oldPath = std::getenv("PATH");
     const std::string savedPath = oldPath ? oldPath : "";
     setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
 
     const std::string link = "https://x.test/?a=1;touch${IFS}" + dataDir() + "pwned&b=`id`|$(id)";
-    EXPECT_TRUE(host::spawnDetached({"xdg-open", link}));
-    for (int i = 0; i < 200 && !std::filesystem::exists(bin + "args"); ++i) usleep(10'000);
-    usleep(20'000);
+    const bool spawned = host::spawnDetached({"xdg-open", link});
     setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_TRUE(spawned);
     EXPECT_EQ(readFile(bin + "args"), "1\n" + link + "\n");
     EXPECT_FALSE(std::filesystem::exists(dataDir() + "pwned"));
     EXPECT_FALSE(host::spawnDetached({"dicejar-no-such-program"}));

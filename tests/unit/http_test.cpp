@@ -67,11 +67,8 @@ class HttpTest : public ::testing::Test {
 
     // Blocks until every request has been posted back, without running the callbacks.
     void waitUntilPosted() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (queue().inFlight() > 0) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "requests never finished";
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        ASSERT_TRUE(queue().waitUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(20)))
+            << "requests never finished";
     }
 
     // Sends one request and returns its response, delivered through the main-thread queue.
@@ -258,9 +255,7 @@ TEST_F(HttpTest, ShutdownDropsUnfinishedRequests) {
     r.downloadPath = dir_ + "/slow.bin";
     HttpClient::getInstance().send(r, [&](const HttpResponse&) { called = true; });
     // Wait until the transfer is under way, so its temporary file exists.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server_.requests().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(server_.waitForRequests(1, 10));
     ASSERT_EQ(server_.requests().size(), 1u);
 
     HttpClient::getInstance().shutdown();

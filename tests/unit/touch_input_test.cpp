@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "engine/core/Director.h"
@@ -141,9 +142,14 @@ TEST_F(DriverTest, DeliversWorkerResultsOnTheMainThread) {
     eng::TaskQueue& queue = eng::Director::getInstance()->getTaskQueue();
     const std::thread::id mainThread = std::this_thread::get_id();
     std::thread::id ranOn;
+    // The worker posts its result only once the driver has drained a first task, so the driver is
+    // surely waiting for it.
+    std::promise<void> driverWaits;
+    std::future<void> drained = driverWaits.get_future();
     queue.beginWork();
+    queue.post([&] { driverWaits.set_value(); });
     std::thread worker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        drained.wait();
         queue.post([&] {
             ranOn = std::this_thread::get_id();
             // A delivered result that starts more work is waited for as well.
