@@ -215,7 +215,7 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
     state->sevenAllowed = false;
     state->duckPercent = 0;
     state->score = 0;
-    // Taking the duck away, with its meter draining (removeDuck), joins here once the duck is written.
+    removeDuck();
     if (auto* jar = dynamic_cast<eng::Sprite*>(member("trash"))) jar->setTexture("yuan.png");
     if (auto* best = dynamic_cast<eng::Label*>(member("bestScore")))
         best->setString(std::to_string(readSetting(SettingsKeys::BestScore)));

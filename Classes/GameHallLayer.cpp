@@ -2,8 +2,8 @@
 
 #include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
-#include "Classes/FrameBackdrop.h"
 #include "Classes/DailyTaskLayer.h"
+#include "Classes/FrameBackdrop.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/HostBridge.h"
@@ -28,6 +28,7 @@ struct HallEvent {
     void (*handle)(GameHallLayer& hall, eng::EventCustom* event);
 };
 const HallEvent kHallEvents[] = {
+    {"showDuck", [](GameHallLayer& hall, eng::EventCustom*) { hall.showDuckHelper(); }},
     {"reCreate",
      [](GameHallLayer& hall, eng::EventCustom* e) {
          GameHallLayer::getRoCfg();
@@ -40,6 +41,10 @@ const HallEvent kHallEvents[] = {
     // The shop registers this twice; one event runs both, which do the same.
     {"stopAnimation", [](GameHallLayer& hall, eng::EventCustom*) { hall.stopAllItemAnimation(); }},
     {"stopAnimation", [](GameHallLayer& hall, eng::EventCustom*) { hall.stopAllItemAnimation(); }},
+    // The picker's reward, as "randomChoice%d" of its choice.
+    {"randomChoice1", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(1); }},
+    {"randomChoice2", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(2); }},
+    {"randomChoice3", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(3); }},
     {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
     {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.closeSetup(); }},
     {"reFreshItemBoard", [](GameHallLayer& hall, eng::EventCustom*) { hall.reFreshPropLayer(false); }},

@@ -259,6 +259,25 @@ class GameHallLayer : public eng::Layer,
     // The arms (0 up, 1 down, 2 right, 3 left) that would point off the board from station `name`.
     static std::vector<int> noShowArmArr(const std::string& name);
 
+    // ------------ helper duck
+    // The full meter's duck flies from the jar to its place and waits there, quacking now and then;
+    // a tap on it while no item effect runs (and nothing but the duck lesson holds input) opens the
+    // item picker.
+    void duckFullCall();
+    // The first-time guide to the full duck, once in a player's life ("newOneDuck") and in normal play
+    // only; a meter below full or the sign-in on screen uses the chance up without a guide.
+    void showDuckHelper();
+    // The duck was tapped: the guide goes, the screen frosts, and 0.1 s later the picker opens as
+    // "itemsLayer" (unless one is open). The duck waits until a reward is chosen.
+    void clickDuckCallBack();
+    // The duck leaves the board and the meter drains to 0, 5 points every 0.02 s.
+    void removeDuck();
+    // The picker's choice 1..3: the duck goes and its reward (column breaker, magic box, row
+    // breaker) drops into the tray in place of the piece there, an armed item included.
+    void takeDuckReward(int choice);
+    // The first magic box shows its help, once in a player's life, unless the duck guide is up.
+    void showMagicHelpOnce();
+
     // ------------ first-run tutorial
     // At set-up: the lesson when the tutorial counter is 4 (the first run); otherwise the weekly sign-in.
     void initNewLead();

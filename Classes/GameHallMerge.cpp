@@ -215,10 +215,7 @@ eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t group
     eng::Sprite* die = effects->createDiceWithShadow(value);
     if (value == DiceShape::kMagicBox) {
         state->sevenAllowed = true;
-        if (!readSetting(SettingsKeys::newOneMGC) && !state->duckGuideShowing) {
-            playMagicHelp();
-            writeSetting(SettingsKeys::newOneMGC, true);
-        }
+        showMagicHelpOnce();
         showMagicBox(die);
     }
     die->setTag(value);
@@ -401,6 +398,12 @@ void GameHallLayer::createIncentiveWord(MergeChain& chain, const eng::Vec2& p, e
             eng::RotateBy::create(kWordTurn, static_cast<float>(turn)),
             eng::ScaleTo::create(kWordTurn, kWordScale)),
         eng::RemoveSelf::create()));
+}
+
+void GameHallLayer::showMagicHelpOnce() {
+    if (readSetting(SettingsKeys::newOneMGC) || GameState::getInstance()->duckGuideShowing) return;
+    playMagicHelp();
+    writeSetting(SettingsKeys::newOneMGC, true);
 }
 
 void GameHallLayer::playMagicHelp() {

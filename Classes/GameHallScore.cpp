@@ -34,7 +34,6 @@ constexpr float kBobHeight = 20;
 constexpr float kBobMove[] = {0.3f, 0.25f, 0.32f, 0.21f};
 constexpr float kBobPause[] = {0.05f, 0.03f, 0.04f, 0.06f};
 
-constexpr int kDuckFull = 100;
 constexpr int kDuckBarZ = 2;
 const eng::Vec2 kDuckBarOffset(23, 4);  // from the centre of the "bar" member
 const eng::Size kDuckBarSize(228, 28);
@@ -102,8 +101,10 @@ void GameHallLayer::scoreChangeFunc(int delta) {
         showDuckPercent();
     }
     if (state->duckPercent >= kDuckFull) state->duckPercent = kDuckFull;
-    // The duck's arrival (duckFullCall, then showDuckHelper) joins here, when the meter is full and
-    // no "DuckAlive" child is on the board, once the duck is written.
+    if (state->duckPercent >= kDuckFull && !getChildByName("DuckAlive")) {
+        duckFullCall();
+        showDuckHelper();
+    }
 }
 
 void GameHallLayer::addScore() {

@@ -33,6 +33,7 @@ inline constexpr int kBackToTrayTag =
     7301;  // the flight back to the tray, stopped when the piece is taken again
 // Fewer empty stations than this and pairs come more often.
 inline constexpr int kLowSpace = 7;
+inline constexpr int kDuckFull = 100;  // the duck meter's top: the duck comes
 
 inline eng::Vec2 worldOf(const eng::Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())

@@ -47,6 +47,8 @@ class InputHolds {
 
     // Some hold is held: the board and the hall's buttons refuse input.
     bool any() const { return !holds_.empty(); }
+    // Some hold other than `mine` is held (for a holder that may act through its own hold).
+    bool anyBut(const Hold& mine) const { return holds_.size() > (mine.held() ? 1u : 0u); }
     // Owners of the holds held, oldest first (one entry per hold).
     std::vector<std::string> owners() const;
     // Lets go of every hold, for a fresh state between tests; the Holds still around hold nothing.

@@ -6,6 +6,8 @@
 #include "Classes/CountDownLayer.h"
 #include "Classes/CrushRocket.h"
 #include "Classes/DailyTaskLayer.h"
+#include "Classes/DropItemsLayer.h"
+#include "Classes/DuckBarLayer.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameOverLayer.h"
 #include "Classes/GradeLayer.h"
@@ -49,6 +51,8 @@ const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
         {"InterLayer", eng::nodeLoaderFor<InterLayer>()},
         {"QvIcon", eng::nodeLoaderFor<QvIcon>()},
         {"KeyHelpLayer", eng::nodeLoaderFor<KeyHelpLayer>()},
+        {"DuckBarLayer", eng::nodeLoaderFor<DuckBarLayer>()},
+        {"DropItemsLayer", eng::nodeLoaderFor<DropItemsLayer>()},
     };
     return loaders;
 }
