@@ -161,6 +161,13 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
             wait(kPopupPause);
             continue;
         }
+        // The duck's first-time guide holds input until the duck is tapped (its picker is answered next).
+        if (view.duck && view.popups.empty() && view.holds == std::vector<std::string>{"duck lesson"} &&
+            run("tapnode", {"DuckAlive"}).empty()) {
+            lastProgress_ = now();
+            wait(kPopupPause);
+            continue;
+        }
         if (now() - lastProgress_ > kStuckLimit) {
             fail("stuck", "nothing to play and no popup answers for " + std::to_string(kStuckLimit) + " s");
             break;

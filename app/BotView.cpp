@@ -48,6 +48,10 @@ std::optional<BotView> BotView::parse(const std::string& json) {
     view.duckPercent = numberOf(doc, "duckPercent");
     view.gameModel = intOf(doc, "gameModel");
     view.inputLocked = boolOf(doc, "inputLocked");
+    if (const rapidjson::Value* holds = arrayOf(doc, "inputHolds"))
+        for (const auto& owner : holds->GetArray())
+            if (owner.IsString()) view.holds.emplace_back(owner.GetString());
+    view.duck = boolOf(doc, "duck");
     view.tutorialStep = intOf(doc, "tutorialStep");
     if (const rapidjson::Value* board = arrayOf(doc, "board"))
         for (const auto& die : board->GetArray())

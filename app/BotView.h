@@ -31,6 +31,8 @@ struct BotView {
     double duckPercent = 0;
     int gameModel = 0;
     bool inputLocked = false;
+    std::vector<std::string> holds;  // who holds the input, oldest first
+    bool duck = false;               // the full meter's duck waits to be tapped
     int tutorialStep = -1;
     std::vector<Die> board;
     std::optional<Tray> tray;

@@ -275,6 +275,8 @@ std::string dumpGameState() {
     w.EndArray();
     w.Key("duckPercent");
     w.Double(state.duckPercent);
+    w.Key("duck");
+    w.Bool(board && board->getChildByName("DuckAlive"));
     w.Key("gameModel");
     w.Int(static_cast<int>(state.gameModel));
     w.Key("inputLocked");

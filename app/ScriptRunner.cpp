@@ -1,5 +1,6 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -103,23 +104,52 @@ void collectButtons(eng::Node* node, std::vector<SceneButton>& out) {
     for (eng::Node* child : node->getChildren()) collectButtons(child, out);
 }
 
+// A tap at `centre`, where a finger would touch `what`: whatever covers it there takes the tap. A
+// point outside the visible frame cannot be reached by a finger either.
+std::string tapAt(const eng::Vec2& centre, const std::string& what, ScriptContext& ctx) {
+    const eng::Rect view = eng::Director::getInstance()->getVisibleRect();
+    if (!view.containsPoint(centre)) {
+        char where[96];
+        std::snprintf(where, sizeof where, "(%.1f, %.1f)", centre.x, centre.y);
+        return what + " at " + where + " lies outside the visible frame";
+    }
+    ctx.driver().tap(centre);
+    return "";
+}
+
 // A tap at the centre of the last button in draw order (children are kept sorted once drawn) that
-// takes touches and is bound to the selector: whatever covers it gets the tap instead, as it would
-// under a finger. A button outside the visible frame cannot be reached by a finger either.
+// takes touches and is bound to the selector.
 std::string press(const Args& a, ScriptContext& ctx) {
     const SceneButton* found = nullptr;
     const std::vector<SceneButton> buttons = sceneButtons();
     for (const SceneButton& b : buttons)
         if (b.selector == a[0] && b.control->canTakeTouches()) found = &b;
     if (!found) return "no visible button is bound to '" + a[0] + "'";
-    const eng::Rect view = eng::Director::getInstance()->getVisibleRect();
-    if (!view.containsPoint(found->centre)) {
-        char where[96];
-        std::snprintf(where, sizeof where, "(%.1f, %.1f)", found->centre.x, found->centre.y);
-        return "the button bound to '" + a[0] + "' at " + where + " lies outside the visible frame";
-    }
-    ctx.driver().tap(found->centre);
-    return "";
+    return tapAt(found->centre, "the button bound to '" + a[0] + "'", ctx);
+}
+
+// The visible nodes of that name under `node`, in the order they are drawn: the children below it
+// (negative z) first, then the node, then the others, each group by z and then by arrival.
+void collectNamed(eng::Node* node, const std::string& name, std::vector<eng::Node*>& out) {
+    std::vector<eng::Node*> children = node->getChildren();
+    std::stable_sort(children.begin(), children.end(), [](const eng::Node* x, const eng::Node* y) {
+        return x->getLocalZOrder() < y->getLocalZOrder();
+    });
+    auto above = std::find_if(children.begin(), children.end(),
+                              [](const eng::Node* child) { return child->getLocalZOrder() >= 0; });
+    for (auto it = children.begin(); it != above; ++it) collectNamed(*it, name, out);
+    if (node->getName() == name && shownWithParents(node)) out.push_back(node);
+    for (auto it = above; it != children.end(); ++it) collectNamed(*it, name, out);
+}
+
+// A tap at the centre of the last drawn visible node of that name.
+std::string tapNode(const Args& a, ScriptContext& ctx) {
+    std::vector<eng::Node*> found;
+    if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) collectNamed(scene, a[0], found);
+    if (found.empty()) return "no visible node is named '" + a[0] + "'";
+    const eng::Size& size = found.back()->getContentSize();
+    return tapAt(found.back()->convertToWorldSpace({size.width / 2, size.height / 2}),
+                 "the node '" + a[0] + "'", ctx);
 }
 
 }  // namespace
@@ -176,6 +206,13 @@ CommandTable CommandTable::withBuiltins() {
     pressCommand.lifecycle = Lifecycle::NeedsForeground;
     pressCommand.run = press;
     table.add("press", std::move(pressCommand));
+    ScriptCommand tapNodeCommand;
+    tapNodeCommand.usage = "tapnode NAME";
+    tapNodeCommand.args = {Arg::Word};
+    tapNodeCommand.required = 1;
+    tapNodeCommand.lifecycle = Lifecycle::NeedsForeground;
+    tapNodeCommand.run = tapNode;
+    table.add("tapnode", std::move(tapNodeCommand));
     ScriptCommand drag = touchCommand("drag X1 Y1 X2 Y2 [S]", 2, [](const Args& a, Driver& d) {
         d.drag(point(a, 0), point(a, 2), a.size() > 4 ? number(a[4]) : kDefaultDragSeconds);
     });
