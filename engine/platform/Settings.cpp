@@ -15,19 +15,51 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Utf8.h"
 #include "rapidjson/document.h"
-#include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
 
 namespace eng {
 
 namespace {
 
 constexpr const char* kFileName = "settings.json";
+
+// One JSON value on its own (a text or a scalar).
+template <class Write>
+std::string encodeJson(Write&& write) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    write(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// `"key": value`, as a member of a pretty-printed object.
+std::string encodeMember(const std::string& key, const Settings::Value& value) {
+    using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+    return encodeJson(
+               [&key](Writer& w) { w.String(key.data(), static_cast<rapidjson::SizeType>(key.size())); }) +
+           ": " + encodeJson([&value](Writer& w) {
+               std::visit(
+                   [&w](const auto& v) {
+                       using T = std::decay_t<decltype(v)>;
+                       if constexpr (std::is_same_v<T, bool>)
+                           w.Bool(v);
+                       else if constexpr (std::is_same_v<T, long long>)
+                           w.Int64(v);
+                       else if constexpr (std::is_same_v<T, double>)
+                           w.Double(v);
+                       else
+                           w.String(v.data(), static_cast<rapidjson::SizeType>(v.size()));
+                   },
+                   value);
+           });
+}
 
 // Writes all of `data` to fd, retrying short writes and interruptions.
 bool writeAll(int fd, const char* data, size_t size) {
@@ -165,6 +197,7 @@ bool Settings::open(const std::string& folder) {
     path_ = folder_ + kFileName;
     FileUtils::getInstance().keepWritableName(kFileName);
     values_.clear();
+    encoded_.clear();
     blocked_ = keepOriginal_ = keptOriginal_ = false;
     reported_.clear();
     std::error_code ec;
@@ -319,12 +352,14 @@ void Settings::setDoubleForKey(const std::string& key, double value) {
 
 void Settings::deleteValueForKey(const std::string& key) {
     if (values_.erase(key) > 0) dirty_ = true;
+    encoded_.erase(key);
 }
 
 void Settings::set(const std::string& key, Value value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;  // unchanged: spare the disk
     values_[key] = std::move(value);
+    encoded_.erase(key);
     dirty_ = true;
 }
 
@@ -350,28 +385,23 @@ bool Settings::writeFile(bool durable) {
     if (blocked_) return false;  // the file that could not be read stays as it is
     keepOriginalOnce();
 
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.SetIndent(' ', 4);
-    writer.StartObject();
+    // The same text a pretty writer with a 4-space indent makes, from each member's text as last
+    // encoded: the long texts stored (task months) are escaped once, not at every write.
+    std::vector<const std::string*> members;
+    size_t size = 3;
     for (const auto& [key, value] : values_) {
-        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-        std::visit(
-            [&writer](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, bool>)
-                    writer.Bool(v);
-                else if constexpr (std::is_same_v<T, long long>)
-                    writer.Int64(v);
-                else if constexpr (std::is_same_v<T, double>)
-                    writer.Double(v);
-                else
-                    writer.String(v.data(), static_cast<rapidjson::SizeType>(v.size()));
-            },
-            value);
+        auto [it, fresh] = encoded_.try_emplace(key);
+        if (fresh) it->second = encodeMember(key, value);
+        members.push_back(&it->second);
+        size += it->second.size() + 6;
     }
-    writer.EndObject();
-    buffer.Put('\n');
+    std::string text = "{";
+    text.reserve(size);
+    for (const std::string* member : members) {
+        text += text.size() == 1 ? "\n    " : ",\n    ";
+        text += *member;
+    }
+    text += values_.empty() ? "}\n" : "\n}\n";
 
     // A crash at any instant leaves either the old file or the new one: the new content goes to a
     // temp file in the same folder and replaces the old by rename(2).
@@ -381,7 +411,7 @@ bool Settings::writeFile(bool durable) {
         LOG_ERROR("settings: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, buffer.GetString(), buffer.GetSize()) && (!durable || ::fsync(fd) == 0);
+    bool ok = writeAll(fd, text.data(), text.size()) && (!durable || ::fsync(fd) == 0);
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -16,7 +16,7 @@ namespace eng {
 // it could not read. A value of the wrong kind is logged once with its key, and the file as read is
 // copied aside once before the first write changes it.
 class Settings {
-public:
+  public:
     static Settings& getInstance();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
@@ -49,7 +49,7 @@ public:
 
     using Value = std::variant<bool, long long, double, std::string>;
 
-private:
+  private:
     Settings() = default;
     ~Settings();
     void set(const std::string& key, Value value);
@@ -68,8 +68,9 @@ private:
     std::string folder_;
     std::string path_;
     std::map<std::string, Value> values_;
-    bool blocked_ = false;               // an unreadable file stays in place: nothing is written
-    mutable bool keepOriginal_ = false;  // a value was reported: copy the file aside before writing
+    std::map<std::string, std::string> encoded_;  // members' JSON text as last written, by key
+    bool blocked_ = false;                        // an unreadable file stays in place: nothing is written
+    mutable bool keepOriginal_ = false;           // a value was reported: copy the file aside before writing
     bool keptOriginal_ = false;
     mutable std::set<std::string> reported_;
     bool dirty_ = false;  // values_ differ from the file

@@ -118,6 +118,30 @@ TEST_F(SettingsTest, FileIsOneSortedObjectOfNativeJsonTypes) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// Members unchanged since the last write are written from their text of then: every write still
+// shows each key's latest value, after changes, deletions and a reopen, in the same layout.
+TEST_F(SettingsTest, EveryWriteShowsTheLatestValuesInOneLayout) {
+    Settings& s = reopen();
+    s.setStringForKey("month", "{\"days\": [1, 2]}\n\"quoted\"");
+    s.setIntegerForKey("coins", 5);
+    s.setBoolForKey("sound", true);
+    s.flush();
+    EXPECT_EQ(readFile(file_),
+              "{\n    \"coins\": 5,\n    \"month\": \"{\\\"days\\\": [1, 2]}\\n\\\"quoted\\\"\",\n    \"sound\": true\n}\n");
+
+    s.setIntegerForKey("coins", 6);
+    s.deleteValueForKey("sound");
+    s.setDoubleForKey("volume", 0.25);
+    s.flush();
+    const std::string second = readFile(file_);
+    EXPECT_EQ(second, "{\n    \"coins\": 6,\n    \"month\": \"{\\\"days\\\": [1, 2]}\\n\\\"quoted\\\"\",\n    \"volume\": 0.25\n}\n");
+
+    Settings& again = reopen();
+    again.setIntegerForKey("coins", 7);
+    again.flush();
+    EXPECT_EQ(readFile(file_), std::string(second).replace(second.find("6"), 1, "7"));
+}
+
 // Coins credited one by one within a frame cost one write, at the frame's end.
 TEST_F(SettingsTest, ChangesReachTheFileAtTheEndOfTheFrame) {
     Settings& s = reopen();
