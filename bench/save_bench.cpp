@@ -1,5 +1,8 @@
 // What storing the game costs each time a move has settled: the saved game of a board of 20 dice
-// written into a store shaped like the game's, through its atomic replace (temp file, rename).
+// set into a store shaped like the game's and written at the end of the frame, as the game does,
+// through its atomic replace (temp file, rename over the old file); and the same made durable
+// (fsync of the file and the folder, as at leaving the app). Wall time: the disk's waits are the
+// cost, not the CPU.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,13 +15,16 @@
 
 namespace {
 
-void BM_StoreSettledMove(benchmark::State& state) {
+// A settled move stored `times` over with `write` after each save.
+template <class Write>
+void storeMoves(benchmark::State& state, Write write) {
     char tmpl[] = "/tmp/save_bench_XXXXXX";
     const std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
     eng::Settings& store = eng::Settings::getInstance();
     store.open(dir);
     for (int i = 0; i < 30; ++i) store.setIntegerForKey("key" + std::to_string(i), i);
     for (int i = 0; i < 9; ++i) store.setStringForKey("Task2024" + std::to_string(i), std::string(300, 'a'));
+    store.writeIfChanged();
 
     GameState* game = GameState::getInstance();
     game->boardDice.clear();
@@ -31,11 +37,21 @@ void BM_StoreSettledMove(benchmark::State& state) {
     for (auto _ : state) {
         ++game->score;  // a new game each time, so the store writes
         game->saveInfoToFile();
+        write(store);
     }
     game->boardDice.clear();
     game->score = 0;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_StoreSettledMove)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreSettledMove(benchmark::State& state) {
+    storeMoves(state, [](eng::Settings& store) { store.writeIfChanged(); });
+}
+BENCHMARK(BM_StoreSettledMove)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_StoreSettledMoveDurable(benchmark::State& state) {
+    storeMoves(state, [](eng::Settings& store) { store.flush(); });
+}
+BENCHMARK(BM_StoreSettledMoveDurable)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

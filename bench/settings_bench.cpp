@@ -25,7 +25,11 @@ public:
         savedGame_[1] = makeSavedGame(1);
         s.setStringForKey("DiceInfo", savedGame_[0]);
     }
-    ~SettingsStore() { std::filesystem::remove_all(dir_); }
+    // What is still pending goes out before the folder does, so no write is left for a gone folder.
+    ~SettingsStore() {
+        eng::Settings::getInstance().writeIfChanged();
+        std::filesystem::remove_all(dir_);
+    }
 
     const std::string& savedGame(int i) const { return savedGame_[i & 1]; }
 
@@ -42,14 +46,18 @@ private:
     std::string savedGame_[2];
 };
 
-// One write of the saved game: the whole file goes to a temp file and replaces the old one.
+// One write of the saved game, as at the end of a frame: the whole file goes to a temp file and
+// replaces the old one.
 void BM_SettingsWrite(benchmark::State& state) {
     SettingsStore store;
     auto& s = eng::Settings::getInstance();
     int i = 0;
-    for (auto _ : state) s.setStringForKey("DiceInfo", store.savedGame(++i));
+    for (auto _ : state) {
+        s.setStringForKey("DiceInfo", store.savedGame(++i));
+        s.writeIfChanged();
+    }
 }
-BENCHMARK(BM_SettingsWrite);
+BENCHMARK(BM_SettingsWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The durable point at going to background: the same write plus fsync of file and folder.
 void BM_SettingsFlush(benchmark::State& state) {
