@@ -14,6 +14,13 @@ using namespace gamehall;
 void GameHallLayer::createRandomChoice(int kind, int entry) {
     if (eng::Node* old = getChildByName("choiceNodeExit")) old->removeFromParent(true);
     dragHold_.release();  // a piece taken away mid-drag hears no end of its touch
+    // A saved game whose tray held an item brings that item back.
+    GameState* state = GameState::getInstance();
+    if (kind == 0 && DiceShape::isItemKind(state->forcedTopValue)) {
+        kind = state->forcedTopValue;
+        state->forcedTopValue = state->forcedDownValue = 0;
+        state->forcedSingleKind = false;
+    }
     DiceShape* piece = DiceShape::create(getDiceShapetype(kind));
     if (!piece) return;
     AudioCtrl::playEffect("diushaizi.mp3");

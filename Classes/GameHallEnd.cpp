@@ -82,6 +82,7 @@ void GameHallLayer::toGameOver() {
     state->gameEndHold = InputHolds::getInstance()->take("game end");
     // Chains still running belong to the lost game: they settle nothing.
     chains_.clear();
+    itemMoveUnsettled = false;  // an effect's steps still on their way settle nothing either
     state->abandonMove();
     // A task keeps the normal game it saved when it started; a lost normal game must never come back.
     // Saving stops first, then the record goes, durably: after a crash, even of the machine, the
@@ -211,6 +212,7 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
     }
     const int lostScore = state->score;
     chains_.clear();
+    itemMoveUnsettled = false;  // an effect's steps still on their way settle nothing either
     state->abandonMove();
     state->sevenAllowed = false;
     state->duckPercent = 0;

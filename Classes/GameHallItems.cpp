@@ -273,12 +273,28 @@ void startParticles(eng::ParticleSystem* particles) {
 }  // namespace
 
 void GameHallLayer::later(float seconds, std::function<void()> call) {
-    runAction(eng::Sequence::create(eng::DelayTime::create(seconds), eng::CallFunc::create(std::move(call))));
+    ++effectStepsToCome;
+    runAction(eng::Sequence::create(eng::DelayTime::create(seconds), eng::CallFunc::create([this, call] {
+                                        call();
+                                        effectStepDone();
+                                    })));
+}
+
+void GameHallLayer::effectStepDone() {
+    --effectStepsToCome;
+    settleItemMove();
 }
 
 void GameHallLayer::endItemEffect() {
     itemEffectHold.release();
     effectsIdle = true;
+    settleItemMove();
+}
+
+void GameHallLayer::settleItemMove() {
+    if (!itemMoveUnsettled || !effectsIdle || effectStepsToCome > 0) return;
+    itemMoveUnsettled = false;
+    if (GameState::getInstance()->settleMove()) storeSettledGame();
 }
 
 std::vector<int> GameHallLayer::missileFindTarget() {
@@ -635,6 +651,7 @@ void GameHallLayer::fireMissiles(const std::vector<int>& targets) {
         crosshair->setScale(0);
         crosshair->setVisible(false);
         addChild(crosshair, kEffectZ);
+        ++effectStepsToCome;  // its hit
         crosshair->runAction(
             eng::Sequence::create(eng::DelayTime::create(wait + kCrosshairAfter), eng::Show::create(),
                                   eng::Spawn::create(eng::RotateBy::create(kDiveSeconds, kCrosshairTurn),
@@ -652,6 +669,7 @@ void GameHallLayer::fireMissiles(const std::vector<int>& targets) {
                             particleAt("RocketSmoke.plist", station->getPosition(), true))
                         addChild(smoke, kLaunchSmokeZ);
                 clearOneDiceEffect(tag);
+                effectStepDone();
             }),
             eng::RemoveSelf::create()));
     }

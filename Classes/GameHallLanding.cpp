@@ -74,9 +74,12 @@ bool GameHallLayer::canLayOn(DiceShape* piece, const eng::Vec2& first, const eng
     // move has settled.
     SaveRecord before = state->currentRecord();
     const size_t chains = chains_.size();
+    const bool idle = effectsIdle;
     // A single or item piece has no second point.
     const bool placed = second.x == 0 ? layOnSingle(piece, first) : layOnPair(piece, first, second);
-    if (chains_.size() > chains) state->beginMove(std::move(before));
+    const bool effectStarted = idle && !effectsIdle;  // an effect over at once has nothing to settle
+    if (effectStarted) itemMoveUnsettled = true;
+    if (chains_.size() > chains || effectStarted) state->beginMove(std::move(before));
     return placed;
 }
 

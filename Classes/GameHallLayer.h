@@ -103,6 +103,10 @@ class GameHallLayer : public eng::Layer,
     bool liftedSecond = false;
     bool effectsIdle = true;          // cleared while an item's effect runs
     InputHolds::Hold itemEffectHold;  // held while an item's effect runs; the effect lets go at its end
+    // A placed item's move is unsettled until its effect has ended and every step it timed (its
+    // clears, a missile's hits, which may come after input is back) has run.
+    bool itemMoveUnsettled = false;
+    int effectStepsToCome = 0;
 
     // ------------ coins
     // Builds the five counter digits in coinNumParent, all showing 0.
@@ -397,8 +401,11 @@ class GameHallLayer : public eng::Layer,
     void armItem(int slot, eng::Control::EventType event);
     // The end of an item's effect: input comes back and the duck may be tapped again.
     void endItemEffect();
-    // Runs `call` on the hall `seconds` from now.
+    // Runs `call`, a step of an item's effect, on the hall `seconds` from now.
     void later(float seconds, std::function<void()> call);
+    // One timed step of an item's effect is done; the item's move settles once none is left.
+    void effectStepDone();
+    void settleItemMove();
     // A placed item piece's own animation once its station is cleared; it removes itself at the end.
     void playItemPieceAnimation(eng::Node* piece);
     void playCrushAnimation(eng::Node* piece, bool column);

@@ -146,6 +146,47 @@ TEST_F(LeavingTest, LeftAtAnyMomentOfAMoveTheGameComesBackWholeOrAsBefore) {
     }
 }
 
+TEST_F(LeavingTest, LeftDuringAnItemsEffectTheGameComesBackWholeOrWithTheItemInTheTray) {
+    // Seven dice, a coin on one, all in reach of each item from station 22 (the row breaker's row
+    // is 20..24; the missile strikes up to eight dice, so all of these).
+    const std::vector<Die> board = {{21, 3, true}, {23, 5}, {12, 1}, {32, 4}, {20, 6}, {24, 2}, {42, 2}};
+    const struct Case {
+        const char* name;
+        int kind;
+    } cases[] = {{"arm", 103}, {"bomb", 104}, {"missile", 105}, {"row breaker", 102}};
+    const double moments[] = {0.05, 0.5, 1.2, 2.5, 4, 5.5, 7};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dropItem = [&] {
+            hall->createRandomChoice(c.kind, 0);
+            ASSERT_TRUE(hall->canLayOn(piece(hall), centreOf(station(hall, 22)), {0, 0}));
+        };
+        startAfresh(board, 40, 100);
+        Game before = now();
+        before.top = c.kind;  // the item back in the tray
+        before.down = 0;
+        dropItem();
+        advance(10);
+        ASSERT_FALSE(state()->moveUnsettled());
+        Game whole = now();
+        whole.top = whole.down = 0;
+        ASSERT_NE(whole.board, before.board);
+
+        for (double at : moments) {
+            SCOPED_TRACE("left " + std::to_string(at) + " s after the drop");
+            startAfresh(board, 40, 100);
+            dropItem();
+            advance(at);
+            const bool settled = !state()->moveUnsettled();
+            Game back = leaveAndStartAgain();
+            if (settled) back.top = back.down = 0;
+            EXPECT_EQ(back, settled ? whole : before)
+                << describe(back) << "\nexpected " << (settled ? "whole: " : "before: ")
+                << describe(settled ? whole : before);
+        }
+    }
+}
+
 TEST_F(LeavingTest, ASettledMoveIsStoredWithoutLeavingTheApp) {
     // A crash after the move keeps it: the store has it as soon as the cascade is over.
     startAfresh({{11, 2}, {21, 2}, {13, 3}, {14, 3}}, 0, 100);
