@@ -1,5 +1,7 @@
 #include "Classes/DropItemsLayer.h"
 
+#include <algorithm>
+
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
@@ -10,6 +12,8 @@
 #include "engine/nodes/Sprite.h"
 
 namespace {
+
+using Event = eng::Control::EventType;
 
 // The rockets on the column breaker's icon (kind 1, up and down) and on the row breaker's (kind 2,
 // left and right): the icon, the rockets' names in it, their animations and resting pictures.
@@ -92,6 +96,7 @@ eng::Control::Handler DropItemsLayer::resolveSelector(eng::Ref*, const std::stri
 }
 
 void DropItemsLayer::onNodeLoaded(eng::Node*) {
+    hold_ = InputHolds::getInstance()->take("item picker");
     getDefaultPos();
     for (const eng::RefPtr<eng::Node>& icon : icons_)
         if (icon) icon->stopAllActions();
@@ -223,6 +228,18 @@ void DropItemsLayer::getDefaultPos() {
                 rocketPlaces_[kind - 1][i] = rocket->getPosition();
 }
 
+bool DropItemsLayer::pressKey(const std::string& key) {
+    if (key == "1" || key == "2" || key == "3")
+        chooseItem(key[0] - '0');
+    else if (key == "Left" || key == "Right")
+        chooseItem(std::clamp(choice + (key == "Left" ? -1 : 1), 1, kChoices));
+    else if (key == "Return")
+        for (Event event : {Event::TouchDown, Event::TouchUpInside}) confirmChoose(this, event);
+    else
+        return false;
+    return true;
+}
+
 void DropItemsLayer::confirmChoose(eng::Ref*, eng::Control::EventType event) {
     eng::RefPtr<DropItemsLayer> self(this);
     SpecialEfficiency::instance()->BtnEffect(event, ytop.get(), ydown.get(), [self] {
@@ -254,10 +271,13 @@ void DropItemsLayer::removeItemsBar() {
     closing = true;
     eng::Node* board = GameState::getInstance()->boardNode.get();
     if (!board) {
+        hold_.release();
         removeFromParent();
         return;
     }
     eng::RefPtr<DropItemsLayer> self(this);
-    board->runAction(eng::Sequence::create(eng::DelayTime::create(kOutSeconds),
-                                           eng::CallFunc::create([self] { self->removeFromParent(); })));
+    board->runAction(eng::Sequence::create(eng::DelayTime::create(kOutSeconds), eng::CallFunc::create([self] {
+                                               self->hold_.release();
+                                               self->removeFromParent();
+                                           })));
 }

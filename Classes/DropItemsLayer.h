@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "Classes/InputHolds.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/scene/SceneBinding.h"
@@ -9,7 +10,7 @@
 // the waiting duck as the board's "itemsLayer": the column breaker (1), the magic box (2) or the row
 // breaker (3), the row breaker chosen at first. The chosen reward rises on its lit base and shows
 // itself off; confirming sends "randomChoice<N>" and the hall deals it; closing leaves the duck
-// waiting. Touches below it are kept from the board while it is up.
+// waiting. It holds input while it is up, so neither touches nor keys reach the board below.
 class DropItemsLayer : public eng::Layer,
                        public eng::SceneMemberAssigner,
                        public eng::SceneSelectorResolver,
@@ -41,6 +42,9 @@ class DropItemsLayer : public eng::Layer,
     void closeChoose(eng::Ref* sender, eng::Control::EventType event);
     // The blur goes, the timeline "out" plays and the picker is gone 0.5 s later.
     void removeItemsBar();
+    // Keys while it is on top: 1, 2, 3 or Left and Right choose, Return confirms (as clicks on its
+    // buttons). False for any other key.
+    bool pressKey(const std::string& key);
 
     // The rockets of the column breaker (kind 1) or the row breaker (kind 2) fire for ever, or stop
     // and show their resting picture.
@@ -67,6 +71,7 @@ class DropItemsLayer : public eng::Layer,
     eng::RefPtr<eng::Node> xtop, xdown, ytop, ydown;
     eng::Vec2 iconPlaces_[kChoices];
     eng::Vec2 rocketPlaces_[2][2];
+    InputHolds::Hold hold_;
     int choice = 3;
     bool closing = false;
     bool confirmed_ = false;

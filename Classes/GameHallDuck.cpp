@@ -82,18 +82,24 @@ void GameHallLayer::duckFullCall() {
     auto* listener = eng::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this, duck](eng::Touch* touch, eng::Event*) {
-        GameState* state = GameState::getInstance();
-        // The duck lesson holds input until this very tap; any other holder (a popup, a drag, the end
-        // of the game) keeps the duck out of reach too.
-        if (!effectsIdle || InputHolds::getInstance()->anyBut(state->duckLessonHold)) return false;
         const eng::Vec2 local = duck->convertToNodeSpace(touch->getLocation());
         const eng::Size& size = duck->getContentSize();
         if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
-        state->duckLessonHold.release();
-        clickDuckCallBack();
-        return true;
+        return tapDuck();
     };
     eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, duck);
+}
+
+bool GameHallLayer::tapDuck() {
+    GameState* state = GameState::getInstance();
+    // The duck lesson holds input until this very tap; any other holder (a popup, a drag, the end of
+    // the game) keeps the duck out of reach too.
+    if (!getChildByName("DuckAlive") || !effectsIdle ||
+        InputHolds::getInstance()->anyBut(state->duckLessonHold))
+        return false;
+    state->duckLessonHold.release();
+    clickDuckCallBack();
+    return true;
 }
 
 void GameHallLayer::showDuckHelper() {

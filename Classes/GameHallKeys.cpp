@@ -4,6 +4,7 @@
 
 #include "Classes/AudioCtrl.h"
 #include "Classes/DiceShape.h"
+#include "Classes/DropItemsLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/KeyHelpLayer.h"
@@ -67,6 +68,7 @@ const KeyBinding kKeyBindings[] = {
     {"Space", &GameHallLayer::keyTurn, nullptr},
     {"R", &GameHallLayer::keyTurn, nullptr},
     {"M", &GameHallLayer::keySound, nullptr},
+    {"D", &GameHallLayer::keyDuck, nullptr},
     {"F1", &GameHallLayer::keyHelp, nullptr},
     {"?", &GameHallLayer::keyHelp, nullptr},
 };
@@ -74,6 +76,8 @@ const KeyBinding kKeyBindings[] = {
 }  // namespace
 
 void GameHallLayer::onKeyPressed(const std::string& key) {
+    // The duck's picker takes its own keys; the others go as they would without it.
+    if (auto* picker = dynamic_cast<DropItemsLayer*>(topPopup()); picker && picker->pressKey(key)) return;
     for (const KeyBinding& binding : kKeyBindings)
         if (key == binding.key) {
             if (binding.act)
@@ -180,6 +184,10 @@ void GameHallLayer::keyTurn() {
     DiceShape* piece = getPiece();
     if (GameState::inputLocked() || !piece) return;
     piece->roTaMove();
+}
+
+void GameHallLayer::keyDuck() {
+    tapDuck();
 }
 
 void GameHallLayer::keySound() {

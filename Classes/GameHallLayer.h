@@ -271,6 +271,8 @@ class GameHallLayer : public eng::Layer,
     // The first-time guide to the full duck, once in a player's life ("newOneDuck") and in normal play
     // only; a meter below full or the sign-in on screen uses the chance up without a guide.
     void showDuckHelper();
+    // A tap on the waiting duck (or its key): false when there is none or it is out of reach.
+    bool tapDuck();
     // The duck was tapped: the guide goes, the screen frosts, and 0.1 s later the picker opens as
     // "itemsLayer" (unless one is open). The duck waits until a reward is chosen.
     void clickDuckCallBack();
@@ -343,6 +345,8 @@ class GameHallLayer : public eng::Layer,
     void keyDrop();
     // Space or R: a tap on the piece.
     void keyTurn();
+    // D: a tap on the waiting duck.
+    void keyDuck();
     // M: the settings' sound switch.
     void keySound();
     // F1 or '?': the key card.

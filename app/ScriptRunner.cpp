@@ -88,6 +88,17 @@ ScriptCommand touchCommand(const char* usage, size_t points, std::function<void(
     return c;
 }
 
+// A command that acts on the game through one name (a selector, a node's name).
+ScriptCommand nameCommand(const char* usage, std::function<std::string(const Args&, ScriptContext&)> run) {
+    ScriptCommand c;
+    c.usage = usage;
+    c.args = {Arg::Word};
+    c.required = 1;
+    c.lifecycle = Lifecycle::NeedsForeground;
+    c.run = std::move(run);
+    return c;
+}
+
 bool shownWithParents(const eng::Node* node) {
     for (; node; node = node->getParent())
         if (!node->isVisible()) return false;
@@ -199,20 +210,8 @@ CommandTable CommandTable::withBuiltins() {
               touchCommand("move X Y", 1, [](const Args& a, Driver& d) { d.touches().move(point(a, 0)); }));
     table.add("up", touchCommand("up X Y", 1, [](const Args& a, Driver& d) { d.touches().up(point(a, 0)); }));
     table.add("tap", touchCommand("tap X Y", 1, [](const Args& a, Driver& d) { d.tap(point(a, 0)); }));
-    ScriptCommand pressCommand;
-    pressCommand.usage = "press SELECTOR";
-    pressCommand.args = {Arg::Word};
-    pressCommand.required = 1;
-    pressCommand.lifecycle = Lifecycle::NeedsForeground;
-    pressCommand.run = press;
-    table.add("press", std::move(pressCommand));
-    ScriptCommand tapNodeCommand;
-    tapNodeCommand.usage = "tapnode NAME";
-    tapNodeCommand.args = {Arg::Word};
-    tapNodeCommand.required = 1;
-    tapNodeCommand.lifecycle = Lifecycle::NeedsForeground;
-    tapNodeCommand.run = tapNode;
-    table.add("tapnode", std::move(tapNodeCommand));
+    table.add("press", nameCommand("press SELECTOR", press));
+    table.add("tapnode", nameCommand("tapnode NAME", tapNode));
     ScriptCommand drag = touchCommand("drag X1 Y1 X2 Y2 [S]", 2, [](const Args& a, Driver& d) {
         d.drag(point(a, 0), point(a, 2), a.size() > 4 ? number(a[4]) : kDefaultDragSeconds);
     });

@@ -41,11 +41,7 @@ class DuckTest : public HallTest {
     void SetUp() override {
         HallTest::SetUp();
         HostBridge::getInstance()->setHost(&host);
-        auto backend = std::make_unique<eng::NullAudioBackend>();
-        sound = backend.get();
-        eng::AudioEngine::setBackend(std::move(backend));
-        AudioCtrl::isEffectOn = true;
-        AudioCtrl::isMusicOn = false;
+        sound = logSounds();
         state()->duckGuideShowing = false;
         state()->signLayerShowing = false;
         writeSetting(SettingsKeys::newOneDuck, true);
@@ -327,6 +323,45 @@ TEST_F(DuckTest, PickerShowsOffTheChosenRewardOnly) {
         advance(0.5);
         EXPECT_NE(group1->isVisible(), shown);
     }
+}
+
+TEST_F(DuckTest, KeysTapTheDuckAndAnswerThePickerButNeverReachTheBoardBelowIt) {
+    openHall();
+    bringDuck();
+    const eng::Vec2 trayAt = worldOf(piece(hall));
+    hall->onKeyPressed("D");
+    advance(0.2);
+    DropItemsLayer* open = picker();
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(GameState::inputLocked()) << "the picker holds input while it is up";
+    hall->onKeyPressed("D");
+    advance(0.2);
+    EXPECT_EQ(childrenNamed(hall, "itemsLayer"), 1);
+
+    const struct {
+        const char* key;
+        int choice;
+    } steps[] = {{"Right", 3}, {"Left", 2}, {"Left", 1}, {"Left", 1}, {"3", 3}, {"2", 2}};
+    for (const auto& step : steps) {
+        hall->onKeyPressed(step.key);
+        EXPECT_EQ(open->getChoice(), step.choice) << step.key;
+    }
+    hall->onKeyPressed("Return");
+    advance(0.2);
+    EXPECT_EQ(trayKind(), 101) << "the magic box, not the piece dropped on the board";
+    EXPECT_TRUE(state()->boardDice.empty());
+    advance(0.5);
+    EXPECT_EQ(picker(), nullptr);
+    EXPECT_FALSE(GameState::inputLocked());
+    EXPECT_EQ(worldOf(piece(hall)), trayAt);
+
+    bringDuck();
+    hall->onKeyPressed("D");
+    advance(0.2);
+    hall->onKeyPressed("Escape");
+    advance(0.6);
+    EXPECT_EQ(picker(), nullptr);
+    EXPECT_NE(duck(), nullptr) << "closed: the duck waits";
 }
 
 TEST_F(DuckTest, ANewGameTakesTheDuckAwayAndEmptiesTheMeter) {

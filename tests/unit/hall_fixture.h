@@ -2,25 +2,41 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
+#include "Classes/AppDelegate.h"
+#include "Classes/AudioCtrl.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
 #include "Classes/Station.h"
 #include "Classes/UserReplayTool.h"
-#include "Classes/AppDelegate.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/platform/audio/null/NullAudioBackend.h"
 #include "engine/ui/Control.h"
 #include "support/EngineTest.h"
 
 // The control of this subtree bound to the selector, or null.
 inline eng::Control* controlFor(eng::Node* node, const std::string& selector) {
-    if (auto* control = dynamic_cast<eng::Control*>(node); control && control->isBoundTo(selector)) return control;
+    if (auto* control = dynamic_cast<eng::Control*>(node); control && control->isBoundTo(selector))
+        return control;
     for (eng::Node* child : node->getChildren())
         if (eng::Control* found = controlFor(child, selector)) return found;
     return nullptr;
+}
+
+// The engine's sounds go to a null backend that logs what is played (owned by the audio engine until
+// the test sets another); effects on, music off.
+inline eng::NullAudioBackend* logSounds() {
+    auto backend = std::make_unique<eng::NullAudioBackend>();
+    eng::NullAudioBackend* log = backend.get();
+    eng::AudioEngine::setBackend(std::move(backend));
+    AudioCtrl::isEffectOn = true;
+    AudioCtrl::isMusicOn = false;
+    return log;
 }
 
 // A hall built the way its scene file builds it: the members the board rules use at the places the

@@ -52,11 +52,7 @@ class ItemsTest : public HallTest {
     void SetUp() override {
         HallTest::SetUp();
         HostBridge::getInstance()->setHost(&host);
-        auto backend = std::make_unique<eng::NullAudioBackend>();
-        sound = backend.get();
-        eng::AudioEngine::setBackend(std::move(backend));
-        AudioCtrl::isEffectOn = true;
-        AudioCtrl::isMusicOn = false;
+        sound = logSounds();
         state()->usedItemList.clear();
         state()->buyItemNum = 1;
         state()->shopItemKind = 4;

@@ -40,11 +40,7 @@ class ScreensTest : public HallTest {
         host.remote = {
             {"CoinPercent", 10}, {"ShowGradeScore", 1000}, {"BuyItemNum", 1}, {"RwdAddCoinNum", 1000}};
         HostBridge::getInstance()->setHost(&host);
-        auto backend = std::make_unique<eng::NullAudioBackend>();
-        sound = backend.get();
-        eng::AudioEngine::setBackend(std::move(backend));
-        AudioCtrl::isEffectOn = true;
-        AudioCtrl::isMusicOn = false;
+        sound = logSounds();
         GameState* s = state();
         s->isNewBest = s->rescueUsed = false;
         s->gradeScoreThreshold = 1000;
