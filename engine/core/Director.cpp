@@ -22,6 +22,14 @@ struct DirectorHolder {
         // The director's memory is left to the process exit: nodes freed later may still ask for it.
     }
 } g_holder;
+
+// What a visit leaves behind besides the picture: every shown node's children in draw order, which
+// lookups of the topmost button rely on.
+void arrange(Node& node) {
+    if (!node.isVisible()) return;
+    node.sortAllChildren();
+    for (Node* child : node.getChildren()) arrange(*child);
+}
 }  // namespace
 
 Director::Director()
@@ -115,6 +123,12 @@ void Director::tick(float dt) {
 }
 
 void Director::drawScene() {
+    // Nothing is drawn without a renderer: a logic-only run skips the walk of transforms and draws.
+    if (renderer_->isNull()) {
+        if (runningScene_) arrange(*runningScene_);
+        if (overlay_) arrange(*overlay_);
+        return;
+    }
     renderer_->beginFrame(frameRect_, clearColor_);
     if (runningScene_) runningScene_->visit(*renderer_, AffineTransform::identity());
     if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());

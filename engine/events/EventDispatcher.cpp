@@ -1,6 +1,7 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "engine/core/Director.h"
@@ -121,7 +122,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
     std::vector<RefPtr<EventListener>> snapshot(listeners_.begin(), listeners_.end());
     for (auto& l : snapshot) {
         if (event->isStopped()) break;
-        if (!l->registered_ || !l->enabled_ || l->paused_ || l->kind_ != EventListener::Kind::Custom) continue;
+        if (!l->registered_ || !l->enabled_ || l->paused_ || l->kind_ != EventListener::Kind::Custom)
+            continue;
         auto* c = static_cast<EventListenerCustom*>(l.get());
         if (c->name_ == custom->getEventName() && c->callback_) c->callback_(custom);
     }
@@ -129,36 +131,57 @@ void EventDispatcher::dispatchEvent(Event* event) {
     purgeRemoved();
 }
 
+bool EventDispatcher::isAsked(const EventListener& listener) {
+    if (!listener.node_) return true;
+    const Node* root = listener.node_;
+    while (root->getParent()) root = root->getParent();
+    const Director* director = Director::getInstance();
+    return root == director->getRunningScene() || root == director->getOverlay();
+}
+
+namespace {
+
+// Numbers the nodes that have touch listeners in the order visit() draws them (sorting children as
+// it does); the others are only walked through.
+void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& drawIndex, size_t& next) {
+    node->sortAllChildren();
+    const auto& kids = node->getChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(kids[i], drawIndex, next);
+    if (auto it = drawIndex.find(node); it != drawIndex.end()) it->second = next;
+    ++next;
+    for (; i < kids.size(); ++i) numberInDrawOrder(kids[i], drawIndex, next);
+}
+
+}  // namespace
+
 std::vector<EventListener*> EventDispatcher::touchOrder() const {
-    // Draw order of every node in the running scene, as visit() walks it.
+    constexpr size_t kNotDrawn = SIZE_MAX;
     std::unordered_map<const Node*, size_t> drawIndex;
+    for (EventListener* l : listeners_)
+        if (l->kind_ == EventListener::Kind::TouchOneByOne && l->node_)
+            drawIndex.emplace(l->node_, kNotDrawn);
     size_t next = 0;
-    std::function<void(Node*)> walk = [&](Node* n) {
-        n->sortAllChildren();
-        const auto& kids = n->getChildren();
-        size_t i = 0;
-        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i]);
-        drawIndex[n] = next++;
-        for (; i < kids.size(); ++i) walk(kids[i]);
-    };
     Director* director = Director::getInstance();
-    if (Scene* scene = director->getRunningScene()) walk(scene);
+    if (Scene* scene = director->getRunningScene()) numberInDrawOrder(scene, drawIndex, next);
     const size_t overlayStart = next;  // the overlay is drawn over the scene
-    if (Node* overlay = director->getOverlay()) walk(overlay);
+    if (Node* overlay = director->getOverlay()) numberInDrawOrder(overlay, drawIndex, next);
 
     std::vector<EventListener*> overlay, below, graph, above;
     for (EventListener* l : listeners_) {
         if (l->kind_ != EventListener::Kind::TouchOneByOne) continue;
         if (l->node_) {
-            auto it = drawIndex.find(l->node_);
-            if (it != drawIndex.end()) (it->second >= overlayStart ? overlay : graph).push_back(l);
+            const size_t index = drawIndex.at(l->node_);
+            if (index != kNotDrawn) (index >= overlayStart ? overlay : graph).push_back(l);
         } else {
             (l->fixedPriority_ < 0 ? below : above).push_back(l);
         }
     }
-    auto byPriority = [](EventListener* a, EventListener* b) { return a->fixedPriority_ < b->fixedPriority_; };
+    auto byPriority = [](EventListener* a, EventListener* b) {
+        return a->fixedPriority_ < b->fixedPriority_;
+    };
     auto topmostFirst = [&](EventListener* a, EventListener* b) {
-        size_t ia = drawIndex[a->node_], ib = drawIndex[b->node_];
+        size_t ia = drawIndex.at(a->node_), ib = drawIndex.at(b->node_);
         return ia != ib ? ia > ib : a->order_ > b->order_;  // newer first on one node
     };
     std::stable_sort(below.begin(), below.end(), byPriority);
@@ -176,7 +199,20 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
     EventTouch event(phase);
     ++dispatching_;
     std::vector<RefPtr<EventListener>> order;
-    for (EventListener* l : touchOrder()) order.emplace_back(l);
+    // A moving or ending touch goes only to the listeners that claimed it; with one of them (the
+    // usual case: a finger dragging one thing) no draw order is needed to ask it.
+    std::vector<EventListener*> claimers;
+    if (phase != EventTouch::Phase::Began)
+        for (EventListener* l : listeners_)
+            if (l->kind_ == EventListener::Kind::TouchOneByOne) {
+                const auto& c = static_cast<EventListenerTouchOneByOne*>(l)->claimed_;
+                if (std::find(c.begin(), c.end(), touch) != c.end()) claimers.push_back(l);
+            }
+    if (phase != EventTouch::Phase::Began && claimers.size() <= 1) {
+        if (!claimers.empty() && isAsked(*claimers.front())) order.emplace_back(claimers.front());
+    } else {
+        for (EventListener* l : touchOrder()) order.emplace_back(l);
+    }
     for (auto& ref : order) {
         auto* l = static_cast<EventListenerTouchOneByOne*>(ref.get());
         if (!l->registered_ || !l->enabled_ || l->paused_) continue;

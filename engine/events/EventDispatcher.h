@@ -39,6 +39,9 @@ public:
 private:
     void add(EventListener* listener);
     std::vector<EventListener*> touchOrder() const;
+    // Whether touchOrder() lists it: fixed priorities always, node listeners while their node is in
+    // the running scene or the overlay.
+    static bool isAsked(const EventListener& listener);
     void purgeRemoved();
 
     std::vector<EventListener*> listeners_;  // retained, in registration order

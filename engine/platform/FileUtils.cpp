@@ -179,8 +179,14 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     }
     bool knownMissing = false;
     if (name[0] != '/') {
-        std::lock_guard<std::mutex> lock(foundMutex_);
-        if (auto known = found_.find(name); known != found_.end()) return known->second;
+        std::unique_lock<std::mutex> lock(foundMutex_);
+        if (auto known = found_.find(name); known != found_.end()) {
+            const Found found = known->second;
+            lock.unlock();
+            for (const std::string& shadow : found.shadows)
+                if (isRegularFile(shadow)) return shadow;
+            return found.path;
+        }
         knownMissing = missing_.count(name) > 0;
     }
     const auto folders = lookupFolders();
@@ -198,18 +204,21 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         warnOnce(name, "climbs out of its folder");
         return "";
     }
-    // A hit is remembered only when no folder looked in so far lies in the writable folder, where
-    // files appear and vanish while the game runs; a miss is remembered for the other folders.
-    bool lasting = true;
+    // Files appear and vanish in the writable folder while the game runs: a hit is remembered with
+    // the writable places looked in before it, which are looked at again every time; a miss is
+    // remembered for the other folders.
+    std::vector<std::string> shadows;
     for (const auto& folder : folders) {
         const bool writable = !writable_.empty() && folder.compare(0, writable_.size(), writable_) == 0;
-        lasting = lasting && !writable;
         if (knownMissing && !writable) continue;
         std::string path = folder + *relative;
-        if (!isRegularFile(path)) continue;
-        if (lasting) {
+        if (!isRegularFile(path)) {
+            if (writable) shadows.push_back(std::move(path));
+            continue;
+        }
+        if (!writable) {
             std::lock_guard<std::mutex> lock(foundMutex_);
-            found_.emplace(name, path);
+            found_.emplace(name, Found{path, std::move(shadows)});
         }
         return path;
     }

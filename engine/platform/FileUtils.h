@@ -63,10 +63,15 @@ class FileUtils {
     mutable std::mutex warnedMutex_;
     mutable std::set<std::string> warned_;
     // Names already found among the resources (never the writable folder, whose files come and go),
-    // so that showing a picture again does not walk every search folder on disk; and names found in
-    // none of the resource folders, for which only the folders in the writable folder are tried again.
+    // so that showing a picture again does not walk every search folder on disk, only the writable
+    // places searched before it; and names found in none of the resource folders, for which only the
+    // folders in the writable folder are tried again.
     mutable std::mutex foundMutex_;
-    mutable std::unordered_map<std::string, std::string> found_;
+    struct Found {
+        std::string path;
+        std::vector<std::string> shadows;  // writable places that come first, should a file appear there
+    };
+    mutable std::unordered_map<std::string, Found> found_;
     mutable std::unordered_set<std::string> missing_;
     mutable std::mutex keptMutex_;
     std::set<std::string> kept_;

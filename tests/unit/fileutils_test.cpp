@@ -18,7 +18,7 @@ namespace {
 // A temp tree: base/res/{top.txt, img/a.txt, snd/a.txt, snd/only.txt}, base/outside/secret.txt,
 // base/extra/x.txt (an absolute search path) and base/data (the writable folder).
 class FileUtilsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.ok());
         base_ = temp_.path().string();
@@ -32,9 +32,7 @@ protected:
         fu().setSearchPaths({"img", "snd", base_ + "/extra"});
         fu().setWritablePath(base_ + "/data");
     }
-    void TearDown() override {
-        eng::Log::setFile("");
-    }
+    void TearDown() override { eng::Log::setFile(""); }
 
     static FileUtils& fu() { return FileUtils::getInstance(); }
     void put(const std::string& rel, const std::string& text) {
@@ -78,6 +76,9 @@ TEST_F(FileUtilsTest, FilesInTheWritableFolderAreLookedUpAfreshEachTime) {
     EXPECT_EQ(read("a.txt"), "downloaded");
     fs::remove(base_ + "/data/got/a.txt");
     EXPECT_EQ(read("a.txt"), "img-a");
+    // Behind the writable places the resource found is remembered: resources stay while the game runs.
+    fs::remove(base_ + "/res/img/a.txt");
+    EXPECT_EQ(fu().fullPathForFilename("a.txt"), base_ + "/res/img/a.txt");
 
     put("data/w.txt", "writable");
     EXPECT_EQ(read("w.txt"), "writable");

@@ -4,6 +4,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/events/EventDispatcher.h"
 #include "unit/core_fixture.h"
+#include "unit/recording_renderer.h"
 
 using namespace eng;
 
@@ -45,15 +46,21 @@ TEST_F(NodeTest, ChildrenDrawByZThenArrivalWithNegativeZBelowTheParent) {
     Node* a = parent->getChildByName("a");
     a->addChild(Probe::create("a's child", &drawn));
 
+    // A frame without a renderer draws nothing, but leaves the children in draw order all the same.
     frames(1);
-    EXPECT_EQ(drawn, (std::vector<std::string>{"under", "parent", "a", "a's child", "c", "b"}));
+    EXPECT_TRUE(drawn.empty());
     EXPECT_EQ(names(parent->getChildren()), (std::vector<std::string>{"under", "a", "c", "b"}));
+    RecordingRenderer renderer;
+    renderer.record(*scene());
+    EXPECT_EQ(drawn, (std::vector<std::string>{"under", "parent", "a", "a's child", "c", "b"}));
 
     // A new z re-sorts; equal z keeps the order of arrival, not of the change.
     a->setLocalZOrder(1);
     parent->getChildByName("c")->setLocalZOrder(1);
-    drawn.clear();
     frames(1);
+    EXPECT_EQ(names(parent->getChildren()), (std::vector<std::string>{"under", "b", "a", "c"}));
+    drawn.clear();
+    renderer.record(*scene());
     EXPECT_EQ(drawn, (std::vector<std::string>{"under", "parent", "b", "a", "a's child", "c"}));
 }
 
