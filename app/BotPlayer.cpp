@@ -66,16 +66,19 @@ double BotPlayer::now() const {
     return eng::Director::getInstance()->getTotalTime();
 }
 
-BotView BotPlayer::look() {
+const BotView& BotPlayer::look() {
     // The dump of a running game always reads back; an empty view only stalls until the stuck limit.
-    return BotView::parse(dumpGameState()).value_or(BotView{});
+    if (!seen_) seen_ = BotView::parse(dumpGameState(DumpScope::Play)).value_or(BotView{});
+    return *seen_;
 }
 
 void BotPlayer::wait(double seconds) {
+    seen_.reset();
     context_.driver().advance(seconds);
 }
 
 std::string BotPlayer::run(const std::string& command, const ScriptCommand::Args& args) {
+    seen_.reset();
     const ScriptCommand* c = table_.find(command);
     return c ? c->run(args, context_) : "no command " + command;
 }

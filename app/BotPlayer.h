@@ -46,7 +46,8 @@ class BotPlayer {
     long checksMade() const { return checks_; }
 
   private:
-    BotView look();
+    // The game as it is now; one dump serves every look until a frame runs or a command is sent.
+    const BotView& look();
     void wait(double seconds);
     std::string run(const std::string& command, const ScriptCommand::Args& args = {});
     double now() const;
@@ -87,6 +88,7 @@ class BotPlayer {
     bool cannotTurn_ = false;
     bool shopVisited_ = false, shopAsked_ = false;
     std::optional<BoardModel> lastBoard_;
+    std::optional<BotView> seen_;  // the last look, while it still holds
     double lastProgress_ = 0;
     long moves_ = 0, checks_ = 0;
 };

@@ -136,15 +136,17 @@ bool holdsNamed(const eng::Node* node, const std::string& name) {
 void writePopups(JsonWriter& w, const GameHallLayer* board) {
     w.Key("popups");
     w.StartArray();
-    if (board)
+    if (board) {
+        const eng::Node* panel = board->member("setup");
         for (const eng::Node* child : board->getChildren()) {
-            const bool shownPanel = child == board->member("setup") && child->isVisible();
+            const bool shownPanel = child == panel && child->isVisible();
             // The calendar stays on the board, slid away while shut.
             if (auto* calendar = dynamic_cast<const DailyTaskLayer*>(child); calendar && !calendar->opened())
                 continue;
             if (dynamic_cast<const eng::Layer*>(child) && (shownPanel || !board->isMember(child)))
                 w.String(child->getName().c_str());
         }
+    }
     if (const eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) {
         if (scene->getChildByName(InterInstance::kInterName)) w.String(InterInstance::kInterName);
         if (holdsNamed(scene, InterInstance::kStripName)) w.String(InterInstance::kStripName);
@@ -254,7 +256,7 @@ std::string dump(const Args& a, ScriptContext&) {
 
 }  // namespace
 
-std::string dumpGameState() {
+std::string dumpGameState(DumpScope scope) {
     const GameState& state = *GameState::getInstance();
     const GameHallLayer* board = hall();
     rapidjson::StringBuffer buffer;
@@ -292,8 +294,10 @@ std::string dumpGameState() {
     writePopups(w, board);
     writeStations(w, state);
     writeTask(w, state);
-    writeHouseAds(w);
-    writeView(w);
+    if (scope == DumpScope::Everything) {
+        writeHouseAds(w);
+        writeView(w);
+    }
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }

@@ -9,7 +9,11 @@ namespace dj {
 // `rotate` and `dump FILE.json|-`.
 void addPlayCommands(CommandTable& table);
 
+// What a dump holds: everything, or the play alone (without the view, its buttons and the house
+// ads), for a reader that plays the board and answers popups by name, as the bot does.
+enum class DumpScope { Everything, Play };
+
 // The game's state as the `dump` command writes it (4-space pretty JSON).
-std::string dumpGameState();
+std::string dumpGameState(DumpScope scope = DumpScope::Everything);
 
 }  // namespace dj
