@@ -12,7 +12,7 @@
 namespace eng {
 class FileLock;
 class Window;
-}
+}  // namespace eng
 namespace host {
 class DesktopHost;
 }

@@ -40,10 +40,19 @@ constexpr int kCrowded = 4;
 constexpr int kItemPreference[] = {2, 1, 3};
 constexpr const char* kItemButtons[] = {"ItemUse1", "ItemUse2", "ItemUse3"};
 constexpr double kArmWait = 0.2;  // the item piece slides in for 0.1 s
+// The duck waits on the board under this name; its picker opens 0.1 s after the tap.
+constexpr const char* kDuck = "DuckAlive";
+constexpr const char* kDuckPicker = "itemsLayer";
+constexpr const char* kTakeReward = "itemchoose";
 
 bool sameValues(const BoardModel& a, const BoardModel& b) {
     return std::all_of(BoardModel::tags().begin(), BoardModel::tags().end(),
                        [&](int tag) { return a.valueAt(tag) == b.valueAt(tag); });
+}
+
+int freeStations(const BotView& view) {
+    return static_cast<int>(std::count_if(view.stations.begin(), view.stations.end(),
+                                          [](const BotView::Station& s) { return !s.occupied; }));
 }
 
 int highestOn(const BoardModel& board) {
@@ -135,15 +144,22 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
                 if (game_.moves % kStoredGameEvery == kStoredGameEvery - 1) checkStoredGame(view);
                 if (failure_) break;
             }
+            if (callDuck(view)) {
+                lastProgress_ = now();
+                wait(kPopupPause);
+                continue;
+            }
             if (armItem(view)) {
                 lastProgress_ = now();
                 wait(kArmWait);
                 continue;
             }
-            if (move(view))
+            if (move(view)) {
                 lastProgress_ = now();
-            else
+                if (plan_.afterMove) plan_.afterMove();
+            } else {
                 wait(kPoll);
+            }
             continue;
         }
         // The taken offer is back: its video did not pay, so the bot declines this time.
@@ -181,6 +197,7 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
 }
 
 bool BotPlayer::answerPopup(const BotView& view) {
+    if (view.hasPopup(kDuckPicker) && takeDuckReward(view)) return true;
     if (!view.hasPopup(kShop)) shopAsked_ = false;
     if (view.hasPopup(kShop) && !shopAsked_) {
         shopAsked_ = true;
@@ -197,13 +214,24 @@ bool BotPlayer::answerPopup(const BotView& view) {
     return false;
 }
 
+bool BotPlayer::callDuck(const BotView& view) {
+    if (!policy_->usesItems() || !view.duck || duckCalled_ || view.tray->kind >= kFirstItem ||
+        view.tutorialStep >= 0 || freeStations(view) > kCrowded)
+        return false;
+    duckCalled_ = true;
+    return run("tapnode", {kDuck}).empty();
+}
+
+bool BotPlayer::takeDuckReward(const BotView& view) {
+    return run("press", {"xuan" + std::to_string(duckChoice(view))}).empty() &&
+           run("press", {kTakeReward}).empty();
+}
+
 bool BotPlayer::armItem(const BotView& view) {
     if (!policy_->usesItems() || view.tray->kind >= kFirstItem || view.tutorialStep >= 0 ||
         static_cast<int>(legalMoves(view).size()) == 0)
         return false;
-    const int free = static_cast<int>(std::count_if(view.stations.begin(), view.stations.end(),
-                                                    [](const BotView::Station& s) { return !s.occupied; }));
-    if (free > kCrowded) return false;
+    if (freeStations(view) > kCrowded) return false;
     for (int slot : kItemPreference)
         if (static_cast<int>(view.items.size()) >= slot && view.items[slot - 1] > 0)
             return run("press", {kItemButtons[slot - 1]}).empty();
@@ -223,6 +251,7 @@ void BotPlayer::startGame(const BotView& view) {
     coinsAtStart_ = view.coins;
     dieCoins_ = 0;
     shopVisited_ = false;
+    duckCalled_ = false;
     inGame_ = true;
     ended_ = false;
 }
@@ -272,6 +301,7 @@ bool BotPlayer::move(const BotView& view) {
     ++moves_;
     ++game_.moves;
     cannotTurn_ = false;
+    duckCalled_ = false;
     if (kind >= kFirstOwnedItem)
         ++game_.itemsUsed[kind - kFirstOwnedItem];
     else if (kind >= kFirstItem)

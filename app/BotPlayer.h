@@ -27,6 +27,7 @@ class BotPlayer {
         bool check = false;
         // Real time after which no further game is started (a soak); unset: play them all.
         std::optional<std::chrono::steady_clock::time_point> deadline;
+        std::function<void()> afterMove;  // after every move played (the soak's progress lines)
     };
     // A broken check or a game that stopped moving.
     struct Failure {
@@ -58,6 +59,10 @@ class BotPlayer {
     // Arms an item from the bar (or asks the shop for one) when the board is crowded; true when it
     // pressed a button.
     bool armItem(const BotView& view);
+    // Taps the waiting duck when the board is crowded, once a piece; true when it did.
+    bool callDuck(const BotView& view);
+    // In the duck's picker: the reward that helps most, taken into the tray.
+    bool takeDuckReward(const BotView& view);
     // One move of the tray piece; false when the piece did not leave the tray.
     bool move(const BotView& view);
     // Turns the pair until it lies as the move wants; false when the game does not let it turn.
@@ -87,6 +92,7 @@ class BotPlayer {
     int coinsAtEnd_ = 0, coinsAtStart_ = 0, dieCoins_ = 0;
     bool cannotTurn_ = false;
     bool shopVisited_ = false, shopAsked_ = false;
+    bool duckCalled_ = false;  // for the piece in the tray
     std::optional<BoardModel> lastBoard_;
     std::optional<BotView> seen_;  // the last look, while it still holds
     double lastProgress_ = 0;

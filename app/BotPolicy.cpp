@@ -196,6 +196,20 @@ BoardModel::Outcome playOut(const BotView& view, const BotMove& move, BoardModel
     return after.placeSingle(move.tag, tray.top);
 }
 
+int duckChoice(const BotView& view) {
+    constexpr int kColumnBreaker = 1, kMagicBox = 2, kRowBreaker = 3;
+    const BoardModel board = view.model();
+    int column = 0, row = 0;
+    for (int tag : BoardModel::tags()) {
+        if (!view.isFree(tag)) continue;
+        BoardModel after = board;
+        if (!after.placeSingle(tag, BoardModel::kMagicBox).merges.empty()) return kMagicBox;
+        column = std::max(column, itemReach(board, kFirstItem + kColumnBreaker - 1, tag));
+        row = std::max(row, itemReach(board, kFirstItem + kRowBreaker - 1, tag));
+    }
+    return column > row ? kColumnBreaker : kRowBreaker;
+}
+
 std::unique_ptr<BotPolicy> BotPolicy::make(const std::string& name) {
     if (name == "random") return std::make_unique<RandomPolicy>();
     if (name == "greedy") return std::make_unique<GreedyPolicy>();

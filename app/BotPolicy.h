@@ -23,6 +23,10 @@ std::vector<BotMove> legalMoves(const BotView& view);
 // An item piece changes nothing here (its effect is the item's own).
 BoardModel::Outcome playOut(const BotView& view, const BotMove& move, BoardModel& after);
 
+// The duck's reward that does most on the view's board, numbered as its picker lists them: 1 the
+// column breaker, 2 the magic box (chosen when it merges where it lands), 3 the row breaker.
+int duckChoice(const BotView& view);
+
 // How the bot chooses among the legal moves.
 class BotPolicy {
   public:

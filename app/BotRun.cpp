@@ -29,7 +29,10 @@ constexpr int64_t kBotEpoch = 1'767'225'600;  // 2026-01-01 UTC, the bot's calen
 constexpr uint32_t kBotSeed = 1;
 constexpr int kExitFailed = 3;
 constexpr int kExitUsage = 2;
-constexpr double kProgressEvery = 10;  // real seconds between the soak's progress lines
+// Real seconds between the soak's progress lines: every 10 s, or often enough for 20 lines in a short
+// soak, so its memory slope rests on enough samples.
+constexpr double kProgressEvery = 10;
+constexpr double kProgressLines = 20;
 
 struct Player {
     int index = 0;
@@ -102,19 +105,25 @@ int playPlayer(const Options& options, const Player& player, eng::AppDelegate& d
         if (options.bot->forSeconds)
             plan.deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                           std::chrono::duration<double>(*options.bot->forSeconds));
-        BotPlayer bot(plan, context, table);
         auto lastReport = started;
         long played = 0;
+        const BotPlayer* playing = nullptr;
+        if (options.bot->forSeconds)
+            plan.afterMove = [&,
+                              every = std::min(kProgressEvery, *options.bot->forSeconds / kProgressLines)] {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastReport < std::chrono::duration<double>(every)) return;
+                lastReport = now;
+                std::cerr << "bot: " << std::chrono::duration<double>(now - started).count() << " s, "
+                          << played << " games, " << playing->movesPlayed() << " moves, "
+                          << playing->checksMade() << " checks, rss " << eng::residentKiB() << " KiB"
+                          << std::endl;
+            };
+        BotPlayer bot(plan, context, table);
+        playing = &bot;
         const std::optional<BotPlayer::Failure> failure = bot.play([&](const BotGame& game) {
             games << game.toJson() << "\n" << std::flush;
             ++played;
-            const auto now = std::chrono::steady_clock::now();
-            if (!options.bot->forSeconds || now - lastReport < std::chrono::duration<double>(kProgressEvery))
-                return;
-            lastReport = now;
-            std::cerr << "bot: " << std::chrono::duration<double>(now - started).count() << " s, " << played
-                      << " games, " << bot.movesPlayed() << " moves, " << bot.checksMade() << " checks, rss "
-                      << eng::residentKiB() << " KiB" << std::endl;
         });
         if (failure) {
             writeFailure(player, seed, *failure);

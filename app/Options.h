@@ -22,7 +22,7 @@ struct BotOptions {
 // Everything the command line decides.
 struct Options {
     eng::RunConfig config;
-    std::string script;  // a file, "-" for standard input, "" for none
+    std::string script;      // a file, "-" for standard input, "" for none
     bool sizeGiven = false;  // --size was given: a window opens at that size, not as it was left
     std::optional<int64_t> now;
     std::optional<uint32_t> seed;

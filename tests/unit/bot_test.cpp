@@ -87,6 +87,15 @@ TEST(BotPolicyTest, MovesUseOnlyFreeStationsAndKeepPairsOnTheBoard) {
     EXPECT_FALSE(dj::BotPolicy::make("clever"));
 }
 
+TEST(BotPolicyTest, TheDuckRewardFitsTheBoard) {
+    constexpr int kColumnBreaker = 1, kMagicBox = 2, kRowBreaker = 3;  // the picker's order
+    // Two magic boxes beside a free station: a third sets them off.
+    EXPECT_EQ(dj::duckChoice(viewOf({"12121", "21212", "12.77", "21212", "12121"}, 1)), kMagicBox);
+    // Otherwise the breaker that reaches more dice: a column of four, or a row of four.
+    EXPECT_EQ(dj::duckChoice(viewOf({"..1..", "..2..", "..3..", "..4..", "....."}, 1)), kColumnBreaker);
+    EXPECT_EQ(dj::duckChoice(viewOf({".....", ".....", "1234.", ".....", "....."}, 1)), kRowBreaker);
+}
+
 TEST(BotViewTest, ReadsTheDump) {
     const std::optional<BotView> view = BotView::parse(R"({"time": 12, "score": 40, "coins": 7,
         "inputLocked": true, "tutorialStep": -1, "board": [{"tag": 3, "value": 5, "coin": true}],
