@@ -240,10 +240,11 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
 
     scheduleOnce(
         [this](float) {
-            // The game after the first-run tutorial offers the weekly sign-in (addSignLayer, joining
-            // here with the sign-in) and leaves the task calendar shut; later games may open it.
+            // The game after the first-run tutorial offers the weekly sign-in and leaves the task
+            // calendar shut; later games may open it.
             if (tutorialRan) {
                 tutorialRan = false;
+                addSignLayer();
                 return;
             }
             GameState::getInstance()->taskAutoOpenReady = true;

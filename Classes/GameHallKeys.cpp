@@ -25,7 +25,8 @@ constexpr uint8_t kRefusingOpacity = 170;
 constexpr int kKeyHelpZ = 20000;
 
 // What each popup's close or cancel button is bound to, the first found wins.
-constexpr const char* kCloseSelectors[] = {"close", "xbtn", "closeitemchoose", "xjili", "closeKeyHelp"};
+constexpr const char* kCloseSelectors[] = {"close", "xbtn",         "closeitemchoose",
+                                           "xjili", "closeKeyHelp", "xBtn"};
 
 using KeyAction = void (GameHallLayer::*)();
 struct KeyBinding {

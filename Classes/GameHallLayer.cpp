@@ -47,6 +47,7 @@ const HallEvent kHallEvents[] = {
     {"randomChoice3", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(3); }},
     {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
     {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.closeSetup(); }},
+    {"addSign", [](GameHallLayer& hall, eng::EventCustom*) { hall.addSignLayer(); }},
     {"reFreshItemBoard", [](GameHallLayer& hall, eng::EventCustom*) { hall.reFreshPropLayer(false); }},
     {"refreshCoin", [](GameHallLayer& hall, eng::EventCustom*) { hall.refreshCoin(); }},
     {"itemOO",

@@ -291,6 +291,10 @@ class GameHallLayer : public eng::Layer,
     void runNewLead();
     bool tutorialRan = false;  // the lesson ran in this hall; its new game offers the sign-in
 
+    // ------------ weekly sign-in
+    // Opens the sign-in ("signLayer" at z 20000) unless a popup holds input or it is already there.
+    void addSignLayer();
+
     // ------------ task calendar and task play
     // Switches the hall to normal play (the saved normal game comes back) or to task play (the task's
     // board is already laid: counters, a start score, the banner and the first piece).

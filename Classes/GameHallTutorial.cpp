@@ -14,7 +14,7 @@ void GameHallLayer::initNewLead() {
         runNewLead();
         return;
     }
-    // The weekly sign-in offer joins here once it is written.
+    addSignLayer();
 }
 
 void GameHallLayer::runNewLead() {

@@ -5,6 +5,7 @@
 
 #include "Classes/CountDownLayer.h"
 #include "Classes/CrushRocket.h"
+#include "Classes/DailySign.h"
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/DropItemsLayer.h"
 #include "Classes/DuckBarLayer.h"
@@ -41,6 +42,7 @@ const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
         {"efxCrush_S_H", eng::nodeLoaderFor<CrushRocket>()},
         {"efxCrush_S_H_OO", eng::nodeLoaderFor<RocketFire>()},
         {"wuxing", eng::nodeLoaderFor<GradeLayer>()},
+        {"SignLayer", eng::nodeLoaderFor<DailySign>()},
         {"TipLayer", eng::nodeLoaderFor<TipLayer>()},
         {"RewardCoinLayer", eng::nodeLoaderFor<RewardCoinLayer>()},
         {"MagicHelpLayer", eng::nodeLoaderFor<MagicHelpLayer>()},

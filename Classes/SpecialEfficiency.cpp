@@ -1,7 +1,7 @@
 #include "Classes/SpecialEfficiency.h"
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "Classes/AudioCtrl.h"
@@ -52,6 +52,10 @@ constexpr int kPressTweenTag = 0x6274;
 constexpr float kCoinToVia = 0.5f, kCoinShine = 0.4f, kCoinToCounter = 0.4f;
 
 // The ripple: a frame every 0.02 s, a fresh capture every 0.2 s, over after time 1.3.
+// An item's flight to the bar: a bounce, then the flight.
+constexpr float kBounceUp = 1.1f, kBounceDown = 0.9f;
+constexpr float kBounceUpSeconds = 0.2f, kBounceDownSeconds = 0.2f, kSettleSeconds = 0.3f;
+constexpr float kToBarSeconds = 0.7f, kAtBarScale = 0.5f;
 constexpr float kRippleStep = 0.02f, kRippleCapture = 0.2f, kRippleEnd = 1.3f;
 
 // A curve through `from` and `to` + (200, -200), the shape of every coin flight.
@@ -310,6 +314,21 @@ void SpecialEfficiency::flyCoinAction(const eng::Vec2& from, const eng::Vec2& vi
         eng::Sequence::create(eng::DelayTime::create(kCoinToVia), eng::Show::create(),
                               eng::TargetedAction::create(shine, eng::MoveBy::create(kCoinShine, {sweep, 0})),
                               eng::RemoveSelf::create()));
+}
+
+eng::FiniteTimeAction* SpecialEfficiency::flyToBar(eng::Node* glow, const eng::Vec2& target,
+                                                   std::function<void()> arrived) {
+    std::vector<eng::FiniteTimeAction*> steps = {eng::ScaleTo::create(kBounceUpSeconds, kBounceUp),
+                                                 eng::ScaleTo::create(kBounceDownSeconds, kBounceDown),
+                                                 eng::ScaleTo::create(kSettleSeconds, 1)};
+    // The glow has done its part once the item leaves; its stars would go on unseen.
+    if (glow) steps.push_back(eng::TargetedAction::create(glow, eng::RemoveSelf::create()));
+    steps.push_back(
+        eng::Spawn::create(eng::EaseExponentialIn::create(eng::MoveTo::create(kToBarSeconds, target)),
+                           eng::ScaleTo::create(kToBarSeconds, kAtBarScale)));
+    steps.push_back(eng::CallFunc::create(std::move(arrived)));
+    steps.push_back(eng::RemoveSelf::create());
+    return eng::Sequence::create(steps);
 }
 
 void SpecialEfficiency::linkTwoBoxParticle(const eng::Vec2& a, const eng::Vec2& b) {

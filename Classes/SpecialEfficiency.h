@@ -63,6 +63,9 @@ class SpecialEfficiency {
     // The new-game coin: it flies with sparkles and a light trail from just below `from` to `via`,
     // shines there, and a small coin goes on to `to`. z is the base draw order of its pieces.
     void flyCoinAction(const eng::Vec2& from, const eng::Vec2& via, const eng::Vec2& to, int z);
+    // An item won or bought bounces, lets its glow go and flies, shrinking, to its button on the bar
+    // (`target`, in the item's parent's space); `arrived` runs there and the item goes.
+    eng::FiniteTimeAction* flyToBar(eng::Node* glow, const eng::Vec2& target, std::function<void()> arrived);
     // The magic box's light running from a to b, with two particle trails when they differ.
     void linkTwoBoxParticle(const eng::Vec2& a, const eng::Vec2& b);
     // A ripple over the area of `size` centred on p.

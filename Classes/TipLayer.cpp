@@ -42,9 +42,6 @@ constexpr int kBadgeOf = 3;          // buying this many shows the "x3" badge
 
 constexpr int kFlyingZ = 202, kGlowZ = 201;
 constexpr float kGlowScale = 0.6f;
-constexpr float kBounceUp = 1.1f, kBounceDown = 0.9f;
-constexpr float kBounceUpSeconds = 0.2f, kBounceDownSeconds = 0.2f, kSettleSeconds = 0.3f;
-constexpr float kFlySeconds = 0.7f, kArrivalScale = 0.5f;
 
 eng::Vec2 centreOf(const eng::Node* board) {
     const eng::Size& size = board->getContentSize();
@@ -157,19 +154,11 @@ void TipLayer::flyToBottom(eng::Sprite* item, eng::Sprite* glow) {
     const eng::Vec2 target = board ? board->convertToNodeSpace(flyTarget) : flyTarget;
     const std::string arrival = bought ? std::to_string(bought->slot) : "";
     eng::RefPtr<TipLayer> self(this);
-    item->runAction(eng::Sequence::create(
-        eng::ScaleTo::create(kBounceUpSeconds, kBounceUp),
-        eng::ScaleTo::create(kBounceDownSeconds, kBounceDown), eng::ScaleTo::create(kSettleSeconds, 1),
-        // The glow has done its part once the item leaves; its stars would go on unseen.
-        eng::TargetedAction::create(glow, eng::RemoveSelf::create()),
-        eng::Spawn::create(eng::EaseExponentialIn::create(eng::MoveTo::create(kFlySeconds, target)),
-                           eng::ScaleTo::create(kFlySeconds, kArrivalScale)),
-        eng::CallFunc::create([self, arrival] {
-            eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("itemOO", arrival);
-            self->hold_.release();
-            self->removeFromParent();
-        }),
-        eng::RemoveSelf::create()));
+    item->runAction(SpecialEfficiency::instance()->flyToBar(glow, target, [self, arrival] {
+        eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("itemOO", arrival);
+        self->hold_.release();
+        self->removeFromParent();
+    }));
 }
 
 void TipLayer::closeBtnCall(eng::Ref*, eng::Control::EventType event) {

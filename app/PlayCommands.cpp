@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "Classes/DailySign.h"
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
@@ -143,6 +144,8 @@ void writePopups(JsonWriter& w, const GameHallLayer* board) {
             // The calendar stays on the board, slid away while shut.
             if (auto* calendar = dynamic_cast<const DailyTaskLayer*>(child); calendar && !calendar->opened())
                 continue;
+            // The sign-in stays on the board hidden once today's reward is taken or on its way.
+            if (dynamic_cast<const DailySign*>(child) && !child->isVisible()) continue;
             if (dynamic_cast<const eng::Layer*>(child) && (shownPanel || !board->isMember(child)))
                 w.String(child->getName().c_str());
         }

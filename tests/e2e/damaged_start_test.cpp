@@ -10,6 +10,7 @@
 
 #include "support/Files.h"
 #include "support/RunBinary.h"
+#include "support/SignIn.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -78,7 +79,7 @@ TEST_F(DamagedStartTest, AStationLayoutThatCannotBeReadStopsTheStartAndKeepsTheS
             if (inner.path().filename() != "stationPoints.plist")
                 fs::create_symlink(inner.path(), resources / "res" / inner.path().filename());
     }
-    writeSettings(R"({"wanguo": true, "DiceInfo": )" + quoted(kSaved) + "}");
+    writeSettings("{" + seenToday(1700000000) + R"("wanguo": true, "DiceInfo": )" + quoted(kSaved) + "}");
 
     RunResult r = run(kIntoTheHall + "wait 5\nbackground\nquit\n", {"--resources", resources.string()});
     EXPECT_EQ(r.exitCode, 1) << r.err;

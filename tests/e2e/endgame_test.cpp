@@ -14,6 +14,7 @@
 #include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
+#include "support/SignIn.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -138,7 +139,8 @@ TEST_F(EndGameByScript, QuittingAnywhereInTheEndNeverBringsTheLostBoardBack) {
 }
 
 TEST_F(EndGameByScript, GameLeftInTheMiddleComesBackWithItsBoardAndTray) {
-    prepare(R"({"wanguo": true, "DiceInfo": "{\"Score\": 40, \"Top\": 3, \"Down\": 5, \"DuckPercent\": 0.0,)"
+    prepare("{" + seenToday(1700000000) +
+            R"("wanguo": true, "DiceInfo": "{\"Score\": 40, \"Top\": 3, \"Down\": 5, \"DuckPercent\": 0.0,)"
             R"( \"DiceArray\": [{\"hasCoin\": true, \"pos\": \"00\", \"color\": \"6\"},)"
             R"( {\"hasCoin\": false, \"pos\": \"31\", \"color\": \"2\"}]}"})");
     // A moment at which the fixed clock deals a pair next.

@@ -10,6 +10,7 @@
 #include "engine/render/Image.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
+#include "support/SignIn.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -37,10 +38,11 @@ TEST_P(FrameShapes, TheWholeHallIsVisibleAndItsButtonsAnswer) {
     const fs::path data = temp.path() / "data", hall = temp.path() / "hall.json",
                    panel = temp.path() / "panel.json", shot = temp.path() / "hall.png";
     fs::create_directories(data);
-    std::ofstream(data / "settings.json") << R"({"wanguo": true})";
+    std::ofstream(data / "settings.json") << "{" + seenToday(1700000000) + R"("wanguo": true})";
     // Logic only for the dumps (the fit is the same without drawing), drawn for the picture.
     RunRequest play;
-    play.args = {"--no-render", "--size", name(shape), "--data-dir", data.string(), "--script", "-"};
+    play.args = {"--no-render", "--size",     name(shape), "--data-dir", data.string(),
+                 "--now",       "1700000000", "--script",  "-"};
     play.input =
         kIntoTheHall + "dump " + hall.string() + "\npress setbtn\nwait 1\ndump " + panel.string() + "\n";
     const RunResult played = runDicejar(play);

@@ -11,6 +11,7 @@
 
 #include "support/Files.h"
 #include "support/RunBinary.h"
+#include "support/SignIn.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,8 @@ std::string savedBoard(const std::vector<int>& tags) {
         dice += R"({\"hasCoin\": false, \"pos\": \")" + std::to_string(tag / 10) + std::to_string(tag % 10) +
                 R"(\", \"color\": \")" + std::to_string(((tag / 10) * 2 + tag % 10) % 6 + 1) + R"(\"})";
     }
-    return R"({"wanguo": true, "coinNum": 120, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1,)"
+    return "{" + seenToday(1700000000) +
+           R"("wanguo": true, "coinNum": 120, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1,)"
            R"( \"DuckPercent\": 0.0, \"DiceArray\": [)" +
            dice + "]}\"}";
 }

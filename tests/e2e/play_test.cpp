@@ -8,6 +8,7 @@
 
 #include "support/Files.h"
 #include "support/RunBinary.h"
+#include "support/SignIn.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ class PlayTest : public ::testing::Test {
         data = (root / "data").string();
         // Not a first run: the plain game, not the tutorial.
         fs::create_directories(data);
-        std::ofstream(fs::path(data) / "settings.json") << R"({"wanguo": true})";
+        std::ofstream(fs::path(data) / "settings.json") << "{" + seenToday(1700000000) + R"("wanguo": true})";
     }
     RunResult play(const std::string& script) {
         RunRequest request;
@@ -90,10 +91,11 @@ TEST_F(PlayTest, DealTurnPlaceAndDump) {
 
 TEST_F(PlayTest, SavedGameComesBackOnTheBoardAndInTheTray) {
     std::ofstream(fs::path(data) / "settings.json")
-        << R"({"wanguo": true, "coinNum": 35, "DiceInfo": "{\"Score\": 60, \"Top\": 3,)"
-           R"( \"Down\": 5, \"DuckPercent\": 40.0, \"DiceArray\": [)"
-           R"({\"hasCoin\": true, \"pos\": \"04\", \"color\": \"7\"},)"
-           R"({\"hasCoin\": false, \"pos\": \"31\", \"color\": \"2\"}]}"})";
+        << "{" + seenToday(1700000000) +
+               R"("wanguo": true, "coinNum": 35, "DiceInfo": "{\"Score\": 60, \"Top\": 3,)"
+               R"( \"Down\": 5, \"DuckPercent\": 40.0, \"DiceArray\": [)"
+               R"({\"hasCoin\": true, \"pos\": \"04\", \"color\": \"7\"},)"
+               R"({\"hasCoin\": false, \"pos\": \"31\", \"color\": \"2\"}]}"})";
     RunResult run = play(kIntoTheHall + "dump " + path("restored.json") + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     rapidjson::Document d = readJsonFile(path("restored.json"));

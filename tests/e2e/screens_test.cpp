@@ -11,6 +11,7 @@
 
 #include "support/Files.h"
 #include "support/RunBinary.h"
+#include "support/SignIn.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,8 @@ std::string nearlyFullBoard() {
                     R"(\", \"color\": \")" + std::to_string((row * 2 + col) % 6 + 1) + R"(\"})";
         }
     // The task calendar has opened by itself before, so the new game opens no popup.
-    return R"({"wanguo": true, "isPopTaskLayer": true, "coinNum": 120, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1,)"
+    return "{" + seenToday(1700000000) +
+           R"("wanguo": true, "coinNum": 120, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1,)"
            R"( \"DuckPercent\": 0.0, \"DiceArray\": [)" +
            dice + "]}\"}";
 }

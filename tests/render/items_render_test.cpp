@@ -5,10 +5,12 @@
 #include "Classes/GameState.h"
 #include "Classes/InputHolds.h"
 #include "Classes/LoadlytInstance.h"
+#include "Classes/SettingsKeys.h"
 #include "Classes/Station.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
 #include "render/GLTestFixture.h"
+#include "support/SignIn.h"
 
 namespace {
 
@@ -19,6 +21,9 @@ class ItemsRender : public GLTest {
         if (IsSkipped() || HasFatalFailure()) return;
         eng::FileUtils::getInstance().setSearchPaths(AppDelegate::searchPaths());
         LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
+        const auto [week, text] = takenWeek(kStartTime);  // no sign-in over the board
+        writeSetting(TextSetting{week.c_str(), ""}, text);
+        writeSetting(SettingsKeys::isPopTaskLayer, true);
         hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
         ASSERT_NE(hall, nullptr);
         scene()->addChild(hall);

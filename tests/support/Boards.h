@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/SignIn.h"
+
 // Settings files that start a game in a known state, for the tests that drive the binary.
 
 struct SavedDie {
@@ -22,9 +24,9 @@ inline std::string savedGameSettings(const std::string& keys, int score, int top
                       array.empty() ? "" : ", ", die.coin ? "true" : "false", die.pos.c_str(), die.value);
         array += text;
     }
-    return R"({"wanguo": true, )" + keys + R"(, "DiceInfo": "{\"Score\": )" + std::to_string(score) +
-           R"(, \"Top\": )" + std::to_string(top) + R"(, \"Down\": )" + std::to_string(down) +
-           R"(, \"DuckPercent\": 0.0, \"DiceArray\": [)" + array + R"(]}"})";
+    return "{" + seenToday(1700000000) + R"("wanguo": true, )" + keys + R"(, "DiceInfo": "{\"Score\": )" +
+           std::to_string(score) + R"(, \"Top\": )" + std::to_string(top) + R"(, \"Down\": )" +
+           std::to_string(down) + R"(, \"DuckPercent\": 0.0, \"DiceArray\": [)" + array + R"(]}"})";
 }
 
 // 24 dice where no two neighbours are equal, station 44 free and a single 1 in the tray, which
@@ -36,5 +38,5 @@ inline std::string fullBoardSettings() {
             if (row != 4 || col != 4)
                 dice.push_back({std::to_string(row) + std::to_string(col), (2 * row + col) % 6 + 1});
     // The task calendar has opened by itself before, so the new game opens no popup.
-    return savedGameSettings(R"("isPopTaskLayer": true, "coinNum": 35, "BestScore": 500)", 120, 1, 0, dice);
+    return savedGameSettings(R"("coinNum": 35, "BestScore": 500)", 120, 1, 0, dice);
 }

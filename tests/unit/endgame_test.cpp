@@ -312,13 +312,19 @@ TEST_F(EndGameTest, RestartDuringTheBonusKeepsItsPieceAndStillPaysTheCoins) {
 
 TEST_F(EndGameTest, OnlyGamesAfterTheTutorialsOwnMayOpenTheTaskCalendarByThemselves) {
     GameHallLayer* hall = makeHall();
+    // A hall that ran the tutorial instead of the sign-in.
+    advance(0.6);
+    hall->removeChildByName("signLayer");
+    state()->taskAutoOpenReady = false;
     hall->tutorialRan = true;
     // The tutorial's game is followed by the sign-in's turn: the calendar stays shut.
     state()->restartGame(false);
     advance(0.68);
     EXPECT_TRUE(hall->tutorialRan);
+    EXPECT_EQ(hall->getChildByName("signLayer"), nullptr);
     advance(0.05);
     EXPECT_FALSE(hall->tutorialRan);
+    EXPECT_NE(hall->getChildByName("signLayer"), nullptr);
     EXPECT_FALSE(state()->taskAutoOpenReady);
     // The next new game is an ordinary one.
     state()->restartGame(false);

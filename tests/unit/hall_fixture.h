@@ -10,6 +10,7 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
+#include "Classes/SettingsKeys.h"
 #include "Classes/Station.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/nodes/Sprite.h"
@@ -18,6 +19,7 @@
 #include "engine/platform/audio/null/NullAudioBackend.h"
 #include "engine/ui/Control.h"
 #include "support/EngineTest.h"
+#include "support/SignIn.h"
 
 // The control of this subtree bound to the selector, or null.
 inline eng::Control* controlFor(eng::Node* node, const std::string& selector) {
@@ -51,6 +53,10 @@ class HallTest : public EngineTest {
         EngineTest::SetUp();
         eng::FileUtils::getInstance().setSearchPaths(AppDelegate::searchPaths());
         resetState();
+        // The player was here earlier today: a hall starts without the sign-in or the calendar.
+        const auto [week, text] = takenWeek(kStartTime);
+        writeSetting(TextSetting{week.c_str(), ""}, text);
+        writeSetting(SettingsKeys::isPopTaskLayer, true);
     }
     void TearDown() override {
         resetState();
@@ -74,6 +80,8 @@ class HallTest : public EngineTest {
         s->coinChance = 10;
         s->coinNum = 0;
         s->duckPercent = 0;
+        s->signLayerShowing = false;
+        s->taskAutoOpenReady = false;
         s->gameModel = GAME_MODEL::Normal;
         for (int& count : s->itemCounts) count = 0;
         UserReplayTool* replay = UserReplayTool::getInstance();

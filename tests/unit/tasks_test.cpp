@@ -60,6 +60,8 @@ class TaskTest : public HallTest {
     // The hall from its scene file on the given date, with its calendar.
     void openHall(int year = 2026, int month = 12, int day = 24) {
         clock().set(noon(year, month, day));
+        const auto [week, text] = takenWeek(noon(year, month, day));
+        writeSetting(TextSetting{week.c_str(), ""}, text);
         hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
         ASSERT_NE(hall, nullptr);
         scene()->addChild(hall);
@@ -459,6 +461,7 @@ TEST_F(TaskTest, AStartAfterLeavingTheAppMidTaskFindsTheNormalGame) {
 }
 
 TEST_F(TaskTest, TheCalendarOpensByItselfOnlyOnce) {
+    writeSetting(SettingsKeys::isPopTaskLayer, false);
     state()->taskAutoOpenReady = true;
     openHall();
     EXPECT_TRUE(calendar->opened());

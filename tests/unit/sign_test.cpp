@@ -1,0 +1,338 @@
+// The weekly sign-in: the week's key in UTC, the stored week and what cannot be read of it, and the
+// layer over the hall built from its scene file: the first visit of a day, the three ways to claim,
+// day 7's two rewards, an item reward reaching the bar, a second start on the same day and refusals.
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "Classes/DailySign.h"
+#include "Classes/DailyTaskLayer.h"
+#include "Classes/LoadlytInstance.h"
+#include "Classes/SettingsKeys.h"
+#include "engine/nodes/Texture2D.h"
+#include "hall_fixture.h"
+
+namespace {
+
+int64_t utc(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return static_cast<int64_t>(timegm(&t));
+}
+
+// A week of known rewards, none taken; `taken` marks days 1..7.
+DailySign::Week weekOf(const int (&types)[7], int seventhSecond, std::initializer_list<int> taken = {}) {
+    DailySign::Week week;
+    for (int day = 1; day <= 7; ++day)
+        week.push_back({"day_" + std::to_string(day), false, types[day - 1], day == 7 ? seventhSecond : 0});
+    for (int day : taken) week[static_cast<size_t>(day - 1)].isSign = true;
+    return week;
+}
+
+TEST(SignWeekKey, YearAndWeekNumberInUtc) {
+    struct Case {
+        int64_t at;
+        const char* key;
+        int today;
+    } cases[] = {
+        {utc(2026, 12, 21), "signArry2026/51", 1},
+        {utc(2026, 12, 27, 23, 59, 59), "signArry2026/51", 7},  // the last second of a Sunday
+        {utc(2026, 12, 28, 0, 0, 0), "signArry2026/52", 1},     // the next Monday, a new week
+        {utc(2026, 12, 31, 23, 59, 59), "signArry2026/52", 4},
+        // The new year starts a new week on a Friday, and the week after shares its number.
+        {utc(2027, 1, 1, 0, 0, 0), "signArry2027/1", 5},
+        {utc(2027, 1, 3), "signArry2027/1", 7},
+        {utc(2027, 1, 4), "signArry2027/1", 1},
+        {utc(2027, 1, 10), "signArry2027/1", 7},
+        {utc(2027, 1, 11), "signArry2027/2", 1},
+        // 1 January on a Sunday: week 0 for it and the week after.
+        {utc(2023, 1, 1), "signArry2023/0", 7},
+        {utc(2023, 1, 8), "signArry2023/0", 7},
+        {utc(2023, 1, 9), "signArry2023/1", 1},
+        {utc(2024, 12, 31), "signArry2024/52", 2},  // a leap year's last day
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DailySign::getWeekKey(c.at), c.key) << c.at;
+        EXPECT_EQ(DailySign::todayIndex(c.at), c.today) << c.at;
+    }
+}
+
+TEST(SignStoredWeek, NewWeeksReadBackAsThemselvesAndDamagedOnesAsNone) {
+    const std::string key = "signArry2026/51";
+    for (int i = 0; i < 50; ++i) {
+        DailySign::Week week = DailySign::createWeekData();
+        week[static_cast<size_t>(i % 7)].isSign = true;
+        const std::string text = DailySign::dataToString(key, week);
+        const std::optional<DailySign::Week> read = DailySign::loadWeekData(text, key);
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(*read, week);
+        EXPECT_FALSE(DailySign::loadWeekData(text, "signArry2026/52")) << "another week's record";
+    }
+    const std::string good = DailySign::dataToString(key, weekOf({1, 2, 3, 4, 5, 6, 0}, 6));
+    EXPECT_NE(good.find("{\n    \"signArry2026/51\": [\n        {\n            \"day\": \"day_1\",\n"),
+              std::string::npos)
+        << good;
+
+    auto with = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string damaged[] = {
+        "",
+        "not json",
+        good.substr(0, good.size() / 2),
+        "[]",
+        with("\"day\": \"day_7\"", "\"day\": 7"),
+        with("\"isSign\": false", "\"isSign\": 0"),
+        with("\"type\": 3", "\"type\": \"3\""),
+        with("\"type_1\": 6", "\"type_1\": 6.5"),
+        with("\"type\": 2", "\"tipe\": 2"),
+        with("\"type\": 2", "\"type\": 9"),      // no such reward
+        with("\"type_1\": 6", "\"type_1\": 2"),  // day 7's second reward is an item
+        DailySign::dataToString(key, DailySign::Week(6, signData{"day_1", false, 1, 0})),
+    };
+    for (const std::string& text : damaged) EXPECT_FALSE(DailySign::loadWeekData(text, key)) << text;
+}
+
+class SignTest : public HallTest {
+  protected:
+    void SetUp() override {
+        HallTest::SetUp();
+        LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
+    }
+    void TearDown() override {
+        state()->popupAnimation.reset();
+        HallTest::TearDown();
+    }
+
+    // The hall from its scene file at that moment, with `week` stored for it (if given), 0.6 s on:
+    // the sign-in has looked at today.
+    void openHall(int64_t at, std::optional<DailySign::Week> week = std::nullopt) {
+        clock().set(at);
+        if (week) store(*week);
+        hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
+        ASSERT_NE(hall, nullptr);
+        scene()->addChild(hall);
+        sign = dynamic_cast<DailySign*>(hall->getChildByName("signLayer"));
+        ASSERT_NE(sign, nullptr);
+        advance(0.6);
+    }
+    void store(const DailySign::Week& week) {
+        const std::string key = DailySign::getWeekKey(clock().nowSeconds());
+        writeSetting(TextSetting{key.c_str(), ""}, DailySign::dataToString(key, week));
+    }
+    std::optional<DailySign::Week> stored() const {
+        const std::string key = DailySign::getWeekKey(clock().nowSeconds());
+        return DailySign::loadWeekData(readSetting(TextSetting{key.c_str(), ""}), key);
+    }
+    void press(const std::string& selector) {
+        eng::Control* control = controlFor(sign, selector);
+        ASSERT_NE(control, nullptr) << selector;
+        const eng::Size& size = control->getContentSize();
+        tap(control->convertToWorldSpace({size.width / 2, size.height / 2}));
+    }
+    static bool shown(const eng::Node* node) { return node && node->isVisible(); }
+    eng::Node* icon(int n) const {
+        return sign->member("itemNodeP")->getChildren()[static_cast<size_t>(n - 1)];
+    }
+    eng::Node* cover(int n) const {
+        return sign->member("swallowNodeP")->getChildren()[static_cast<size_t>(n - 1)];
+    }
+    // Every reward has flown and the layer is gone with its blur and its dark board.
+    void expectAllLanded() {
+        EXPECT_EQ(hall->getChildByName("signLayer"), nullptr);
+        EXPECT_EQ(hall->getChildByName("spriteBlur"), nullptr);
+        EXPECT_EQ(hall->getChildByName("signDark"), nullptr);
+        EXPECT_FALSE(GameState::inputLocked());
+    }
+    static std::string picture(eng::Node* node) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(node);
+        if (!sprite || !sprite->getTexture()) return "";
+        const std::string& path = sprite->getTexture()->getPath();
+        return path.substr(path.find_last_of('/') + 1);
+    }
+
+    GameHallLayer* hall = nullptr;
+    DailySign* sign = nullptr;
+};
+
+constexpr float kUntilLanded = 6;  // from a claim: the box opens, the rewards come forward and land
+
+TEST_F(SignTest, AWednesdayFirstLaunchOffersWednesdaysBoxAndStoresTheWeekWhenClaimed) {
+    clock().set(utc(2026, 12, 23));
+    hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
+    scene()->addChild(hall);
+    sign = dynamic_cast<DailySign*>(hall->getChildByName("signLayer"));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_TRUE(state()->signLayerShowing);
+    advance(0.45);
+    EXPECT_FALSE(sign->isVisible());
+    EXPECT_FALSE(GameState::inputLocked());
+    advance(0.1);
+    EXPECT_TRUE(sign->isVisible());
+    EXPECT_TRUE(GameState::inputLocked());
+    EXPECT_NE(hall->getChildByName("spriteBlur"), nullptr);
+    EXPECT_EQ(sign->getToday(), 3);
+    for (int day = 1; day <= 7; ++day) {
+        EXPECT_TRUE(shown(cover(day))) << day;
+        EXPECT_FALSE(shown(icon(day))) << day;
+    }
+    EXPECT_FALSE(stored()) << "a new week is stored only when claimed";
+
+    // The first time ever, a hand points at the button 3 s after the box shows.
+    EXPECT_EQ(hall->getChildByName("hand"), nullptr);
+    advance(3);
+    ASSERT_NE(hall->getChildByName("hand"), nullptr);
+    EXPECT_TRUE(readSetting(SettingsKeys::showedHand));
+    const DailySign::Week offered = sign->week();
+
+    press("okBtn");
+    advance(0.1);  // the button springs back first
+    EXPECT_FALSE(GameState::inputLocked());
+    EXPECT_FALSE(state()->signLayerShowing);
+    EXPECT_EQ(hall->getChildByName("hand"), nullptr);
+    std::optional<DailySign::Week> week = stored();
+    ASSERT_TRUE(week);
+    DailySign::Week expected = offered;
+    expected[2].isSign = true;  // Monday and Tuesday stay covered, never to be taken
+    EXPECT_EQ(*week, expected);
+    EXPECT_TRUE(shown(icon(3)));
+
+    advance(kUntilLanded);
+    expectAllLanded();
+    const int kind = offered[2].type;
+    if (kind >= 4) {
+        EXPECT_EQ(state()->itemCounts[kind - 4], 1) << kind;
+    } else {
+        EXPECT_EQ(state()->duckPercent, std::stoi(DailySign::getAddPercent(kind))) << kind;
+    }
+}
+
+TEST_F(SignTest, OkCloseAndTenSecondsEachGrantOnceAndAgainDoesNothing) {
+    // Thursday's box holds the +50 boost; Monday's reward was taken.
+    const DailySign::Week week = weekOf({4, 6, 1, 2, 3, 5, 1}, 4, {1});
+    struct Case {
+        const char* how;
+        float after;  // seconds the box waits before the claim
+    } cases[] = {{"okBtn", 1}, {"xBtn", 1}, {"", 9.85f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how[0] ? c.how : "10 s");
+        writeSetting(SettingsKeys::showedHand, true);
+        openHall(utc(2026, 12, 24), week);
+        EXPECT_FALSE(shown(cover(1)));
+        EXPECT_TRUE(shown(icon(1)));
+        EXPECT_TRUE(shown(cover(4)));
+        advance(c.after);
+        EXPECT_TRUE(sign->canClaim());
+        if (c.how[0]) press(c.how);
+        advance(0.2);
+        EXPECT_FALSE(sign->canClaim());
+        EXPECT_FALSE(GameState::inputLocked());
+        EXPECT_TRUE((*stored())[3].isSign);
+        // Any later press, and the timer, change nothing.
+        press("okBtn");
+        press("xBtn");
+        advance(kUntilLanded + 10);
+        expectAllLanded();
+        EXPECT_EQ(state()->duckPercent, 50);
+        EXPECT_EQ(*stored(), weekOf({4, 6, 1, 2, 3, 5, 1}, 4, {1, 4}));
+        EXPECT_EQ(hall->getChildByName("hand"), nullptr) << "no hand once shown";
+        scene()->removeAllChildren();
+        resetState();
+    }
+}
+
+TEST_F(SignTest, DaySevenGrantsABoostAndAnItemAndShowsKindZeroAsKindOne) {
+    openHall(utc(2026, 12, 27), weekOf({1, 1, 1, 1, 1, 1, 0}, 5));
+    EXPECT_EQ(picture(icon(7)), "r_daoju1.png");
+    EXPECT_EQ(picture(icon(7)->getChildByName("percent")), "r_daoju3.png") << "kind 1's +20";
+    EXPECT_EQ(picture(icon(8)), "r_daoju9.png");
+    EXPECT_EQ(icon(8)->getChildByName("percent"), nullptr);
+    EXPECT_FALSE(shown(icon(8)));
+    press("okBtn");
+    advance(0.1);
+    EXPECT_TRUE(shown(icon(8)));
+    advance(kUntilLanded);
+    expectAllLanded();
+    EXPECT_EQ(state()->duckPercent, 20);
+    EXPECT_EQ(state()->itemCounts[1], 1);
+    EXPECT_EQ(readSetting(SettingsKeys::itemNum[1]), 1);
+}
+
+TEST_F(SignTest, AnItemRewardCountsAtOnceAndIsStoredWhenTheBarRefreshes) {
+    writeSetting(SettingsKeys::itemNum[1], 2);
+    openHall(utc(2026, 12, 22), weekOf({3, 5, 3, 3, 3, 3, 0}, 4));
+    EXPECT_EQ(state()->itemCounts[1], 2);
+    press("okBtn");
+    advance(0.1);
+    // The box opens (2.74 s) and the bomb comes forward (0.7 s) before it is counted.
+    advance(3.2);
+    EXPECT_EQ(state()->itemCounts[1], 2);
+    advance(0.3);
+    EXPECT_EQ(state()->itemCounts[1], 3);
+    EXPECT_EQ(readSetting(SettingsKeys::itemNum[1]), 2);
+    advance(1.5);  // its flight to the bar
+    EXPECT_EQ(readSetting(SettingsKeys::itemNum[1]), 3);
+    EXPECT_EQ(state()->duckPercent, 0);
+    expectAllLanded();
+}
+
+TEST_F(SignTest, ASecondStartOnTheSameDayStaysShutAndLetsTheCalendarOpen) {
+    writeSetting(SettingsKeys::isPopTaskLayer, false);
+    openHall(utc(2026, 12, 24), weekOf({1, 2, 3, 4, 5, 6, 0}, 4, {4}));
+    EXPECT_FALSE(sign->isVisible());
+    EXPECT_FALSE(state()->signLayerShowing) << "nothing for the duck's guide to wait for";
+    EXPECT_TRUE(state()->taskAutoOpenReady);
+    advance(0.2);
+    ASSERT_TRUE(hall->taskLayer);
+    EXPECT_TRUE(hall->taskLayer->opened());
+    // Neither a hall event nor a new game opens a second one.
+    dispatch("addSign");
+    size_t signs = 0;
+    for (const eng::Node* child : hall->getChildren()) signs += child->getName() == "signLayer";
+    EXPECT_EQ(signs, 1u);
+}
+
+TEST_F(SignTest, AnUnreadableStoredWeekOffersTodaysRewardAgain) {
+    const std::string damaged[] = {"{not json", R"({"signArry2026/52": []})",
+                                   R"({"signArry2026/52": [1, 2, 3, 4, 5, 6, 7]})"};
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text);
+        clock().set(utc(2026, 12, 29));
+        writeSetting(TextSetting{"signArry2026/52", ""}, text);
+        openHall(utc(2026, 12, 29));
+        EXPECT_TRUE(sign->isVisible());
+        press("okBtn");
+        advance(0.1);
+        const std::optional<DailySign::Week> week = stored();
+        ASSERT_TRUE(week) << "the new week replaces the damaged one";
+        EXPECT_TRUE((*week)[1].isSign);
+        advance(kUntilLanded);
+        expectAllLanded();
+        scene()->removeAllChildren();
+        resetState();
+    }
+}
+
+TEST_F(SignTest, OpeningIsRefusedWhileAPopupHoldsInput) {
+    openHall(utc(2026, 12, 24), weekOf({1, 2, 3, 4, 5, 6, 0}, 4, {4}));
+    hall->removeChildByName("signLayer");
+    state()->signLayerShowing = false;
+    {
+        InputHolds::Hold popup = InputHolds::getInstance()->take("another popup");
+        dispatch("addSign");
+        EXPECT_EQ(hall->getChildByName("signLayer"), nullptr);
+        EXPECT_FALSE(state()->signLayerShowing);
+    }
+    dispatch("addSign");
+    EXPECT_NE(hall->getChildByName("signLayer"), nullptr);
+    EXPECT_TRUE(state()->signLayerShowing);
+}
+
+}  // namespace
