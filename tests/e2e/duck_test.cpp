@@ -10,6 +10,7 @@
 
 #include "support/Files.h"
 #include "support/RunBinary.h"
+#include "support/SignIn.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ TEST(DuckByScript, ASavedFullMeterBringsTheDuckWhoseTapOpensThePicker) {
     const fs::path data = temp.path() / "data";
     fs::create_directories(data);
     std::ofstream(data / "settings.json")
-        << R"({"wanguo": true, "newOneDuck": true, "DiceInfo": "{\"Score\": 300, \"Top\": 2, \"Down\": 0,)"
+        << "{" + seenToday(1700000000) + R"("wanguo": true, "newOneDuck": true, "DiceInfo": "{\"Score\": 300, \"Top\": 2, \"Down\": 0,)"
            R"( \"DuckPercent\": 100.0, \"DiceArray\": []}"})";
     const fs::path waiting = temp.path() / "waiting.json", open = temp.path() / "open.json",
                    dealt = temp.path() / "dealt.json";
