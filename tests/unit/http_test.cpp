@@ -210,7 +210,8 @@ TEST_F(HttpTest, ResultsWaitForTheMainThreadQueue) {
             ++calls;
         });
     }
-    EXPECT_EQ(queue().inFlight(), 3);
+    // A quick worker may already have posted a result, but none has run: only a frame runs them.
+    EXPECT_EQ(calls, 0);
     waitUntilPosted();
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(queue().pending(), 3u);
