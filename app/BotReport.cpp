@@ -326,6 +326,12 @@ const std::vector<Measures>& measures() {
         {"magicBoxes", "magic boxes", [](const BotGame& g) { return static_cast<double>(g.magicBoxes); }},
         {"continuesTaken", "continues taken",
          [](const BotGame& g) { return static_cast<double>(g.continuesTaken); }},
+        {"itemsUsed", "items used",
+         [](const BotGame& g) {
+             return static_cast<double>(g.itemsUsed[0] + g.itemsUsed[1] + g.itemsUsed[2]);
+         }},
+        {"duckRewards", "duck rewards used",
+         [](const BotGame& g) { return static_cast<double>(g.duckRewards); }},
     };
     return all;
 }
