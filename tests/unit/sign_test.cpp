@@ -14,6 +14,14 @@
 
 namespace {
 
+eng::Node* findNamed(eng::Node* node, const std::string& name) {
+    for (eng::Node* child : node->getChildren()) {
+        if (child->getName() == name) return child;
+        if (eng::Node* found = findNamed(child, name)) return found;
+    }
+    return nullptr;
+}
+
 int64_t utc(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
     std::tm t{};
     t.tm_year = year - 1900;
@@ -255,11 +263,15 @@ TEST_F(SignTest, DaySevenGrantsABoostAndAnItemAndShowsKindZeroAsKindOne) {
     EXPECT_EQ(picture(icon(8)), "r_daoju9.png");
     EXPECT_EQ(icon(8)->getChildByName("percent"), nullptr);
     EXPECT_FALSE(shown(icon(8)));
+    eng::Node* duckIcon = findNamed(hall, "duckIcon");
+    ASSERT_NE(duckIcon, nullptr);
+    const size_t hops = duckIcon->getNumberOfRunningActions();
     press("okBtn");
     advance(0.1);
     EXPECT_TRUE(shown(icon(8)));
     advance(kUntilLanded);
     expectAllLanded();
+    EXPECT_EQ(duckIcon->getNumberOfRunningActions(), hops + 1) << "the duck icon hops as the boost arrives";
     EXPECT_EQ(state()->duckPercent, 20);
     EXPECT_EQ(state()->itemCounts[1], 1);
     EXPECT_EQ(readSetting(SettingsKeys::itemNum[1]), 1);
