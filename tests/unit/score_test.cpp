@@ -208,6 +208,7 @@ TEST_F(ScoreTest, FillEventRaisesTheMeterInTenStepsCappedAtFull) {
     EXPECT_EQ(state()->duckPercent, 100);
     EXPECT_FALSE(hall->isScheduled("percent1"));
     EXPECT_EQ(meter(hall), 100);
+    EXPECT_EQ(hall->getChildByName("DuckAlive"), nullptr) << "the duck waits for the next score step";
 
     // An amount below ten moves nothing: each step is a tenth, in whole points.
     state()->duckPercent = 20;
