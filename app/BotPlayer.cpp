@@ -28,10 +28,10 @@ constexpr int kStoredGameEvery = 20;  // moves between two checks of the stored 
 constexpr int kDieCoinWorth = 10;     // what a merged coin die pays
 constexpr int kFirstItem = 100, kMagicBoxReward = 101, kFirstOwnedItem = 103;
 
-// The buttons that answer the popups, the one on top first: the rating prompt's close, the
-// magic-box help's, the coin offer's and the item shop's close, the continue offer's video, the end
-// screen's restart. The shop is first asked to sell (below).
-constexpr const char* kAnswers[] = {"closeitemchoose", "xbtn", "jili", "Restart1"};
+// The buttons that answer the popups, the one on top first: the sign-in's OK (taking the day's gift),
+// the rating prompt's close, the magic-box help's, the coin offer's and the item shop's close, the
+// continue offer's video, the end screen's restart. The shop is first asked to sell (below).
+constexpr const char* kAnswers[] = {"okBtn", "closeitemchoose", "xbtn", "jili", "Restart1"};
 constexpr const char* kShop = "tipLayer";
 constexpr const char* kBuy = "ybtn";
 // With this few free stations an item is worth more than a piece: the bomb first, then the arm,
