@@ -1,7 +1,6 @@
 // The weekly sign-in: the week's key in UTC, the stored week and what cannot be read of it, and the
 // layer over the hall built from its scene file: the first visit of a day, the three ways to claim,
 // day 7's two rewards, an item reward reaching the bar, a second start on the same day and refusals.
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -11,6 +10,8 @@
 #include "Classes/SettingsKeys.h"
 #include "engine/nodes/Texture2D.h"
 #include "hall_fixture.h"
+#include "support/Dates.h"
+#include "support/Text.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ eng::Node* findNamed(eng::Node* node, const std::string& name) {
         if (eng::Node* found = findNamed(child, name)) return found;
     }
     return nullptr;
-}
-
-int64_t utc(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<int64_t>(timegm(&t));
 }
 
 // A week of known rewards, none taken; `taken` marks days 1..7.
@@ -87,9 +77,7 @@ TEST(SignStoredWeek, NewWeeksReadBackAsThemselvesAndDamagedOnesAsNone) {
         << good;
 
     auto with = [&good](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
+        return replacedOnce(good, from, to);
     };
     const std::string damaged[] = {
         "",

@@ -8,6 +8,7 @@
 #include "engine/platform/Random.h"
 #include "support/Dates.h"
 #include "support/EngineTest.h"
+#include "support/Text.h"
 
 namespace {
 
@@ -151,9 +152,7 @@ TEST(TaskCalendarJson, WritesTheStoredFormatAndReadsItBack) {
 TEST(TaskCalendarJson, DamagedTextReadsAsNoDays) {
     const std::string good = TaskCalendar::turnData({DayTaskData{TaskCalendar::getTaskData()}});
     auto replaced = [&good](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
+        return replacedOnce(good, from, to);
     };
     const std::string damaged[] = {
         "",
