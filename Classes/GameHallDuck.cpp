@@ -58,6 +58,10 @@ void GameHallLayer::duckFullCall() {
     const eng::Vec2 to = convertToNodeSpace(worldOf(place));
     const eng::Vec2 bend = convertToNodeSpace(worldOf(board)) + kFlightBend;
     eng::Sprite* duck = eng::Sprite::create("d_pig_play1.png");
+    if (!duck) {
+        LOG_WARN("hall: no duck picture; the duck cannot come");
+        return;
+    }
     duck->setName("DuckAlive");
     duck->setPosition(from);
     addChild(duck, kDuckZ);
@@ -82,10 +86,7 @@ void GameHallLayer::duckFullCall() {
     auto* listener = eng::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this, duck](eng::Touch* touch, eng::Event*) {
-        const eng::Vec2 local = duck->convertToNodeSpace(touch->getLocation());
-        const eng::Size& size = duck->getContentSize();
-        if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
-        return tapDuck();
+        return isOn(duck, touch->getLocation()) && tapDuck();
     };
     eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, duck);
 }

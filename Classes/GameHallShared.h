@@ -40,6 +40,13 @@ inline eng::Vec2 worldOf(const eng::Node* node) {
                              : node->getPosition();
 }
 
+// Whether a point of the world lies on the node's own rectangle (its content size).
+inline bool isOn(const eng::Node* node, const eng::Vec2& world) {
+    const eng::Vec2 local = node->convertToNodeSpace(world);
+    const eng::Size& size = node->getContentSize();
+    return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
+}
+
 inline bool hasCoin(const eng::Node* die) {
     return die && die->getChildByName("hasCoin") != nullptr;
 }

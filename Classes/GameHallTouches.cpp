@@ -13,9 +13,7 @@ using namespace gamehall;
 
 bool GameHallLayer::onPieceTouchBegan(eng::Touch* touch, DiceShape* piece) {
     if (GameState::inputLocked()) return false;
-    const eng::Vec2 local = piece->convertToNodeSpace(touch->getLocation());
-    const eng::Size& size = piece->getContentSize();
-    if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
+    if (!isOn(piece, touch->getLocation())) return false;
     dragHold_ = InputHolds::getInstance()->take("drag");
     // Taken again on its way back: it stays with the finger instead of landing in the tray mid-drag.
     piece->stopActionByTag(kBackToTrayTag);
