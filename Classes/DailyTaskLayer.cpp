@@ -1,5 +1,7 @@
 #include "Classes/DailyTaskLayer.h"
 
+#include <utility>
+
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
@@ -229,12 +231,16 @@ void DailyTaskLayer::onDayTapped(int day) {
 
 // ---------------------------------------------------------------- the panel
 
-OneTaskData* DailyTaskLayer::selectedTasks() {
+const OneTaskData* DailyTaskLayer::shownTasks() const {
     const int month = shownMonthIndex();
     if (month < 0 || month >= static_cast<int>(calendar.months.size())) return nullptr;
-    std::vector<DayTaskData>& days = calendar.months[static_cast<size_t>(month)];
+    const std::vector<DayTaskData>& days = calendar.months[static_cast<size_t>(month)];
     if (selectedDay < 1 || selectedDay > static_cast<int>(days.size())) return nullptr;
     return &days[static_cast<size_t>(selectedDay - 1)].tasks;
+}
+
+OneTaskData* DailyTaskLayer::selectedTasks() {
+    return const_cast<OneTaskData*>(std::as_const(*this).shownTasks());
 }
 
 void DailyTaskLayer::reFreshPropUI() {

@@ -79,6 +79,8 @@ class DailyTaskLayer : public eng::Layer,
     int shownMonthIndex() const { return monthOffset - 1; }
     int shownMonth() const { return calendar.month - monthOffset + 1; }
     eng::Button* dayButton(int day) const;
+    // The selected day's tasks in the shown month, or null when that month is not loaded.
+    const OneTaskData* shownTasks() const;
 
     TaskCalendar calendar;
     int monthOffset = 1;  // 1 the current month, up to 4

@@ -15,6 +15,14 @@ std::string tagList(const std::set<int>& tags) {
     return "{" + text + "}";
 }
 
+using Die = std::tuple<int, int, bool>;  // station, value, coin
+
+std::set<Die> diceOf(const BotView& view) {
+    std::set<Die> dice;
+    for (const BotView::Die& die : view.board) dice.insert({die.tag, die.value, die.coin});
+    return dice;
+}
+
 }  // namespace
 
 std::optional<std::string> BotChecks::observe(const BotView& view, double now) {
@@ -51,9 +59,8 @@ std::optional<std::string> BotChecks::boardMatchesStations(const BotView& view) 
 
 std::optional<std::string> BotChecks::storedGameMatches(const BotView& view, const std::string& stored) {
     const SaveRecord record = SaveRecord::read(stored);
-    using Die = std::tuple<int, int, bool>;
-    std::set<Die> live, saved;
-    for (const BotView::Die& die : view.board) live.insert({die.tag, die.value, die.coin});
+    const std::set<Die> live = diceOf(view);
+    std::set<Die> saved;
     for (const SaveRecord::Dice& die : record.dice) saved.insert({die.tag, die.value, die.hasCoin});
     if (live != saved)
         return "the stored game holds " + std::to_string(saved.size()) + " dice, the board " +
@@ -66,6 +73,16 @@ std::optional<std::string> BotChecks::storedGameMatches(const BotView& view, con
         return "the stored tray piece is (" + std::to_string(record.top.value_or(0)) + ", " +
                std::to_string(record.down.value_or(0)) + "), the live one (" + std::to_string(top) + ", " +
                std::to_string(down) + ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> BotChecks::sameGame(const BotView& before, const BotView& after) {
+    if (diceOf(before) != diceOf(after))
+        return "the normal game came back from the task with " + std::to_string(after.board.size()) +
+               " dice, it had " + std::to_string(before.board.size()) + " (or they differ)";
+    if (before.score != after.score)
+        return "the normal game came back from the task with the score " + std::to_string(after.score) +
+               ", it had " + std::to_string(before.score);
     return std::nullopt;
 }
 

@@ -20,6 +20,8 @@ class BotChecks {
     void coinsSpent() {
         if (last_) last_->coins = 0;
     }
+    // A screen or an effect of the game's own holds the input now (a task's start or end).
+    void effectRunning() { heldSince_.reset(); }
     // `now` is the game time of the look, in seconds since the launch.
     std::optional<std::string> observe(const BotView& view, double now);
     // Taken when the game is settled and a move is due: the board's dice lie exactly on the occupied
@@ -28,6 +30,9 @@ class BotChecks {
     // After the app went to the background: the stored game (the "DiceInfo" text) holds the live
     // board, score and tray piece.
     static std::optional<std::string> storedGameMatches(const BotView& view, const std::string& stored);
+
+    // After a task: the normal game is back as it was when the task began (its dice and score).
+    static std::optional<std::string> sameGame(const BotView& before, const BotView& after);
 
   private:
     std::optional<BotView> last_;

@@ -88,6 +88,23 @@ std::string BotGame::toJson() const {
     w.Int(duckRewards);
     w.Key("modelMisses");
     w.Int(modelMisses);
+    if (task) {
+        w.Key("task");
+        w.StartObject();
+        w.Key("day");
+        w.String(task->day.c_str());
+        w.Key("number");
+        w.Int(task->number);
+        w.Key("goal");
+        w.Int(task->goal);
+        w.Key("values");
+        w.StartArray();
+        for (int value : task->values) w.Int(value);
+        w.EndArray();
+        w.Key("won");
+        w.Bool(task->won);
+        w.EndObject();
+    }
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }
@@ -125,6 +142,17 @@ std::optional<BotGame> BotGame::fromJson(const std::string& line) {
     }
     game.duckRewards = intOf(doc, "duckRewards");
     game.modelMisses = intOf(doc, "modelMisses");
+    if (const rapidjson::Value* task = objectOf(doc, "task")) {
+        BotGame::Task t;
+        if (task->HasMember("day") && (*task)["day"].IsString()) t.day = (*task)["day"].GetString();
+        t.number = intOf(*task, "number");
+        t.goal = intOf(*task, "goal");
+        if (task->HasMember("values") && (*task)["values"].IsArray())
+            for (rapidjson::SizeType i = 0; i < (*task)["values"].Size() && i < t.values.size(); ++i)
+                if ((*task)["values"][i].IsInt()) t.values[i] = (*task)["values"][i].GetInt();
+        t.won = task->HasMember("won") && (*task)["won"].IsBool() && (*task)["won"].GetBool();
+        game.task = t;
+    }
     return game;
 }
 

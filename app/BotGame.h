@@ -26,6 +26,15 @@ struct BotGame {
     std::array<int, 3> itemsUsed{};  // arm, bomb, missile
     int duckRewards = 0;
     int modelMisses = 0;  // moves whose board the rules' model did not foresee
+    // A task level played from the calendar while game `index` waited; kept apart from normal games.
+    struct Task {
+        std::string day;  // the calendar day, "YYYY-MM-DD"
+        int number = 0;   // 1..3 in its day
+        int goal = 0;     // goal dice asked for each goal value
+        std::array<int, 2> values{};
+        bool won = false;
+    };
+    std::optional<Task> task;
 
     int coinsEarned() const { return coinsDice + coinsChains + coinsEnd; }
     // One line of JSON, and back; null for text that is not such a line.

@@ -116,6 +116,12 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
         }
         // From the end screen on, the next game's score starts again from 0.
         if (ended_) watch_.newGame();
+        // Between the normal game and a task the boards are swapped under a dissolve and the task's
+        // screens: the scores change hands and the game holds the input itself.
+        if (taskPhase_ == TaskPhase::Starting || taskPhase_ == TaskPhase::Ended) {
+            watch_.newGame();
+            watch_.effectRunning();
+        }
         if (plan_.check) {
             ++checks_;
             if (std::optional<std::string> broken = watch_.observe(view, now())) {
@@ -129,6 +135,12 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
             offerTaken = false;
         }
         offerUp = offer;
+        if (const TaskStep step = playTasks(view); step != TaskStep::None) {
+            if (step == TaskStep::Acted) lastProgress_ = now();
+            if (failure_ || stuck()) break;
+            continue;
+        }
+        if (failure_) break;
         if (ready(view)) {
             if (ended_) {
                 finishGame(view);
@@ -141,7 +153,10 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
                     fail("board-matches-stations", *broken);
                     break;
                 }
-                if (game_.moves % kStoredGameEvery == kStoredGameEvery - 1) checkStoredGame(view);
+                // A task's first move shows whether the task left the stored normal game alone.
+                if (game_.moves % kStoredGameEvery == kStoredGameEvery - 1 ||
+                    (game_.task && game_.moves == 0))
+                    checkStoredGame(view);
                 if (failure_) break;
             }
             if (callDuck(view)) {
@@ -187,13 +202,16 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
             wait(kPopupPause);
             continue;
         }
-        if (now() - lastProgress_ > kStuckLimit) {
-            fail("stuck", "nothing to play and no popup answers for " + std::to_string(kStuckLimit) + " s");
-            break;
-        }
+        if (stuck()) break;
         wait(kPoll);
     }
     return failure_;
+}
+
+bool BotPlayer::stuck() {
+    if (now() - lastProgress_ <= kStuckLimit) return false;
+    fail("stuck", "nothing to play and no popup answers for " + std::to_string(kStuckLimit) + " s");
+    return true;
 }
 
 bool BotPlayer::answerPopup(const BotView& view) {
@@ -228,7 +246,8 @@ bool BotPlayer::takeDuckReward(const BotView& view) {
 }
 
 bool BotPlayer::armItem(const BotView& view) {
-    if (!policy_->usesItems() || view.tray->kind >= kFirstItem || view.tutorialStep >= 0 ||
+    // A task is played without the item bar.
+    if (!policy_->usesItems() || view.tray->kind >= kFirstItem || view.tutorialStep >= 0 || view.task ||
         static_cast<int>(legalMoves(view).size()) == 0)
         return false;
     if (freeStations(view) > kCrowded) return false;
@@ -352,12 +371,15 @@ void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& ou
 }
 
 void BotPlayer::checkStoredGame(const BotView& view) {
-    // Nothing is stored during the lesson or a task, nor for a piece from the item bar or the duck.
-    if (view.tutorialStep >= 0 || view.gameModel != 0 || !view.tray || view.tray->kind >= kFirstItem) return;
+    // Nothing is stored during the lesson, nor for a piece from the item bar or the duck; during a task
+    // the store keeps the normal game as it was when the task began.
+    if (view.tutorialStep >= 0 || !view.tray || view.tray->kind >= kFirstItem) return;
+    if (view.gameModel != 0 && !waiting_) return;
+    const BotView& expected = view.gameModel != 0 ? waiting_->view : view;
     run("background");
     const std::string stored = readSetting(SettingsKeys::DiceInfo);
     run("foreground");
-    if (std::optional<std::string> broken = BotChecks::storedGameMatches(view, stored))
+    if (std::optional<std::string> broken = BotChecks::storedGameMatches(expected, stored))
         fail("stored-game", *broken);
 }
 

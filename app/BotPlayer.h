@@ -75,6 +75,40 @@ class BotPlayer {
     void fail(const std::string& check, const std::string& detail);
     void startGame(const BotView& view);
     void finishGame(const BotView& view);
+    // Nothing could be played and no popup answered for too long: the run fails.
+    bool stuck();
+
+    // ------------ task levels (BotPlayerTasks.cpp)
+    enum class TaskStep {
+        None,    // nothing for the tasks now: the normal course goes on
+        Acted,   // a touch was made
+        Waiting  // a task screen runs by itself; the bot waited a moment
+    };
+    // Opens the calendar once a day and plays today's tasks in turn, answers the task's screens and
+    // takes the bot back to the waiting normal game.
+    TaskStep playTasks(const BotView& view);
+    // The calendar shows today with a task left to play, and today's tasks are not done yet.
+    bool tasksWanted(const BotView& view) const;
+    // Presses the task's button: Acted once the task is on its way, Waiting while the button cannot
+    // be reached yet, None when the press started nothing.
+    TaskStep startTask(const BotView& view, int number);
+    void endTask(const BotView& view, bool won);
+    // The task's record is complete; the normal game it interrupted goes on.
+    void finishTask(const BotView& view);
+    void resumeNormalGame();
+
+    enum class TaskPhase { None, Starting, Playing, Ended };
+    // The normal game that waits while a task is played, and what it looked like when the task began.
+    struct Waiting {
+        BotGame game;
+        int coinsAtStart = 0, dieCoins = 0;
+        bool shopVisited = false;
+        BotView view;
+    };
+    TaskPhase taskPhase_ = TaskPhase::None;
+    std::optional<Waiting> waiting_;
+    int tasksDoneDay_ = 0;  // the calendar day (yyyymmdd) whose tasks have been played
+    double taskStart_ = 0;
 
     Plan plan_;
     std::vector<std::unique_ptr<BotPolicy>> policies_;

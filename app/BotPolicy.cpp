@@ -66,9 +66,11 @@ class RandomPolicy : public BotPolicy {
     }
 };
 
-// The move that scores most now, then the one with most merges.
+// The move that brings most of a task's goal dice, then the one that scores most now, then the one
+// with most merges.
 class GreedyPolicy : public BotPolicy {
   public:
+    static constexpr double kGoalFirst = 1e6;
     BotMove choose(const BotView& view, const std::vector<BotMove>& moves, std::mt19937& rng) const override {
         const BoardModel board = view.model();
         return best(moves, rng, [&](const BotMove& move) {
@@ -76,7 +78,9 @@ class GreedyPolicy : public BotPolicy {
                 return static_cast<double>(itemReach(board, view.tray->kind, move.tag));
             BoardModel after;
             const BoardModel::Outcome outcome = playOut(view, move, after);
-            return outcome.points * 100.0 + static_cast<double>(outcome.merges.size());
+            // In a task its goal comes before the score.
+            return goalDice(view, outcome) * kGoalFirst + outcome.points * 100.0 +
+                   static_cast<double>(outcome.merges.size());
         });
     }
 };
@@ -101,7 +105,7 @@ class LookaheadPolicy : public BotPolicy {
         for (const BotMove& move : moves) {
             Scored s{move, {}, 0};
             const BoardModel::Outcome outcome = playOut(view, move, s.after);
-            s.now = outcome.points + evaluate(s.after);
+            s.now = outcome.points + kGoalDie * goalDice(view, outcome) + evaluate(s.after);
             scored.push_back(std::move(s));
         }
         std::stable_sort(scored.begin(), scored.end(),
@@ -123,6 +127,8 @@ class LookaheadPolicy : public BotPolicy {
     static constexpr size_t kCandidates = 6;
     static constexpr double kFuture = 0.9;
     static constexpr double kRoom = 6, kLoneRoom = 5, kWaitingPair = 2, kFull = 1000;
+    // A task's goal die is worth more than the room of a few stations: the task is won by them.
+    static constexpr double kGoalDie = 20;
 
     static int maxValue(const BoardModel& board) {
         int highest = 0;
@@ -194,6 +200,19 @@ BoardModel::Outcome playOut(const BotView& view, const BotMove& move, BoardModel
                                tray.down);
     if (tray.kind >= kFirstItem && tray.kind != 101) return {};
     return after.placeSingle(move.tag, tray.top);
+}
+
+int goalDice(const BotView& view, const BoardModel::Outcome& outcome) {
+    if (!view.task) return 0;
+    BotView::Task task = *view.task;
+    int brought = 0;
+    for (const BoardModel::Merge& merge : outcome.merges) {
+        const int taken = std::min(merge.size, task.wanted(merge.value));
+        brought += taken;
+        for (size_t i = 0; i < task.values.size(); ++i)
+            if (task.values[i] + 1 == merge.value) task.collected[i] += taken;
+    }
+    return brought;
 }
 
 int duckChoice(const BotView& view) {

@@ -23,6 +23,9 @@ std::vector<BotMove> legalMoves(const BotView& view);
 // An item piece changes nothing here (its effect is the item's own).
 BoardModel::Outcome playOut(const BotView& view, const BotMove& move, BoardModel& after);
 
+// In task play, the goal dice the merges of `outcome` bring in (none outside task play).
+int goalDice(const BotView& view, const BoardModel::Outcome& outcome);
+
 // The duck's reward that does most on the view's board, numbered as its picker lists them: 1 the
 // column breaker, 2 the magic box (chosen when it merges where it lands), 3 the row breaker.
 int duckChoice(const BotView& view);

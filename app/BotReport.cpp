@@ -353,6 +353,73 @@ std::string summaryJson(const std::vector<Series>& series) {
     return out.str();
 }
 
+// ---------------------------------------------------------------- task levels
+
+// Task games apart from the normal ones: the report counts them on their own.
+std::pair<std::vector<BotGame>, std::vector<BotGame>> splitTasks(const std::vector<BotGame>& games) {
+    std::vector<BotGame> normal, tasks;
+    for (const BotGame& game : games) (game.task ? tasks : normal).push_back(game);
+    return {normal, tasks};
+}
+
+// The tasks of one kind (task number 1..3 in its day, or 0 for all of them) and what came of them.
+struct TaskCount {
+    int played = 0, won = 0;
+    std::vector<double> moves;  // sorted
+};
+
+TaskCount countTasks(const std::vector<BotGame>& tasks, int number) {
+    TaskCount count;
+    for (const BotGame& game : tasks) {
+        if (number != 0 && game.task->number != number) continue;
+        ++count.played;
+        count.won += game.task->won;
+        count.moves.push_back(game.moves);
+    }
+    std::sort(count.moves.begin(), count.moves.end());
+    return count;
+}
+
+constexpr int kTaskNumbers = 3;
+
+std::string tasksJson(const std::vector<BotGame>& tasks) {
+    std::ostringstream out;
+    const auto counts = [&](const TaskCount& c) {
+        out << "\"played\": " << c.played << ", \"won\": " << c.won << ", \"lost\": " << c.played - c.won
+            << ", \"moves\": {\"mean\": " << mean(c.moves) << ", \"median\": " << quantile(c.moves, 0.5)
+            << ", \"p90\": " << quantile(c.moves, 0.9) << "}";
+    };
+    out << "{";
+    counts(countTasks(tasks, 0));
+    out << ",\n        \"byNumber\": {";
+    for (int number = 1; number <= kTaskNumbers; ++number) {
+        out << (number > 1 ? ", " : "") << "\"" << number << "\": {";
+        counts(countTasks(tasks, number));
+        out << "}";
+    }
+    out << "},\n        \"games\": [";
+    for (size_t i = 0; i < tasks.size(); ++i) out << (i ? "," : "") << "\n            " << tasks[i].toJson();
+    out << "\n        ]\n    }";
+    return out.str();
+}
+
+std::string tasksHtml(const std::vector<BotGame>& tasks) {
+    std::ostringstream out;
+    out << "<h2>Task levels</h2>\n<p>Played from the calendar while a normal game waited, and kept out of "
+           "the figures above. Moves per task: mean, with the median in brackets.</p>\n"
+           "<table><tr><th>task</th><th>played</th><th>won</th><th>lost</th><th>moves</th></tr>\n";
+    for (int number = 1; number <= kTaskNumbers + 1; ++number) {
+        const bool all = number > kTaskNumbers;
+        const TaskCount c = countTasks(tasks, all ? 0 : number);
+        out << "<tr><td>" << (all ? std::string("all") : std::to_string(number)) << "</td><td>" << c.played
+            << "</td><td>" << c.won << "</td><td>" << c.played - c.won << "</td><td>"
+            << Chart::number(mean(c.moves)) << " (" << Chart::number(quantile(c.moves, 0.5))
+            << ")</td></tr>\n";
+    }
+    out << "</table>\n";
+    return out.str();
+}
+
 struct Plot {
     const char* file;
     const char* caption;
@@ -367,7 +434,8 @@ constexpr Plot kPlots[] = {
      "whiskers to the 5th and 95th percentiles, the dot the mean)."},
 };
 
-std::string htmlOf(const std::vector<Series>& series, size_t games, uint32_t seed) {
+std::string htmlOf(const std::vector<Series>& series, size_t games, const std::vector<BotGame>& tasks,
+                   uint32_t seed) {
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Dice Jar balance report</title>\n"
            "<style>body{font-family:sans-serif;max-width:760px;margin:2em auto;color:#222}"
@@ -391,13 +459,15 @@ std::string htmlOf(const std::vector<Series>& series, size_t games, uint32_t see
     for (const Plot& plot : kPlots)
         out << "<img src=\"" << plot.file << "\" width=\"" << kWidth << "\" height=\"" << kHeight
             << "\" alt=\"" << plot.caption << "\">\n<p class=\"c\">" << plot.caption << "</p>\n";
+    out << tasksHtml(tasks);
     out << "<p>Every game is in report.json.</p>\n</body></html>\n";
     return out.str();
 }
 
 }  // namespace
 
-std::string summaryText(const std::vector<BotGame>& games, double seconds, int jobs) {
+std::string summaryText(const std::vector<BotGame>& all, double seconds, int jobs) {
+    const auto [games, tasks] = splitTasks(all);
     std::ostringstream out;
     out << "bot: " << games.size() << " games in " << Chart::number(seconds) << " s with " << jobs
         << (jobs == 1 ? " process\n" : " processes\n");
@@ -408,10 +478,16 @@ std::string summaryText(const std::vector<BotGame>& games, double seconds, int j
             << Chart::number(mean(score)) << " median " << Chart::number(quantile(score, 0.5))
             << ", moves mean " << Chart::number(mean(moves)) << "\n";
     }
+    if (!tasks.empty()) {
+        const TaskCount c = countTasks(tasks, 0);
+        out << "  tasks: " << c.played << " played, " << c.won << " won, moves mean "
+            << Chart::number(mean(c.moves)) << "\n";
+    }
     return out.str();
 }
 
-bool writeReport(const std::string& dir, const std::vector<BotGame>& games, uint32_t seed) {
+bool writeReport(const std::string& dir, const std::vector<BotGame>& all, uint32_t seed) {
+    const auto [games, tasks] = splitTasks(all);
     const fs::path folder(dir);
     const std::vector<Series> series = seriesOf(games);
     {
@@ -419,7 +495,7 @@ bool writeReport(const std::string& dir, const std::vector<BotGame>& games, uint
         json << "{\n    \"seed\": " << seed << ",\n    \"summary\": " << summaryJson(series)
              << ",\n    \"games\": [";
         for (size_t i = 0; i < games.size(); ++i) json << (i ? "," : "") << "\n        " << games[i].toJson();
-        json << "\n    ]\n}\n";
+        json << "\n    ],\n    \"tasks\": " << tasksJson(tasks) << "\n}\n";
         if (!json.flush()) return false;
     }
     const Measure score = measures()[0].measure;
@@ -430,7 +506,7 @@ bool writeReport(const std::string& dir, const std::vector<BotGame>& games, uint
         histogram(folder / "coins.png", "Coins per game", "coins earned", series, measures()[4].measure) &&
         boxes(folder / "policies.png", "Policies side by side", "score", series, score);
     std::ofstream html(folder / "report.html", std::ios::trunc);
-    html << htmlOf(series, games.size(), seed);
+    html << htmlOf(series, games.size(), tasks, seed);
     return ok && static_cast<bool>(html.flush());
 }
 

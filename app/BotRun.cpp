@@ -169,8 +169,9 @@ std::vector<BotGame> gamesOf(const std::vector<Player>& players) {
         for (std::string line; std::getline(in, line);)
             if (std::optional<BotGame> game = BotGame::fromJson(line)) games.push_back(*game);
     }
-    std::sort(games.begin(), games.end(),
-              [](const BotGame& a, const BotGame& b) { return a.index < b.index; });
+    // Task games carry the index of the normal game they were played in, and keep their place.
+    std::stable_sort(games.begin(), games.end(),
+                     [](const BotGame& a, const BotGame& b) { return a.index < b.index; });
     return games;
 }
 

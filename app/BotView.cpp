@@ -32,6 +32,15 @@ const rapidjson::Value* arrayOf(const rapidjson::Value& object, const char* key)
     return member != object.MemberEnd() && member->value.IsArray() ? &member->value : nullptr;
 }
 
+// A two-number array such as a task's goal values; zeros where it is missing.
+std::array<int, 2> pairOf(const rapidjson::Value& object, const char* key) {
+    std::array<int, 2> pair{};
+    if (const rapidjson::Value* a = arrayOf(object, key))
+        for (rapidjson::SizeType i = 0; i < a->Size() && i < pair.size(); ++i)
+            if ((*a)[i].IsInt()) pair[i] = (*a)[i].GetInt();
+    return pair;
+}
+
 }  // namespace
 
 std::optional<BotView> BotView::parse(const std::string& json) {
@@ -69,7 +78,44 @@ std::optional<BotView> BotView::parse(const std::string& json) {
             if (s.IsObject())
                 view.stations.push_back(
                     {intOf(s, "tag"), numberOf(s, "x"), numberOf(s, "y"), boolOf(s, "occupied")});
+    const auto task = doc.FindMember("task");
+    if (task != doc.MemberEnd() && task->value.IsObject()) {
+        Task t{intOf(task->value, "number"), intOf(task->value, "index"), intOf(task->value, "goal")};
+        t.values = pairOf(task->value, "values");
+        t.collected = pairOf(task->value, "collected");
+        view.task = t;
+    }
+    const auto calendar = doc.FindMember("calendar");
+    if (calendar != doc.MemberEnd() && calendar->value.IsObject()) {
+        const rapidjson::Value& c = calendar->value;
+        Calendar shown{boolOf(c, "open"),
+                       intOf(c, "year"),
+                       intOf(c, "month"),
+                       intOf(c, "today"),
+                       intOf(c, "shownMonth"),
+                       intOf(c, "selectedDay"),
+                       {}};
+        if (const rapidjson::Value* tasks = arrayOf(c, "tasks"))
+            for (const auto& one : tasks->GetArray())
+                if (one.IsObject())
+                    shown.tasks.push_back({intOf(one, "number"), intOf(one, "goal"), boolOf(one, "won"),
+                                           boolOf(one, "locked")});
+        view.calendar = shown;
+    }
     return view;
+}
+
+int BotView::Task::wanted(int mergedValue) const {
+    if (mergedValue <= 1) return 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != 0 && mergedValue == values[i] + 1) return std::max(0, goal - collected[i]);
+    return 0;
+}
+
+int BotView::Calendar::firstPlayable() const {
+    for (const CalendarTask& t : tasks)
+        if (!t.won && !t.locked) return t.number;
+    return 0;
 }
 
 BoardModel BotView::model() const {

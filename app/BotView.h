@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,26 @@ struct BotView {
         bool occupied = false;
     };
 
+    // The running task's goals, in task play.
+    struct Task {
+        int number = 0, index = 0, goal = 0;       // number 1..3 in its day; goal dice asked for each value
+        std::array<int, 2> values{}, collected{};  // second value 0: one goal
+        // Goal dice still wanted of dice merged at this value (a goal value g takes merged g + 1s).
+        int wanted(int mergedValue) const;
+    };
+    // The task calendar: today and the selected day's three tasks.
+    struct CalendarTask {
+        int number = 0, goal = 0;
+        bool won = false, locked = false;
+    };
+    struct Calendar {
+        bool open = false;
+        int year = 0, month = 0, today = 0, shownMonth = 0, selectedDay = 0;
+        std::vector<CalendarTask> tasks;
+        // The first task of the selected day that can be played (not won, not locked); 0 for none.
+        int firstPlayable() const;
+    };
+
     double time = 0;
     int score = 0, bestScore = 0, coins = 0;
     std::vector<int> items;
@@ -38,6 +59,8 @@ struct BotView {
     std::optional<Tray> tray;
     std::vector<std::string> popups;
     std::vector<Station> stations;
+    std::optional<Task> task;
+    std::optional<Calendar> calendar;
 
     // Null when the text is not a dump.
     static std::optional<BotView> parse(const std::string& json);

@@ -244,6 +244,54 @@ void writeTask(JsonWriter& w, const GameState& state) {
     w.EndObject();
 }
 
+// The task calendar as the player sees it when it opens: today, the shown month, the selected day
+// and that day's three tasks (a locked task is covered until the one before it is won).
+void writeCalendar(JsonWriter& w, const GameHallLayer* board) {
+    const DailyTaskLayer* calendar = board ? board->taskLayer.get() : nullptr;
+    if (!calendar) return;
+    w.Key("calendar");
+    w.StartObject();
+    w.Key("open");
+    w.Bool(calendar->opened());
+    w.Key("year");
+    w.Int(calendar->calendar.year);
+    w.Key("month");
+    w.Int(calendar->calendar.month);
+    w.Key("today");
+    w.Int(calendar->getNowDay());
+    w.Key("shownMonth");
+    w.Int(calendar->shownMonth());
+    w.Key("selectedDay");
+    w.Int(calendar->selectedDay);
+    w.Key("tasks");
+    w.StartArray();
+    if (const OneTaskData* tasks = calendar->shownTasks())
+        for (int k = 0; k < OneTaskData::kTasks; ++k) {
+            const auto at = static_cast<size_t>(k);
+            const std::optional<std::pair<int, int>> goals = TaskCalendar::goalValues(tasks->taskType[at]);
+            const eng::Node* lock = k == 0 ? nullptr : calendar->member("gray" + std::to_string(k + 1));
+            w.StartObject();
+            w.Key("number");
+            w.Int(k + 1);
+            w.Key("type");
+            w.Int(tasks->taskType[at]);
+            w.Key("goal");
+            w.Int(tasks->propNum[at]);
+            w.Key("values");
+            w.StartArray();
+            w.Int(goals ? goals->first : 0);
+            w.Int(goals ? goals->second : 0);
+            w.EndArray();
+            w.Key("won");
+            w.Bool(tasks->isPass[at]);
+            w.Key("locked");
+            w.Bool(lock && lock->isVisible());
+            w.EndObject();
+        }
+    w.EndArray();
+    w.EndObject();
+}
+
 std::string dump(const Args& a, ScriptContext&) {
     const std::string text = dumpGameState();
     if (a[0] == "-") {
@@ -297,6 +345,7 @@ std::string dumpGameState(DumpScope scope) {
     writePopups(w, board);
     writeStations(w, state);
     writeTask(w, state);
+    writeCalendar(w, board);
     if (scope == DumpScope::Everything) {
         writeHouseAds(w);
         writeView(w);

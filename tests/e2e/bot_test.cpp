@@ -58,6 +58,9 @@ TEST_F(BotTest, GamesAreRepeatableWhateverTheWorkersAndTheReportParses) {
         EXPECT_EQ(game["continues"]["offered"].GetInt(), 1) << "game " << i;
     }
     EXPECT_EQ(first["summary"]["random"]["games"].GetInt(), 27);
+    // Each player plays the day's first task at least, kept apart from the games.
+    EXPECT_GE(first["tasks"]["played"].GetInt(), 2);
+    EXPECT_TRUE(first["tasks"] == second["tasks"]);
     const std::string html = readFile((temp.path() / "one-report" / "report.html").string());
     for (const char* plot : {"score.png", "length.png", "highest.png", "coins.png", "policies.png"}) {
         EXPECT_NE(html.find(plot), std::string::npos) << plot;
@@ -71,6 +74,38 @@ TEST_F(BotTest, ChecksHoldWhileEveryPolicyPlays) {
                                           "noreward", "--data-dir", (temp.path() / "checked").string()});
     EXPECT_EQ(checked.exitCode, 0) << checked.err;
     EXPECT_NE(checked.out.find("lookahead: 1 games"), std::string::npos) << checked.out;
+}
+
+// On 2026-03-15 this player wins the day's first task and loses the second, which ends the day's tasks;
+// the normal game waits meanwhile and goes on to its end. The checks hold throughout, the stored game
+// among them.
+TEST_F(BotTest, PlaysTheDaysTasksToTheirEndAndComesBack) {
+    const RunResult run =
+        runDicejar({"--no-render", "--bot", "1", "--bot-policy", "lookahead", "--seed", "4", "--now",
+                    "1773576000", "--bot-check", "--data-dir", (temp.path() / "tasks").string(), "--report",
+                    (temp.path() / "tasks-report").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const rapidjson::Document played = report("tasks");
+    ASSERT_TRUE(played.IsObject());
+    ASSERT_EQ(played["games"].Size(), 1u);
+    EXPECT_GT(played["games"][0]["moves"].GetInt(), 0);
+    EXPECT_FALSE(played["games"][0].HasMember("task"));
+    const rapidjson::Value& tasks = played["tasks"];
+    EXPECT_EQ(tasks["played"].GetInt(), 2);
+    EXPECT_EQ(tasks["won"].GetInt(), 1);
+    EXPECT_EQ(tasks["lost"].GetInt(), 1);
+    constexpr int kReward[] = {200, 300, 500};
+    for (rapidjson::SizeType i = 0; i < tasks["games"].Size(); ++i) {
+        const rapidjson::Value& game = tasks["games"][i];
+        const rapidjson::Value& task = game["task"];
+        EXPECT_STREQ(task["day"].GetString(), "2026-03-15");
+        EXPECT_EQ(task["number"].GetInt(), static_cast<int>(i) + 1);
+        EXPECT_EQ(task["won"].GetBool(), i == 0);
+        EXPECT_GT(game["moves"].GetInt(), 0);
+        EXPECT_EQ(game["coins"]["gameEnd"].GetInt(), task["won"].GetBool() ? kReward[i] : 0);
+    }
+    EXPECT_NE(readFile((temp.path() / "tasks-report" / "report.html").string()).find("Task levels"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -72,6 +72,41 @@ INSTANTIATE_TEST_SUITE_P(
                    {2, ""}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
+// The pair (3, 6) on a board with two free stations: upright with the 3 on top it merges three 3s (9
+// points), the other way up three 6s make a magic box (18 points). A task that asks for merged 3s
+// (goal value 2) turns the choice.
+struct GoalCase {
+    const char* policy;
+    bool task;
+    BotMove expected;
+};
+
+class GoalTest : public ::testing::TestWithParam<GoalCase> {};
+
+TEST_P(GoalTest, ATasksGoalComesBeforeTheScore) {
+    const GoalCase& c = GetParam();
+    BotView view = viewOf({"33.66", "12.21", "21212", "12121", "21212"}, 3, 6);
+    if (c.task) view.task = BotView::Task{1, 0, 3, {2, 0}, {0, 0}};
+    std::mt19937 rng(7);
+    EXPECT_EQ(dj::BotPolicy::make(c.policy)->choose(view, dj::legalMoves(view), rng), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoalTest,
+                         ::testing::Values(GoalCase{"greedy", false, {32, "Down"}},
+                                           GoalCase{"greedy", true, {42, "Top"}},
+                                           GoalCase{"lookahead", true, {42, "Top"}}));
+
+TEST(BotPolicyTest, GoalDiceCountUpToTheGoal) {
+    BotView view = viewOf({".....", ".....", ".....", ".....", "....."}, 1);
+    BoardModel::Outcome outcome;
+    outcome.merges = {{0, 4, 3}, {0, 5, 4}, {0, 2, 3}};  // three 4s, then four 5s, three 2s
+    EXPECT_EQ(dj::goalDice(view, outcome), 0);           // no task, no goal
+    view.task = BotView::Task{2, 1, 5, {3, 4}, {3, 0}};  // 4s and 5s asked for, two 4s still wanted
+    EXPECT_EQ(dj::goalDice(view, outcome), 2 + 4);
+    view.task->collected = {5, 5};
+    EXPECT_EQ(dj::goalDice(view, outcome), 0);
+}
+
 TEST(BotPolicyTest, MovesUseOnlyFreeStationsAndKeepPairsOnTheBoard) {
     // Column 4 is full, and the lesson locks everything else but 22 and 23.
     const BotView single = viewOf({"####1", "####1", "##..1", "####1", "####1"}, 2);
@@ -110,8 +145,27 @@ TEST(BotViewTest, ReadsTheDump) {
     EXPECT_EQ(view->tray->orientation, "Top");
     EXPECT_TRUE(view->hasPopup("countDownLayer"));
     EXPECT_FALSE(view->isFree(3));
+    EXPECT_FALSE(view->task);
     EXPECT_FALSE(BotView::parse("[1, 2]"));
     EXPECT_FALSE(BotView::parse("{"));
+}
+
+TEST(BotViewTest, ReadsTheTaskAndTheCalendar) {
+    const std::optional<BotView> view = BotView::parse(R"({"gameModel": 1,
+        "task": {"number": 2, "index": 1, "goal": 6, "values": [1, 2], "collected": [6, 2]},
+        "calendar": {"open": true, "year": 2026, "month": 3, "today": 15, "shownMonth": 3, "selectedDay": 15,
+            "tasks": [{"number": 1, "goal": 4, "won": true, "locked": false},
+                      {"number": 2, "goal": 6, "won": false, "locked": false},
+                      {"number": 3, "goal": 3, "won": false, "locked": true}]}})");
+    ASSERT_TRUE(view && view->task && view->calendar);
+    EXPECT_EQ(view->task->wanted(2), 0);  // the 1s are all in
+    EXPECT_EQ(view->task->wanted(3), 4);
+    EXPECT_EQ(view->task->wanted(4), 0);
+    EXPECT_EQ(view->calendar->today, 15);
+    EXPECT_EQ(view->calendar->firstPlayable(), 2);
+    BotView::Calendar allDone = *view->calendar;
+    allDone.tasks[1].won = true;  // the third stays locked in this made-up day
+    EXPECT_EQ(allDone.firstPlayable(), 0);
 }
 
 class BotChecksTest : public ::testing::Test {
@@ -169,6 +223,18 @@ TEST_F(BotChecksTest, StoredGameMustBeTheLiveOne) {
     EXPECT_TRUE(
         dj::BotChecks::storedGameMatches(view, R"({"Score": 6, "Top": 3, "Down": 0, "DiceArray": []})"));
     EXPECT_TRUE(dj::BotChecks::storedGameMatches(view, ""));  // nothing stored at all
+}
+
+TEST_F(BotChecksTest, TheNormalGameComesBackFromATaskAsItWas) {
+    view.score = 6;
+    BotView after = view;
+    after.tray.reset();  // a new piece is offered on the way back
+    EXPECT_FALSE(dj::BotChecks::sameGame(view, after));
+    after.score = 300;  // the task's score
+    EXPECT_TRUE(dj::BotChecks::sameGame(view, after));
+    after.score = 6;
+    after.board.pop_back();
+    EXPECT_TRUE(dj::BotChecks::sameGame(view, after));
 }
 
 }  // namespace
