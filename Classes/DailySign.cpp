@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "Classes/AudioCtrl.h"
+#include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/NewPlayerLead.h"
@@ -22,6 +23,8 @@
 #include "rapidjson/stringbuffer.h"
 
 namespace {
+
+using gamehall::worldOf;
 
 // How each reward kind looks: its picture, the overlay naming a duck boost, and the nudge that
 // centres an item's picture in its box.
@@ -88,11 +91,6 @@ eng::FiniteTimeAction* iconBounce() {
 eng::Vec2 centreOf(const eng::Node* node) {
     const eng::Size& size = node->getContentSize();
     return {size.width / 2, size.height / 2};
-}
-
-eng::Vec2 worldOf(const eng::Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
 }
 
 float worldScale(const eng::Node* node) {
@@ -346,6 +344,7 @@ void DailySign::ActionRemove() {
             second->setVisible(true);
             second->runAction(eng::Sequence::create(eng::DelayTime::create(kSecondIconWait), iconBounce()));
         }
+    grant();
     saveToLocal();
     if (!box || !box->getParent()) {
         LOG_WARN("sign-in: the scene file has no cover for day %d; the reward comes at once", today_);
@@ -461,7 +460,6 @@ void DailySign::getItemLayer() {
 void DailySign::flyCall(eng::Sprite* first, eng::Sprite* second) {
     const signData& entry = week_[static_cast<size_t>(today_ - 1)];
     if (today_ == kDays) {
-        recordNewItem(entry.type_1);
         flying_ = 2;
         flyToTop(first, entry.type);
         flyToBottom(second, entry.type_1);
@@ -469,17 +467,31 @@ void DailySign::flyCall(eng::Sprite* first, eng::Sprite* second) {
     }
     flying_ = 1;
     if (isItemKind(entry.type)) {
-        recordNewItem(entry.type);
         flyToBottom(first, entry.type);
     } else {
         flyToTop(first, entry.type);
     }
 }
 
+void DailySign::grant() {
+    const signData& entry = week_[static_cast<size_t>(today_ - 1)];
+    GameState* state = GameState::getInstance();
+    for (const int kind : {entry.type, today_ == kDays ? entry.type_1 : -1}) {
+        if (kind < 0) continue;
+        if (isItemKind(kind)) {
+            recordNewItem(kind);
+        } else {
+            state->duckPercent =
+                std::min<float>(gamehall::kDuckFull, state->duckPercent + std::stof(getAddPercent(kind)));
+        }
+    }
+    state->saveInfoToFile();
+}
+
 void DailySign::recordNewItem(int kind) {
     const ItemInfo* item = ItemInfo::ofShopKind(kind);
     if (!item) return;
-    ++item->count();
+    writeSetting(SettingsKeys::itemNum[item->slot - 1], ++item->count());
     itemTarget_ = GameState::getInstance()->itemIconPos[item->slot - 1];
 }
 

@@ -82,15 +82,18 @@ class DailySign : public eng::Layer,
     void claim();
     // Knocks today's box open and stores the week with today taken.
     void ActionRemove();
+    // Today's rewards are the player's as the box opens: counted and stored in the same frame as
+    // the day taken, so leaving while they fly loses nothing; the flights only show them.
+    void grant();
     void saveToLocal();
     // The layer hides and today's rewards come forward over a dark board, then fly (flyCall).
     void getItemLayer();
     void flyCall(eng::Sprite* icon, eng::Sprite* second);
-    // A star carries a duck boost to the duck meter: "duckMove", then "changePercent".
+    // A star shows a duck boost reaching the duck meter: "duckMove", then "changePercent".
     void flyToTop(eng::Sprite* icon, int kind);
     // The item goes to its button on the bar: "reFreshItemBoard".
     void flyToBottom(eng::Sprite* icon, int kind);
-    // Adds one of the item of a kind (4, 5, 6) and aims its flight at the item's button.
+    // Adds and stores one of the item of a kind (4, 5, 6) and aims its flight at the item's button.
     void recordNewItem(int kind);
 
     const Week& week() const { return week_; }

@@ -138,8 +138,9 @@ class GameHallLayer : public eng::Layer,
     void manFunc();
     // A short damped jolt of the whole board, ending exactly where it started, 0.77 s later.
     void shockNodes();
-    // Fills the duck meter by `amount` in ten steps of amount / 10, 0.05 s apart, capped at 100. A
-    // request made while another is filling replaces the steps that one has left.
+    // Shows a gain of `amount` the meter already holds: the bar climbs in ten steps of amount / 10,
+    // 0.05 s apart, never past the meter, and shows it exactly at the last. A request made while
+    // another is climbing replaces the steps that one has left.
     void changePercent(int amount);
     // Shows the game state's duckPercent on the meter.
     void showDuckPercent();

@@ -1,5 +1,8 @@
 #include "Classes/GameHallLayer.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
@@ -174,13 +177,18 @@ void GameHallLayer::showDuckPercent() {
 }
 
 void GameHallLayer::changePercent(int amount) {
-    const int step = amount / static_cast<int>(kDuckFillSteps);
+    // The meter gained the amount when it was granted (and was stored then); the bar climbs to it in
+    // tenths, never past what the meter holds, and shows it exactly at the last step.
+    const float step = static_cast<float>(amount / static_cast<int>(kDuckFillSteps));
+    auto steps = std::make_shared<unsigned>(0);
     schedule(
-        [this, step](float) {
-            GameState* state = GameState::getInstance();
-            state->duckPercent += static_cast<float>(step);
-            showDuckPercent();
-            if (state->duckPercent > kDuckFull) state->duckPercent = kDuckFull;
+        [this, step, steps](float) {
+            if (!duckBar) return;
+            const float held = GameState::getInstance()->duckPercent;
+            if (++*steps == kDuckFillSteps)
+                showDuckPercent();
+            else
+                duckBar->setPercent(std::min(duckBar->getPercent() + step, held));
         },
         kDuckFillStep, kDuckFillSteps - 1, 0, "percent1");
 }

@@ -55,9 +55,7 @@ class ScoreTest : public HallTest {
         for (const NumberScroller* digit : hall->scoreDigits) shown.push_back(digit->getNumber());
         return shown;
     }
-    static float meter(const GameHallLayer* hall) {
-        return hall->duckBar->getPercent();
-    }
+    static float meter(const GameHallLayer* hall) { return hall->duckBar->getPercent(); }
     static std::string picture(const eng::Node* node) {
         auto* sprite = dynamic_cast<const eng::Sprite*>(node);
         return sprite && sprite->getTexture() ? sprite->getTexture()->getPath() : "";
@@ -111,8 +109,8 @@ TEST_F(ScoreTest, DigitsShowTheScoreAndCatchFireFrom9999) {
         bool fire;
     };
     const Case cases[] = {
-        {0, {0, 0, 0, 0}, false},     {7, {7, 0, 0, 0}, false},     {1234, {4, 3, 2, 1}, false},
-        {9998, {8, 9, 9, 9}, false},  {9999, {9, 9, 9, 9}, true},   {12000, {9, 9, 9, 9}, true},
+        {0, {0, 0, 0, 0}, false},    {7, {7, 0, 0, 0}, false},   {1234, {4, 3, 2, 1}, false},
+        {9998, {8, 9, 9, 9}, false}, {9999, {9, 9, 9, 9}, true}, {12000, {9, 9, 9, 9}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
@@ -156,7 +154,8 @@ TEST_F(ScoreTest, FireGoesOutAndDigitsComeToRestWhenTheScoreFallsBelow9999) {
     const char* members[] = {"ge", "shi", "bai", "qian"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(hall->scoreDigits[i]->getNumberOfRunningActions(), 0u);
-        EXPECT_EQ(hall->scoreDigits[i]->getPosition(), hall->member(members[i])->getPosition() + eng::Vec2(-12, -21));
+        EXPECT_EQ(hall->scoreDigits[i]->getPosition(),
+                  hall->member(members[i])->getPosition() + eng::Vec2(-12, -21));
     }
     EXPECT_EQ(shownDigits(hall), (std::vector<int>{2, 1, 0, 0}));
 }
@@ -178,9 +177,11 @@ TEST_F(ScoreTest, MeterGrowsByAThirdOfEachGainInNormalPlayUpToFull) {
         float after;
     };
     const Case cases[] = {
-        {0, 5, GAME_MODEL::Normal, 1},    {0, 2, GAME_MODEL::Normal, 0},   {10, 10, GAME_MODEL::Normal, 13},
-        {10, 10, GAME_MODEL::Task, 10},   {98, 9, GAME_MODEL::Normal, 100}, {100, 30, GAME_MODEL::Normal, 100},
-        {50, -2, GAME_MODEL::Normal, 50}, {50, 0, GAME_MODEL::Normal, 50},  {50.5f, 3, GAME_MODEL::Normal, 51},
+        {0, 5, GAME_MODEL::Normal, 1},      {0, 2, GAME_MODEL::Normal, 0},
+        {10, 10, GAME_MODEL::Normal, 13},   {10, 10, GAME_MODEL::Task, 10},
+        {98, 9, GAME_MODEL::Normal, 100},   {100, 30, GAME_MODEL::Normal, 100},
+        {50, -2, GAME_MODEL::Normal, 50},   {50, 0, GAME_MODEL::Normal, 50},
+        {50.5f, 3, GAME_MODEL::Normal, 51},
     };
     GameHallLayer* hall = makeScoreHall();
     for (const Case& c : cases) {
@@ -194,27 +195,30 @@ TEST_F(ScoreTest, MeterGrowsByAThirdOfEachGainInNormalPlayUpToFull) {
     }
 }
 
-TEST_F(ScoreTest, FillEventRaisesTheMeterInTenStepsCappedAtFull) {
+TEST_F(ScoreTest, FillEventShowsAHeldGainInTenStepsNeverPastTheMeter) {
     GameHallLayer* hall = makeScoreHall();
-    state()->duckPercent = 70;
+    hall->duckBar->setPercent(70);
+    state()->duckPercent = 100;  // +50 was granted, capped at full
     dispatch("changePercent", "50");
-    EXPECT_EQ(state()->duckPercent, 70);
+    EXPECT_EQ(meter(hall), 70);
     advance(0.05);
-    EXPECT_EQ(state()->duckPercent, 75);
     EXPECT_EQ(meter(hall), 75);
     advance(0.15);
-    EXPECT_EQ(state()->duckPercent, 90);
+    EXPECT_EQ(meter(hall), 90);
     advance(0.3);
-    EXPECT_EQ(state()->duckPercent, 100);
-    EXPECT_FALSE(hall->isScheduled("percent1"));
     EXPECT_EQ(meter(hall), 100);
+    EXPECT_FALSE(hall->isScheduled("percent1"));
+    EXPECT_EQ(state()->duckPercent, 100) << "showing a gain adds nothing";
     EXPECT_EQ(hall->getChildByName("DuckAlive"), nullptr) << "the duck waits for the next score step";
 
-    // An amount below ten moves nothing: each step is a tenth, in whole points.
-    state()->duckPercent = 20;
+    // A tenth below a whole point climbs nothing until the last step shows the meter as it is.
+    hall->duckBar->setPercent(20);
+    state()->duckPercent = 29;
     hall->changePercent(9);
-    advance(0.6);
-    EXPECT_EQ(state()->duckPercent, 20);
+    advance(0.45);
+    EXPECT_EQ(meter(hall), 20);
+    advance(0.1);
+    EXPECT_EQ(meter(hall), 29);
 }
 
 TEST_F(ScoreTest, JarFigureFollowsTheScoreInStepsOf50) {
@@ -224,8 +228,8 @@ TEST_F(ScoreTest, JarFigureFollowsTheScoreInStepsOf50) {
         int tag;
     };
     const Case cases[] = {
-        {0, "yuan.png", -999},  {100, "yuan.png", -999}, {101, "man1.png", 1},  {149, "man1.png", 1},
-        {150, "man2.png", 2},   {349, "man5.png", 5},    {400, "man1.png", 1},  {-5, "yuan.png", -999},
+        {0, "yuan.png", -999}, {100, "yuan.png", -999}, {101, "man1.png", 1}, {149, "man1.png", 1},
+        {150, "man2.png", 2},  {349, "man5.png", 5},    {400, "man1.png", 1}, {-5, "yuan.png", -999},
     };
     GameHallLayer* hall = makeScoreHall();
     eng::Node* jar = hall->member("trash");
@@ -351,7 +355,8 @@ TEST_F(ScoreTest, DebrisSendsOneFragmentPerDieIntoTheJarAndUpdatesItOnceAtTheEnd
         EXPECT_GE(changedAt, lastStart + 0.4 - 1e-6);
         EXPECT_EQ(tag, 2);  // 160: the second figure
         EXPECT_EQ(picture(jar), pathOf("man2.png"));
-        for (int i = 0; i < n; ++i) EXPECT_EQ(hall->getChildByName("copyDice" + std::to_string(i)), nullptr) << i;
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(hall->getChildByName("copyDice" + std::to_string(i)), nullptr) << i;
     }
 }
 

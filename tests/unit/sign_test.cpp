@@ -1,12 +1,13 @@
 // The weekly sign-in: the week's key in UTC, the stored week and what cannot be read of it, and the
 // layer over the hall built from its scene file: the first visit of a day, the three ways to claim,
-// day 7's two rewards, an item reward reaching the bar, a second start on the same day and refusals.
+// day 7's two rewards, the gift stored at the claim, a second start on the same day and refusals.
 #include <optional>
 #include <string>
 
 #include "Classes/DailySign.h"
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/LoadlytInstance.h"
+#include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
 #include "engine/nodes/Texture2D.h"
 #include "hall_fixture.h"
@@ -241,6 +242,7 @@ TEST_F(SignTest, OkCloseAndTenSecondsEachGrantOnceAndAgainDoesNothing) {
         EXPECT_EQ(hall->getChildByName("hand"), nullptr) << "no hand once shown";
         scene()->removeAllChildren();
         resetState();
+        writeSetting(SettingsKeys::DiceInfo, std::string());  // the next start's meter starts empty
     }
 }
 
@@ -265,22 +267,44 @@ TEST_F(SignTest, DaySevenGrantsABoostAndAnItemAndShowsKindZeroAsKindOne) {
     EXPECT_EQ(readSetting(SettingsKeys::itemNum[1]), 1);
 }
 
-TEST_F(SignTest, AnItemRewardCountsAtOnceAndIsStoredWhenTheBarRefreshes) {
-    writeSetting(SettingsKeys::itemNum[1], 2);
-    openHall(utc(2026, 12, 22), weekOf({3, 5, 3, 3, 3, 3, 0}, 4));
-    EXPECT_EQ(state()->itemCounts[1], 2);
-    press("okBtn");
-    advance(0.1);
-    // The box opens (2.74 s) and the bomb comes forward (0.7 s) before it is counted.
-    advance(3.2);
-    EXPECT_EQ(state()->itemCounts[1], 2);
-    advance(0.3);
-    EXPECT_EQ(state()->itemCounts[1], 3);
-    EXPECT_EQ(readSetting(SettingsKeys::itemNum[1]), 2);
-    advance(1.5);  // its flight to the bar
-    EXPECT_EQ(readSetting(SettingsKeys::itemNum[1]), 3);
-    EXPECT_EQ(state()->duckPercent, 0);
-    expectAllLanded();
+TEST_F(SignTest, TheGiftIsStoredWithTheDayTakenSoLeavingWhileItFliesLosesNothing) {
+    // Thursday: a bomb on one week, +50 on the other, and Sunday's boost with a missile.
+    struct Case {
+        int64_t day;
+        DailySign::Week week;
+        int items[3];
+        float duck;
+    } cases[] = {
+        {utc(2026, 12, 24), weekOf({3, 5, 3, 5, 3, 3, 0}, 4), {0, 3, 0}, 0},
+        {utc(2026, 12, 24), weekOf({3, 5, 3, 2, 3, 3, 0}, 4), {0, 2, 0}, 50},
+        {utc(2026, 12, 27), weekOf({1, 1, 1, 1, 1, 1, 3}, 6), {0, 2, 1}, 80},
+    };
+    // From the box knocked open to the last flight's landing.
+    for (const float leftAfter : {0.1f, 2.0f, 3.6f, 4.5f}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "left " << leftAfter << " s after the claim, day "
+                                            << DailySign::todayIndex(c.day));
+            writeSetting(SettingsKeys::showedHand, true);
+            writeSetting(SettingsKeys::itemNum[1], 2);
+            openHall(c.day, c.week);
+            state()->duckPercent = 0;
+            press("okBtn");
+            advance(leftAfter);
+            const DailySign::Week taken = *stored();
+            EXPECT_TRUE(taken[static_cast<size_t>(DailySign::todayIndex(c.day) - 1)].isSign);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(readSetting(SettingsKeys::itemNum[i]), c.items[i]) << i;
+            const SaveRecord game = SaveRecord::read(readSetting(SettingsKeys::DiceInfo));
+            EXPECT_EQ(game.duckPercent.value_or(0), c.duck);
+            advance(kUntilLanded);
+            expectAllLanded();
+            EXPECT_EQ(state()->duckPercent, c.duck) << "the flights add nothing more";
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(state()->itemCounts[i], c.items[i]) << i;
+            scene()->removeAllChildren();
+            resetState();
+            for (int i = 0; i < 3; ++i) writeSetting(SettingsKeys::itemNum[i], 0);
+            writeSetting(SettingsKeys::DiceInfo, std::string());
+        }
+    }
 }
 
 TEST_F(SignTest, ASecondStartOnTheSameDayStaysShutAndLetsTheCalendarOpen) {
