@@ -362,16 +362,18 @@ std::pair<std::vector<BotGame>, std::vector<BotGame>> splitTasks(const std::vect
     return {normal, tasks};
 }
 
-// The tasks of one kind (task number 1..3 in its day, or 0 for all of them) and what came of them.
+// Tasks of one kind (one task number, one policy, or all of them) and what came of them.
 struct TaskCount {
+    std::string name;
     int played = 0, won = 0;
     std::vector<double> moves;  // sorted
 };
 
-TaskCount countTasks(const std::vector<BotGame>& tasks, int number) {
-    TaskCount count;
+TaskCount countTasks(const std::vector<BotGame>& tasks, const std::string& name,
+                     const std::function<bool(const BotGame&)>& counts) {
+    TaskCount count{name, 0, 0, {}};
     for (const BotGame& game : tasks) {
-        if (number != 0 && game.task->number != number) continue;
+        if (!counts(game)) continue;
         ++count.played;
         count.won += game.task->won;
         count.moves.push_back(game.moves);
@@ -380,7 +382,27 @@ TaskCount countTasks(const std::vector<BotGame>& tasks, int number) {
     return count;
 }
 
-constexpr int kTaskNumbers = 3;
+TaskCount allTasks(const std::vector<BotGame>& tasks) {
+    return countTasks(tasks, "all", [](const BotGame&) { return true; });
+}
+
+// The first, second and third task of a day.
+std::vector<TaskCount> tasksByNumber(const std::vector<BotGame>& tasks) {
+    constexpr int kTaskNumbers = 3;
+    std::vector<TaskCount> counts;
+    for (int number = 1; number <= kTaskNumbers; ++number)
+        counts.push_back(countTasks(tasks, std::to_string(number),
+                                    [number](const BotGame& g) { return g.task->number == number; }));
+    return counts;
+}
+
+// The policies that played tasks, in the order they first did.
+std::vector<TaskCount> tasksByPolicy(const std::vector<BotGame>& tasks) {
+    std::vector<TaskCount> counts;
+    for (const Series& s : seriesOf(tasks))
+        counts.push_back(countTasks(tasks, s.policy, [&](const BotGame& g) { return g.policy == s.policy; }));
+    return counts;
+}
 
 std::string tasksJson(const std::vector<BotGame>& tasks) {
     std::ostringstream out;
@@ -389,15 +411,20 @@ std::string tasksJson(const std::vector<BotGame>& tasks) {
             << ", \"moves\": {\"mean\": " << mean(c.moves) << ", \"median\": " << quantile(c.moves, 0.5)
             << ", \"p90\": " << quantile(c.moves, 0.9) << "}";
     };
-    out << "{";
-    counts(countTasks(tasks, 0));
-    out << ",\n        \"byNumber\": {";
-    for (int number = 1; number <= kTaskNumbers; ++number) {
-        out << (number > 1 ? ", " : "") << "\"" << number << "\": {";
-        counts(countTasks(tasks, number));
+    const auto group = [&](const char* key, const std::vector<TaskCount>& groups) {
+        out << ",\n        \"" << key << "\": {";
+        for (size_t i = 0; i < groups.size(); ++i) {
+            out << (i ? ", " : "") << "\"" << groups[i].name << "\": {";
+            counts(groups[i]);
+            out << "}";
+        }
         out << "}";
-    }
-    out << "},\n        \"games\": [";
+    };
+    out << "{";
+    counts(allTasks(tasks));
+    group("byNumber", tasksByNumber(tasks));
+    group("byPolicy", tasksByPolicy(tasks));
+    out << ",\n        \"games\": [";
     for (size_t i = 0; i < tasks.size(); ++i) out << (i ? "," : "") << "\n            " << tasks[i].toJson();
     out << "\n        ]\n    }";
     return out.str();
@@ -406,16 +433,17 @@ std::string tasksJson(const std::vector<BotGame>& tasks) {
 std::string tasksHtml(const std::vector<BotGame>& tasks) {
     std::ostringstream out;
     out << "<h2>Task levels</h2>\n<p>Played from the calendar while a normal game waited, and kept out of "
-           "the figures above. Moves per task: mean, with the median in brackets.</p>\n"
-           "<table><tr><th>task</th><th>played</th><th>won</th><th>lost</th><th>moves</th></tr>\n";
-    for (int number = 1; number <= kTaskNumbers + 1; ++number) {
-        const bool all = number > kTaskNumbers;
-        const TaskCount c = countTasks(tasks, all ? 0 : number);
-        out << "<tr><td>" << (all ? std::string("all") : std::to_string(number)) << "</td><td>" << c.played
-            << "</td><td>" << c.won << "</td><td>" << c.played - c.won << "</td><td>"
-            << Chart::number(mean(c.moves)) << " (" << Chart::number(quantile(c.moves, 0.5))
-            << ")</td></tr>\n";
-    }
+           "the figures above: by the task's number in its day, by the policy that played it, and in "
+           "all. Moves per task: mean, with the median in brackets.</p>\n"
+           "<table><tr><th>tasks</th><th>played</th><th>won</th><th>lost</th><th>moves</th></tr>\n";
+    std::vector<TaskCount> rows = tasksByNumber(tasks);
+    for (TaskCount& c : rows) c.name = "task " + c.name;
+    for (const TaskCount& c : tasksByPolicy(tasks)) rows.push_back(c);
+    rows.push_back(allTasks(tasks));
+    for (const TaskCount& c : rows)
+        out << "<tr><td>" << c.name << "</td><td>" << c.played << "</td><td>" << c.won << "</td><td>"
+            << c.played - c.won << "</td><td>" << Chart::number(mean(c.moves)) << " ("
+            << Chart::number(quantile(c.moves, 0.5)) << ")</td></tr>\n";
     out << "</table>\n";
     return out.str();
 }
@@ -479,7 +507,7 @@ std::string summaryText(const std::vector<BotGame>& all, double seconds, int job
             << ", moves mean " << Chart::number(mean(moves)) << "\n";
     }
     if (!tasks.empty()) {
-        const TaskCount c = countTasks(tasks, 0);
+        const TaskCount c = allTasks(tasks);
         out << "  tasks: " << c.played << " played, " << c.won << " won, moves mean "
             << Chart::number(mean(c.moves)) << "\n";
     }
