@@ -94,6 +94,8 @@ TEST_F(BotTest, PlaysTheDaysTasksToTheirEndAndComesBack) {
     EXPECT_EQ(tasks["played"].GetInt(), 2);
     EXPECT_EQ(tasks["won"].GetInt(), 1);
     EXPECT_EQ(tasks["lost"].GetInt(), 1);
+    EXPECT_EQ(tasks["byNumber"]["2"]["lost"].GetInt(), 1);
+    EXPECT_EQ(tasks["byPolicy"]["lookahead"]["played"].GetInt(), 2);
     constexpr int kReward[] = {200, 300, 500};
     for (rapidjson::SizeType i = 0; i < tasks["games"].Size(); ++i) {
         const rapidjson::Value& game = tasks["games"][i];
