@@ -225,7 +225,9 @@ eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t group
     addChild(die, kLandedZBase - stationNumber(start));
     state->boardDice.push_back(die);
 
-    eng::Sprite* glow = eng::Sprite::create(printed("luminescence%d_1.png", value));
+    // Named as the loading screen reads it ahead, so the first merge finds it without a walk
+    // through the search folders.
+    eng::Sprite* glow = eng::Sprite::create(printed("ui1/luminescence%d_1.png", value));
     glow->setPosition(at);
     glow->setScale(kNewShadowScale);
     addChild(glow, kNewShadowZ, "newShadow");

@@ -96,7 +96,7 @@ TEST_F(Assets, EveryNamedFileResolvesThroughTheSearchPath) {
     };
     for (int v : {1, 2, 3, 4, 5, 6, 7, 100, 101, 102, 103, 104, 105}) names.push_back(fmt("ui1/dice%d_1.png", v));
     append(names, range("ui1/fei%d.png", 1, 6));
-    append(names, range("luminescence%d_1.png", 2, 7));
+    append(names, range("ui1/luminescence%d_1.png", 2, 7));
     append(names, range("man%d.png", 1, 5));
     append(names, range("r_daoju%d.png", 1, 4));
     append(names, range("task_pai%d.png", 1, 3));
