@@ -133,6 +133,12 @@ TEST_F(NodesRender, GreyShaderGivesLuminanceWithAlpha) {
     EXPECT_TRUE(near(alone.pixel(15, 10), Color4B(75, 75, 75, 128), 3));  // premultiplied, as drawn
     EXPECT_TRUE(near(alone.pixel(5, 10), Color4B(76, 76, 76, 255), 3));
 
+    // Every grey sprite draws with the one program.
+    Sprite* another = Sprite::create(writePicture("another.png", picture));
+    ColorUtil::getInstance()->addGray(another);
+    ASSERT_NE(another->getProgramState(), nullptr);
+    EXPECT_EQ(another->getProgramState()->getProgram(), sprite->getProgramState()->getProgram());
+
     ColorUtil::getInstance()->removeGray(sprite);
     EXPECT_EQ(sprite->getProgramState(), nullptr);
     Sprite* plain = Sprite::create(writePicture("plain.png", picture));
