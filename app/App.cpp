@@ -188,6 +188,8 @@ void App::tearDown() {
     window_.reset();
     eng::AudioEngine::end();
     eng::WallClock::set(nullptr);
+    // The next game to take the folder reads what this one handed over.
+    eng::Settings::getInstance().waitUntilWritten();
     folderLock_.reset();
 }
 

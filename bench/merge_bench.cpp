@@ -232,6 +232,7 @@ class MergeScenario {
         state->boardDice.clear();
         eng::WallClock::set(nullptr);
         hall_ = nullptr;
+        eng::Settings::getInstance().waitUntilWritten();  // no write left on its way into the folder
         data_.reset();
     }
 

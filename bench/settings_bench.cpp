@@ -10,7 +10,7 @@ namespace {
 
 // A store shaped like the game's: ~40 keys of every type, one of them a 4 KB saved game (JSON text).
 class SettingsStore {
-public:
+  public:
     SettingsStore() {
         char tmpl[] = "/tmp/settings_bench_XXXXXX";
         dir_ = mkdtemp(tmpl) ? tmpl : "/tmp";
@@ -28,12 +28,13 @@ public:
     // What is still pending goes out before the folder does, so no write is left for a gone folder.
     ~SettingsStore() {
         eng::Settings::getInstance().writeIfChanged();
+        eng::Settings::getInstance().waitUntilWritten();
         std::filesystem::remove_all(dir_);
     }
 
     const std::string& savedGame(int i) const { return savedGame_[i & 1]; }
 
-private:
+  private:
     static std::string makeSavedGame(int variant) {
         std::string text = "{\"Score\": " + std::to_string(1200 + variant) + ", \"DiceArray\": [";
         for (int i = 0; text.size() < 4000; ++i)
@@ -46,8 +47,8 @@ private:
     std::string savedGame_[2];
 };
 
-// One write of the saved game, as at the end of a frame: the whole file goes to a temp file and
-// replaces the old one.
+// One write of the saved game, as at the end of a frame, until the writer has it in the file: the
+// whole file goes to a temp file and replaces the old one.
 void BM_SettingsWrite(benchmark::State& state) {
     SettingsStore store;
     auto& s = eng::Settings::getInstance();
@@ -55,6 +56,7 @@ void BM_SettingsWrite(benchmark::State& state) {
     for (auto _ : state) {
         s.setStringForKey("DiceInfo", store.savedGame(++i));
         s.writeIfChanged();
+        s.waitUntilWritten();
     }
 }
 BENCHMARK(BM_SettingsWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -118,7 +118,7 @@ void Director::tick(float dt) {
     }
     if (animating_ || overlay_) drawScene();
     AutoreleasePool::getInstance().clear();
-    // What the frame changed in the settings goes to disk once.
+    // What the frame changed in the settings is handed to their writer once.
     Settings::getInstance().writeIfChanged();
 }
 

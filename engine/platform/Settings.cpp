@@ -2,6 +2,8 @@
 
 #include "engine/platform/FileUtils.h"
 
+#include <pthread.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/platform/FileWriter.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Utf8.h"
@@ -59,28 +62,6 @@ std::string encodeMember(const std::string& key, const Settings::Value& value) {
                    },
                    value);
            });
-}
-
-// Writes all of `data` to fd, retrying short writes and interruptions.
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool fsyncPath(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // The float's shortest decimal form as a double, so 0.1f is stored as 0.1 rather than
@@ -187,12 +168,21 @@ Settings& Settings::getInstance() {
     return instance;
 }
 
+Settings::Settings() {
+    // The bot's workers and the tests fork: no writer runs across a fork, and a child that stores
+    // something starts a writer of its own.
+    pthread_atfork([] { getInstance().writer_.beforeFork(); }, [] { getInstance().writer_.afterFork(); },
+                   [] { getInstance().writer_.afterFork(); });
+}
+
 Settings::~Settings() {
-    writeIfChanged();
+    writeIfChanged();  // the writer then writes it before it stops
 }
 
 bool Settings::open(const std::string& folder) {
+    // What is pending is on disk in the old folder before the store moves.
     writeIfChanged();
+    writer_.waitUntilIdle();
     folder_ = folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
     path_ = folder_ + kFileName;
     FileUtils::getInstance().keepWritableName(kFileName);
@@ -265,6 +255,7 @@ void Settings::report(const std::string& key, const std::string& problem) const 
 void Settings::keepOriginalOnce() {
     if (!keepOriginal_ || keptOriginal_) return;
     keptOriginal_ = true;
+    writer_.waitUntilIdle();  // the copy is of the file as it stands, not one on its way
     std::string why;
     const std::string aside = keepAside(path_, AsideHow::Copy, why);
     if (!aside.empty())
@@ -367,22 +358,26 @@ void Settings::writeIfChanged() {
     if (!dirty_) return;
     // A failed write has logged; the next change or flush tries again.
     dirty_ = false;
-    writeFile(false);
+    handOver(false);
 }
 
 void Settings::flush() {
     dirty_ = false;
-    writeFile(true);
+    if (const uint64_t number = handOver(true)) writer_.waitFor(number);
 }
 
-bool Settings::writeFile(bool durable) {
+void Settings::waitUntilWritten() {
+    writer_.waitUntilIdle();
+}
+
+uint64_t Settings::handOver(bool durable) {
     if (path_.empty()) {
         static bool warned = false;
         if (!warned) LOG_WARN("settings: no folder opened; values are kept in memory only");
         warned = true;
-        return false;
+        return 0;
     }
-    if (blocked_) return false;  // the file that could not be read stays as it is
+    if (blocked_) return 0;  // the file that could not be read stays as it is
     keepOriginalOnce();
 
     // The same text a pretty writer with a 4-space indent makes, from each member's text as last
@@ -402,34 +397,7 @@ bool Settings::writeFile(bool durable) {
         text += *member;
     }
     text += values_.empty() ? "}\n" : "\n}\n";
-
-    // A crash at any instant leaves either the old file or the new one: the new content goes to a
-    // temp file in the same folder and replaces the old by rename(2).
-    const std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        LOG_ERROR("settings: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, text.data(), text.size()) && (!durable || ::fsync(fd) == 0);
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        LOG_ERROR("settings: cannot save %s: %s", path_.c_str(), std::strerror(err));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the folder entry is synced.
-    if (durable && !fsyncPath(folder_, O_RDONLY | O_DIRECTORY))
-        LOG_WARN("settings: cannot sync folder %s: %s", folder_.c_str(), std::strerror(errno));
-    return true;
+    return writer_.write(path_, std::move(text), durable);
 }
 
 }  // namespace eng

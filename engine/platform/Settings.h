@@ -1,20 +1,25 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <variant>
 
+#include "engine/platform/FileWriter.h"
+
 namespace eng {
 
 // The key-value settings store, kept in `settings.json` in the writable folder: one JSON object of
-// booleans, integers, numbers and strings. Changes are kept in memory and written by
-// writeIfChanged(), which the Director calls at the end of every frame, so a burst of changes (coins
-// credited one by one) costs one write. Every write replaces the file atomically (temp file, then
-// rename); flush() writes at once and also syncs the file and its folder to disk. A file that cannot
-// be read (not openable, not a regular file, not a JSON object) is moved aside to the first free name
-// of `settings.json.bad`, `.bad.1`, ... and the store starts empty; the store never writes over a file
-// it could not read. A value of the wrong kind is logged once with its key, and the file as read is
-// copied aside once before the first write changes it.
+// booleans, integers, numbers and strings. Changes are kept in memory; writeIfChanged(), which the
+// Director calls at the end of every frame, builds the file's text and hands it to a writer thread,
+// so a burst of changes (coins credited one by one) costs one write and the frame never waits on
+// the disk. Every write replaces the file atomically (temp file, then rename); flush() waits until
+// the newest text is on disk, the file and its folder synced. The values are the main thread's: the
+// writer only ever sees finished texts. A file that cannot be read (not openable, not a regular
+// file, not a JSON object) is moved aside to the first free name of `settings.json.bad`, `.bad.1`,
+// ... and the store starts empty; the store never writes over a file it could not read. A value of
+// the wrong kind is logged once with its key, and the file as read is copied aside once before the
+// first write changes it.
 class Settings {
   public:
     static Settings& getInstance();
@@ -42,18 +47,25 @@ class Settings {
     void setStringForKey(const std::string& key, const std::string& value);
     void deleteValueForKey(const std::string& key);
 
-    // Writes the file when a value changed since the last write (the end of a frame).
+    // Hands the file's text to the writer when a value changed since the last write (the end of a
+    // frame); returns at once.
     void writeIfChanged();
-    // Durable point (going to background, quit): writes and fsyncs the file and the folder.
+    // Durable point (going to background, quit): returns once the newest text is written and the
+    // file and the folder are synced.
     void flush();
+    // Returns once every text handed over is in the file (without the syncs): before a folder goes
+    // or another process takes it, and for whoever reads the file itself.
+    void waitUntilWritten();
 
     using Value = std::variant<bool, long long, double, std::string>;
 
   private:
-    Settings() = default;
+    Settings();
     ~Settings();
     void set(const std::string& key, Value value);
-    bool writeFile(bool durable);
+    // Builds the file's text and hands it to the writer: the number to wait for, 0 when nothing is
+    // written (no folder, or a file that could not be read).
+    uint64_t handOver(bool durable);
     bool load();
     // The value under `key` when it holds a T; otherwise null, and a value of another kind is
     // reported (once per key) as `wanted`.
@@ -74,6 +86,7 @@ class Settings {
     bool keptOriginal_ = false;
     mutable std::set<std::string> reported_;
     bool dirty_ = false;  // values_ differ from the file
+    FileWriter writer_;
 };
 
 }  // namespace eng

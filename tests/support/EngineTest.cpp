@@ -39,6 +39,7 @@ void EngineTest::TearDown() {
     scene_ = nullptr;
     eng::WallClock::set(nullptr);
     clock_ = nullptr;
+    eng::Settings::getInstance().waitUntilWritten();  // nothing on its way into the folder about to go
 }
 
 void EngineTest::dispatch(const std::string& name) {

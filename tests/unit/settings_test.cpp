@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
 #include "engine/core/Director.h"
+#include "engine/platform/FileWriter.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Utf8.h"
@@ -38,13 +40,14 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.ok());
         dir_ = temp_.path().string() + "/";
         file_ = dir_ + "settings.json";
     }
     void TearDown() override {
+        Settings::getInstance().waitUntilWritten();  // nothing on its way into a folder about to go
         eng::Log::setFile("");
     }
 
@@ -127,14 +130,17 @@ TEST_F(SettingsTest, EveryWriteShowsTheLatestValuesInOneLayout) {
     s.setBoolForKey("sound", true);
     s.flush();
     EXPECT_EQ(readFile(file_),
-              "{\n    \"coins\": 5,\n    \"month\": \"{\\\"days\\\": [1, 2]}\\n\\\"quoted\\\"\",\n    \"sound\": true\n}\n");
+              "{\n    \"coins\": 5,\n    \"month\": \"{\\\"days\\\": [1, 2]}\\n\\\"quoted\\\"\",\n    "
+              "\"sound\": true\n}\n");
 
     s.setIntegerForKey("coins", 6);
     s.deleteValueForKey("sound");
     s.setDoubleForKey("volume", 0.25);
     s.flush();
     const std::string second = readFile(file_);
-    EXPECT_EQ(second, "{\n    \"coins\": 6,\n    \"month\": \"{\\\"days\\\": [1, 2]}\\n\\\"quoted\\\"\",\n    \"volume\": 0.25\n}\n");
+    EXPECT_EQ(second,
+              "{\n    \"coins\": 6,\n    \"month\": \"{\\\"days\\\": [1, 2]}\\n\\\"quoted\\\"\",\n    "
+              "\"volume\": 0.25\n}\n");
 
     Settings& again = reopen();
     again.setIntegerForKey("coins", 7);
@@ -148,12 +154,14 @@ TEST_F(SettingsTest, ChangesReachTheFileAtTheEndOfTheFrame) {
     for (int coins = 1; coins <= 5; ++coins) s.setIntegerForKey("coinNum", coins);
     EXPECT_FALSE(fs::exists(file_));
     eng::Director::getInstance()->tick(1.0f / 60);
+    s.waitUntilWritten();
     EXPECT_NE(readFile(file_).find("\"coinNum\": 5"), std::string::npos);
 
     // Nothing changed, nothing written: a file replaced behind the store's back stays.
     writeFile(file_, "{\"coinNum\": 9}");
     s.setIntegerForKey("coinNum", 5);
     eng::Director::getInstance()->tick(1.0f / 60);
+    s.waitUntilWritten();
     EXPECT_EQ(readFile(file_), "{\"coinNum\": 9}");
     s.deleteValueForKey("coinNum");
     s.flush();
@@ -238,9 +246,15 @@ std::string bigValue(int n) {
 }
 
 TEST_F(SettingsTest, KillAtAnyMomentLeavesAWholeWrittenVersion) {
-    // The child reports each finished write through a pipe; the parent waits for the first report,
-    // then kills after a random number of further writes and a random pause, so a slow machine
-    // cannot make a round end before anything was written.
+    // The child hands a new version over at every frame and reports every third, once it is on
+    // disk, through a pipe; the parent waits for the first report, then kills after a random number
+    // of further reports and a random pause, so a slow machine cannot make a round end before
+    // anything was written, and the kill finds texts waiting, being written or renamed.
+    // The parent's own writer has just been handed a text when it forks: the child must write with
+    // a writer of its own.
+    Settings& parent = reopen();
+    parent.setStringForKey("big", bigValue(0));
+    parent.writeIfChanged();
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> moreWrites(0, 20);
     std::uniform_int_distribution<int> pauseUs(0, 3'000);
@@ -261,6 +275,8 @@ TEST_F(SettingsTest, KillAtAnyMomentLeavesAWholeWrittenVersion) {
             for (int i = 0; i < 100'000; ++i) {
                 s.setStringForKey("big", bigValue(++n));
                 s.writeIfChanged();  // as at the end of each frame
+                if (i % 3 != 2) continue;
+                s.waitUntilWritten();
                 if (write(reports[1], &n, sizeof n) != sizeof n) _exit(1);
             }
             _exit(0);
@@ -318,6 +334,83 @@ char kindAt(const std::string& path) {
     return S_ISLNK(st.st_mode) ? 'l' : S_ISDIR(st.st_mode) ? 'd' : S_ISFIFO(st.st_mode) ? 'p' : 'f';
 }
 
+// The version a settings file's text holds under "big": 0 for no file or no such key, nothing when
+// the text is torn, mixed or not JSON.
+std::optional<int> versionIn(const std::string& text) {
+    if (text.empty()) return 0;
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
+    if (!doc.HasMember("big")) return 0;
+    const std::string big(doc["big"].GetString(), doc["big"].GetStringLength());
+    const int n = std::atoi(big.c_str());
+    if (big != bigValue(n)) return std::nullopt;
+    return n;
+}
+
+// The frame never waits on the disk: while the writer is stuck (a FIFO stands where its temp file
+// goes, and nobody reads it yet) the next versions are handed over at once. Every file seen is a
+// whole version, never older than one seen before; a flush returns with the newest in the file.
+TEST_F(SettingsTest, HandOversNeverWaitForTheDiskAndAFlushWaitsForTheNewest) {
+    Settings& s = reopen();
+    ASSERT_EQ(::mkfifo((file_ + ".tmp").c_str(), 0644), 0);
+    auto handOver = [&](int n) {
+        s.setStringForKey("big", bigValue(n));
+        s.writeIfChanged();
+    };
+    for (int n = 1; n <= 40; ++n) handOver(n);
+    // The writer was held in its first write, of whichever version it took first.
+    const std::optional<int> held = versionIn(readFile(file_ + ".tmp"));
+    ASSERT_TRUE(held && *held >= 1 && *held <= 40) << (held ? *held : -1);
+
+    int seen = 0;
+    for (int n = 41; n <= 140; ++n) {
+        handOver(n);
+        if (n % 10) continue;
+        const std::optional<int> version = versionIn(readFile(file_));
+        ASSERT_TRUE(version) << "a torn file after version " << n;
+        ASSERT_GE(*version, seen) << "an older version came back";
+        seen = *version;
+    }
+    s.setStringForKey("big", bigValue(141));
+    s.flush();
+    EXPECT_EQ(versionIn(readFile(file_)), 141);
+    EXPECT_EQ(kindAt(file_), 'f');
+    EXPECT_EQ(kindAt(file_ + ".tmp"), '-');
+}
+
+// A write that fails (a folder stands where the temp file goes) is logged and the values stay in
+// memory; the next flush writes them all.
+TEST_F(SettingsTest, AFailedWriteIsLoggedAndTheNextFlushWritesEverything) {
+    Settings& s = reopen();
+    s.setIntegerForKey("coinNum", 1);
+    s.flush();
+    fs::create_directory(file_ + ".tmp");
+    const std::string log = dir_ + "log.txt";
+    eng::Log::setFile(log);
+    s.setIntegerForKey("coinNum", 2);
+    s.writeIfChanged();
+    s.waitUntilWritten();
+    eng::Log::setFile("");
+    EXPECT_NE(readFile(log).find("cannot write " + file_ + ".tmp"), std::string::npos) << readFile(log);
+    EXPECT_EQ(readFile(file_), "{\n    \"coinNum\": 1\n}\n");
+
+    fs::remove(file_ + ".tmp");
+    s.flush();
+    EXPECT_EQ(readFile(file_), "{\n    \"coinNum\": 2\n}\n");
+}
+
+// A writer that goes away (the end of the process) writes what is still waiting first.
+TEST(FileWriterTest, WhatIsWaitingIsWrittenBeforeTheWriterStops) {
+    TempDir temp{"filewriter-test"};
+    const std::string path = (temp.path() / "file.txt").string();
+    {
+        eng::FileWriter writer;
+        for (int n = 1; n <= 50; ++n) writer.write(path, bigValue(n), false);
+    }
+    EXPECT_EQ(readFile(path), bigValue(50));
+}
+
 TEST_F(SettingsTest, WhatCannotBeReadIsMovedToAFreeNameBeforeAnythingIsWritten) {
     const std::string saved = R"({"coinNum": 140, "BestScore": 2310})";
     struct Case {
@@ -355,6 +448,7 @@ TEST_F(SettingsTest, WhatCannotBeReadIsMovedToAFreeNameBeforeAnythingIsWritten) 
 
         s.setIntegerForKey("coinNum", 5);
         s.writeIfChanged();  // the frame's end
+        s.waitUntilWritten();
         EXPECT_EQ(kindAt(file_), 'f');
         EXPECT_EQ(kindAt(file_ + ".bad.1"), c.kept);
         fs::remove_all(file_ + ".bad.1");
@@ -433,6 +527,7 @@ TEST_F(SettingsTest, DoublesAndTextRoundTripAndTheFileStaysUtf8) {
         s.setDoubleForKey("d" + std::to_string(i), doubles.back());
         s.setStringForKey("s" + std::to_string(i), text);
     }
+    s.flush();
     EXPECT_TRUE(eng::isValidUtf8(readFile(file_)));
     reopen();
     for (int i = 0; i < 200; ++i) {
@@ -447,6 +542,7 @@ TEST_F(SettingsTest, DoublesAndTextRoundTripAndTheFileStaysUtf8) {
     EXPECT_EQ(s.getStringForKey("name"), "ab\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
     s.setIntegerForKey("other", 1);
     s.writeIfChanged();
+    s.waitUntilWritten();
     EXPECT_EQ(readFile(file_ + ".bad"), raw);
     EXPECT_TRUE(eng::isValidUtf8(readFile(file_)));
 }

@@ -1,0 +1,65 @@
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace eng {
+
+// Writes all of `data` to fd, retrying short writes and interruptions.
+bool writeAll(int fd, const char* data, size_t size);
+
+// Writes whole files on a thread of its own, so the caller never waits on the disk. Each text
+// replaces its file atomically: it goes to `<path>.tmp` beside it and is renamed over the file, so
+// after a crash at any instant the file is some whole version. Hand-overs coalesce: a text handed
+// over while another is being written replaces any text still waiting, so only the newest is
+// written and a file never goes back to an older version. A failed write is logged; the caller's
+// next text tries again. The thread starts with the first text and stops at destruction and around
+// fork(): no writer runs across a fork, and each process starts its own when it next writes.
+class FileWriter {
+  public:
+    FileWriter() = default;
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+    // Writes what is still waiting, then stops the thread.
+    ~FileWriter();
+
+    // Hands over the whole new text of `path` and returns at once; the number to wait for. A
+    // `durable` text is synced to disk before the rename, and its folder after it.
+    uint64_t write(const std::string& path, std::string text, bool durable);
+    // Waits until the text numbered `number`, or a newer one, has been written (or has failed).
+    void waitFor(uint64_t number);
+    // Waits until everything handed over has been written.
+    void waitUntilIdle();
+
+    // Before fork(): writes what waits, stops the thread and holds the hand-over until afterFork(),
+    // which both processes call.
+    void beforeFork();
+    void afterFork();
+
+  private:
+    struct Text {
+        std::string path;
+        std::string text;
+        bool durable = false;
+        uint64_t number = 0;
+    };
+    void run();
+    // Waits until nothing is waiting or being written; `lock` holds mutex_.
+    void waitIdle(std::unique_lock<std::mutex>& lock);
+    void stop(std::unique_lock<std::mutex>& lock);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;     // the thread: a text is waiting, or stop
+    std::condition_variable written_;  // callers: a text has been written
+    std::optional<Text> waiting_;
+    bool stopping_ = false;
+    uint64_t handedOver_ = 0;  // number of the newest text handed over
+    uint64_t done_ = 0;        // number of the newest text written
+    std::thread thread_;
+};
+
+}  // namespace eng
