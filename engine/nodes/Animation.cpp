@@ -1,10 +1,12 @@
 #include "engine/nodes/Animation.h"
 
-#include "engine/nodes/TextureCache.h"
+#include "engine/nodes/SpriteFrameCache.h"
 
 namespace eng {
 
-Animation* Animation::create() { return createAutoreleased<Animation>(); }
+Animation* Animation::create() {
+    return createAutoreleased<Animation>();
+}
 
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                                              unsigned loops) {
@@ -23,10 +25,7 @@ void Animation::addSpriteFrame(SpriteFrame* frame, float delayUnits) {
 }
 
 void Animation::addSpriteFrameWithFile(const std::string& file) {
-    Texture2D* texture = TextureCache::getInstance().addImage(file);
-    if (!texture) return;
-    const Size size = texture->getContentSize();
-    addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height)));
+    addSpriteFrame(SpriteFrameCache::getInstance().getFrameForPicture(file));
 }
 
 float Animation::getTotalDelayUnits() const {

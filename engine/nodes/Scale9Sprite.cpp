@@ -2,7 +2,6 @@
 
 #include "engine/nodes/QuadBatch.h"
 #include "engine/nodes/SpriteFrameCache.h"
-#include "engine/nodes/TextureCache.h"
 
 namespace eng {
 namespace {
@@ -29,12 +28,8 @@ Scale9Sprite* Scale9Sprite::create() {
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
     if (!file.empty() && file[0] == '#') return createWithSpriteFrameName(file.substr(1), capInsets);
-    Texture2D* texture = TextureCache::getInstance().addImage(file);
-    SpriteFrame* frame =
-        texture ? SpriteFrame::createWithTexture(
-                      texture, Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height))
-                : nullptr;
-    return createAutoreleased<Scale9Sprite>(frame, capInsets);
+    return createAutoreleased<Scale9Sprite>(SpriteFrameCache::getInstance().getFrameForPicture(file),
+                                            capInsets);
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {

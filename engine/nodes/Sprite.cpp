@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/nodes/SpriteFrameCache.h"
-#include "engine/nodes/TextureCache.h"
 
 namespace eng {
 namespace {
@@ -12,19 +11,31 @@ Rect wholeOf(const Texture2D* texture) {
 }
 }  // namespace
 
-Sprite::Sprite() { anchorPoint_ = {0.5f, 0.5f}; }
+Sprite::Sprite() {
+    anchorPoint_ = {0.5f, 0.5f};
+}
 
-Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
-Sprite* Sprite::create(const std::string& file) { return createAutoreleased<Sprite>(file); }
-Sprite* Sprite::create(const std::string& file, const Rect& rect) { return createAutoreleased<Sprite>(file, rect); }
+Sprite* Sprite::create() {
+    return createAutoreleased<Sprite>();
+}
+Sprite* Sprite::create(const std::string& file) {
+    return createAutoreleased<Sprite>(file);
+}
+Sprite* Sprite::create(const std::string& file, const Rect& rect) {
+    return createAutoreleased<Sprite>(file, rect);
+}
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     return createAutoreleased<Sprite>(texture, wholeOf(texture), false);
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     return createAutoreleased<Sprite>(texture, rect, rotated);
 }
-Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) { return createAutoreleased<Sprite>(frame); }
-Sprite* Sprite::createWithSpriteFrameName(const std::string& name) { return create("#" + name); }
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    return createAutoreleased<Sprite>(frame);
+}
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    return create("#" + name);
+}
 
 bool Sprite::init(const std::string& file) {
     if (!file.empty() && file[0] == '#') {
@@ -32,12 +43,12 @@ bool Sprite::init(const std::string& file) {
             setSpriteFrame(frame);
         return true;
     }
-    if (Texture2D* texture = TextureCache::getInstance().addImage(file)) init(texture, wholeOf(texture), false);
+    setSpriteFrame(SpriteFrameCache::getInstance().getFrameForPicture(file));
     return true;
 }
 
 bool Sprite::init(const std::string& file, const Rect& rect) {
-    if (Texture2D* texture = TextureCache::getInstance().addImage(file)) init(texture, rect, false);
+    setSpriteFrame(SpriteFrame::create(file, rect));
     return true;
 }
 
@@ -58,18 +69,22 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::setTexture(const std::string& file) {
-    Texture2D* texture = TextureCache::getInstance().addImage(file);
-    texture_ = texture;
-    setTextureRect(wholeOf(texture));
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance().getFrameForPicture(file))
+        setSpriteFrame(frame);
+    else
+        showFrame(nullptr, Rect(), false, {}, Size());
 }
 
-void Sprite::setTextureRect(const Rect& rect, bool rotated) { setTextureRect(rect, rotated, rect.size); }
+void Sprite::setTextureRect(const Rect& rect, bool rotated) {
+    setTextureRect(rect, rotated, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     showFrame(texture_.get(), rect, rotated, {}, untrimmedSize);
 }
 
-void Sprite::showFrame(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& untrimmed) {
+void Sprite::showFrame(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
+                       const Size& untrimmed) {
     texture_ = texture;
     rect_ = rect;
     rotated_ = rotated;
@@ -80,7 +95,8 @@ void Sprite::showFrame(Texture2D* texture, const Rect& rect, bool rotated, const
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
     frame_ = frame;
-    showFrame(frame->getTexture(), frame->getRect(), frame->isRotated(), frame->getOffset(), frame->getOriginalSize());
+    showFrame(frame->getTexture(), frame->getRect(), frame->isRotated(), frame->getOffset(),
+              frame->getOriginalSize());
 }
 
 void Sprite::setSpriteFrame(const std::string& name) {
@@ -104,7 +120,9 @@ void Sprite::setProgram(GLProgram* program) {
         programState_ = GLProgramState::create(program);
 }
 
-void Sprite::setProgramState(GLProgramState* state) { programState_ = state; }
+void Sprite::setProgramState(GLProgramState* state) {
+    programState_ = state;
+}
 
 void Sprite::setUniformFloat(const std::string& name, float v) {
     if (programState_) programState_->setUniformFloat(name, v);
@@ -126,7 +144,8 @@ void Sprite::buildQuad(Vertex (&quad)[4]) const {
 
     float left = 0, right = 1, top = 0, bottom = 1;
     if (texture_) {
-        const float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
+        const float tw = static_cast<float>(texture_->getPixelsWide()),
+                    th = static_cast<float>(texture_->getPixelsHigh());
         // A rotated frame covers h x w texels.
         const float regionW = rotated_ ? h : w, regionH = rotated_ ? w : h;
         left = rect_.origin.x / tw;

@@ -13,12 +13,14 @@ namespace eng {
 // untrimmed picture (`originalSize`) and where the trimmed part sits in it: `offset` is from the
 // original's centre to the trimmed part's centre, y up.
 class SpriteFrame : public Ref {
-public:
+  public:
+    // A rectangle of a picture named as a file (which may sit in a picture atlas).
     static SpriteFrame* create(const std::string& textureFile, const Rect& rect);
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                          const Size& originalSize);
-    bool init(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                          const Vec2& offset, const Size& originalSize);
+    bool init(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
+              const Size& originalSize);
 
     Texture2D* getTexture() const { return texture_.get(); }
     const Rect& getRect() const { return rect_; }
@@ -27,7 +29,7 @@ public:
     const Size& getOriginalSize() const { return originalSize_; }
     SpriteFrame* clone() const;
 
-private:
+  private:
     RefPtr<Texture2D> texture_;
     Rect rect_;
     bool rotated_ = false;

@@ -1,5 +1,6 @@
 #include "engine/nodes/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/nodes/TextureCache.h"
@@ -34,6 +35,17 @@ std::string pictureFor(const std::string& plist, const std::string& picture) {
     return picture;
 }
 
+constexpr const char* kAtlasIndex = "atlases.plist";
+
+// Whether `folder` is one of the search folders (written with or without a trailing slash).
+bool isSearchFolder(const std::string& folder) {
+    const std::vector<std::string>& paths = FileUtils::getInstance().getSearchPaths();
+    return std::any_of(paths.begin(), paths.end(), [&folder](const std::string& path) {
+        return path.compare(0, folder.size(), folder) == 0 &&
+               (path.size() == folder.size() || (path.size() == folder.size() + 1 && path.back() == '/'));
+    });
+}
+
 std::string defaultPicture(const std::string& plist) {
     const size_t dot = plist.rfind('.');
     const size_t slash = plist.rfind('/');
@@ -48,7 +60,9 @@ SpriteFrameCache& SpriteFrameCache::getInstance() {
     return cache;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { return load(plist, ""); }
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return load(plist, "");
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     return load(plist, textureFile);
@@ -69,7 +83,8 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string& texture
     };
     LOG_DEBUG("sprite sheet %s: reading", plist.c_str());
     std::optional<PlistValue> doc = Plist::load(plist);
-    if (!doc || (*doc)["frames"].type() != PlistValue::Type::Dict) return failOnce("cannot be read as a sprite sheet");
+    if (!doc || (*doc)["frames"].type() != PlistValue::Type::Dict)
+        return failOnce("cannot be read as a sprite sheet");
 
     std::string picture = textureFile;
     if (picture.empty()) picture = (*doc)["metadata"]["textureFileName"].asString();
@@ -84,7 +99,8 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string& texture
             if (!entry[k.rect].isNull()) keys = &k;
         std::optional<Rect> rect = keys ? Plist::parseRect(entry[keys->rect].asString()) : std::nullopt;
         if (!rect) {
-            LOG_WARN("sprite sheet %s: frame %s has no usable rectangle; skipped", plist.c_str(), name.c_str());
+            LOG_WARN("sprite sheet %s: frame %s has no usable rectangle; skipped", plist.c_str(),
+                     name.c_str());
             continue;
         }
         const Vec2 offset = Plist::parseVec2(entry[keys->offset].asString()).value_or(Vec2());
@@ -107,7 +123,9 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
     return nullptr;
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    frames_.erase(name);
+}
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto it = sheets_.find(plist);
@@ -120,6 +138,57 @@ void SpriteFrameCache::removeSpriteFrames() {
     frames_.clear();
     sheets_.clear();
     failedSheets_.clear();
+    atlasIndex_.reset();
+}
+
+const SpriteFrameCache::AtlasIndex& SpriteFrameCache::atlasIndex() {
+    // Read again should the resources move (tests point the root at their own folders).
+    const std::string& root = FileUtils::getInstance().getResourceRoot();
+    if (atlasIndex_ && atlasIndexRoot_ == root) return *atlasIndex_;
+    atlasIndex_.emplace();
+    atlasIndexRoot_ = root;
+    // Without an index every picture is a file of its own.
+    if (!FileUtils::getInstance().isFileExist(kAtlasIndex)) return *atlasIndex_;
+    std::optional<PlistValue> doc = Plist::load(kAtlasIndex);
+    if (!doc) return *atlasIndex_;
+    for (const auto& [picture, atlas] : (*doc)["pictures"].asDict()) {
+        atlasIndex_->atlasOf[picture] = atlas.asString();
+        const size_t slash = picture.rfind('/');
+        if (slash != std::string::npos) atlasIndex_->pathOf[picture.substr(slash + 1)] = picture;
+    }
+    return *atlasIndex_;
+}
+
+SpriteFrame* SpriteFrameCache::getAtlasFrame(const std::string& file) {
+    const AtlasIndex& index = atlasIndex();
+    if (index.atlasOf.empty()) return nullptr;
+    std::string path = file;
+    if (file.find('/') == std::string::npos) {
+        // A bare name: the folder holding it must be one the name is looked up in.
+        auto bare = index.pathOf.find(file);
+        if (bare == index.pathOf.end() || !isSearchFolder(bare->second.substr(0, bare->second.rfind('/'))))
+            return nullptr;
+        path = bare->second;
+    }
+    auto atlas = index.atlasOf.find(path);
+    if (atlas == index.atlasOf.end()) return nullptr;
+    auto it = frames_.find(path);
+    if (it == frames_.end() && load(atlas->second, "")) it = frames_.find(path);
+    return it == frames_.end() ? nullptr : it->second.get();
+}
+
+SpriteFrame* SpriteFrameCache::getFrameForPicture(const std::string& file) {
+    if (SpriteFrame* frame = getAtlasFrame(file)) return frame;
+    Texture2D* texture = TextureCache::getInstance().addImage(file);
+    if (!texture) return nullptr;
+    const Size size = texture->getContentSize();
+    return SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height));
+}
+
+std::vector<std::string> SpriteFrameCache::getPictureAtlases() {
+    std::set<std::string> atlases;
+    for (const auto& [picture, atlas] : atlasIndex().atlasOf) atlases.insert(atlas);
+    return {atlases.begin(), atlases.end()};
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ namespace eng {
 // first, then through the search paths). A frame has either "frame", "offset", "rotated",
 // "sourceSize" or "textureRect", "spriteOffset", "textureRotated", "spriteSourceSize".
 class SpriteFrameCache {
-public:
+  public:
     static SpriteFrameCache& getInstance();
 
     // Loads every frame of the sheet (once; later calls do nothing and return true). False, with
@@ -31,14 +32,30 @@ public:
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeSpriteFrames();
 
-private:
+    // The frame of a picture named as a file: its atlas frame, else the whole loose picture (a new
+    // frame), else null (the texture cache has logged it). A bare name is looked for under the
+    // search folders, as a file would be.
+    SpriteFrame* getFrameForPicture(const std::string& file);
+    // The atlas frame of a picture, or null when no atlas holds it.
+    SpriteFrame* getAtlasFrame(const std::string& file);
+    // The plists of every picture atlas in the index, sorted; empty without an index.
+    std::vector<std::string> getPictureAtlases();
+
+  private:
     SpriteFrameCache() = default;
     bool load(const std::string& plist, const std::string& textureFile);
+    struct AtlasIndex {
+        std::map<std::string, std::string> atlasOf;  // picture path → atlas plist
+        std::map<std::string, std::string> pathOf;   // bare file name → picture path
+    };
+    const AtlasIndex& atlasIndex();
 
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> sheets_;  // plist → its frame names
     std::set<std::string> failedSheets_;
-    std::set<std::string> warned_;  // frame names reported missing
+    std::set<std::string> warned_;          // frame names reported missing
+    std::optional<AtlasIndex> atlasIndex_;  // read on first use
+    std::string atlasIndexRoot_;            // the resources root it was read from
 };
 
 }  // namespace eng
