@@ -358,6 +358,7 @@ void BM_HallFrame(benchmark::State& state) {
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["gl_state_calls"] = stats.stateCalls;
     state.counters["uploads"] = stats.uploads;
+    state.counters["texture_binds"] = stats.textureBinds;
     state.SetLabel(full ? "21 dice" : "empty board");
 }
 BENCHMARK(BM_HallFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -55,7 +55,7 @@ struct TrianglesCommand {
     const Vertex* vertices = nullptr;
     size_t vertexCount = 0;  // at most 65535
     const uint16_t* indices = nullptr;
-    size_t indexCount = 0;   // three per triangle, into `vertices`
+    size_t indexCount = 0;      // three per triangle, into `vertices`
     AffineTransform transform;  // node space to world (design points)
 };
 
@@ -64,7 +64,7 @@ struct TrianglesCommand {
 // once after drawing what came before it. Calls may come outside a frame too (drawing a node into
 // a render target from a timer or a touch handler).
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual bool isNull() const { return true; }
     // Starts a frame on the window: `frame` (the whole frame in design points) fills the viewport.
@@ -107,8 +107,9 @@ public:
     struct Stats {
         unsigned drawCalls = 0;
         unsigned vertices = 0;
-        unsigned stateCalls = 0;  // GL calls that set state (binds, blend, masks, uniforms)
-        unsigned uploads = 0;     // vertex buffer uploads
+        unsigned stateCalls = 0;    // GL calls that set state (binds, blend, masks, uniforms)
+        unsigned uploads = 0;       // vertex buffer uploads
+        unsigned textureBinds = 0;  // draws that bound another texture than the draw before
     };
     virtual Stats lastFrameStats() const { return {}; }
 };

@@ -255,7 +255,9 @@ void GLRenderer::run(const Op& op) {
         return;
     }
     applyProgram(op);
+    const unsigned callsBefore = state_.calls();
     state_.bindTexture(op.texture->getName());
+    if (state_.calls() != callsBefore) ++frame_.textureBinds;
     state_.blend(op.blend.src, op.blend.dst);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(op.firstIndex * sizeof(uint32_t)));
