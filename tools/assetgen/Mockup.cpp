@@ -15,8 +15,8 @@ namespace {
 
 // Composes design-space screens (640 x 1388, y up) from the files just written.
 class Screen {
-public:
-    explicit Screen(std::string root) : root_(std::move(root)), img_(640, 1388) {}
+  public:
+    explicit Screen(const Output& out) : out_(out), root_(out.root()), img_(640, 1388) {}
     ~Screen() {
         for (auto& [name, s] : cache_) cairo_surface_destroy(s);
     }
@@ -24,7 +24,10 @@ public:
     cairo_surface_t* load(const std::string& rel) {
         auto it = cache_.find(rel);
         if (it != cache_.end()) return it->second;
-        cairo_surface_t* s = cairo_image_surface_create_from_png((root_ + "/" + rel).c_str());
+        // A picture packed into an atlas has no file of its own.
+        const Image* held = out_.atlasPicture(rel);
+        cairo_surface_t* s = held ? cairo_surface_reference(held->surface())
+                                  : cairo_image_surface_create_from_png((root_ + "/" + rel).c_str());
         if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) fatal("mock-up cannot read " + rel);
         cache_[rel] = s;
         return s;
@@ -53,7 +56,9 @@ public:
         std::map<int, Ch> chars;
         auto field = [](const std::string& l, const std::string& key) {
             size_t p = l.find(" " + key + "=");
-            return p == std::string::npos ? std::string() : l.substr(p + key.size() + 2, l.find(' ', p + 1) - p - key.size() - 2);
+            return p == std::string::npos
+                       ? std::string()
+                       : l.substr(p + key.size() + 2, l.find(' ', p + 1) - p - key.size() - 2);
         };
         while (std::getline(in, line)) {
             if (line.rfind("common", 0) == 0) lineHeight = std::stoi(field(line, "lineHeight"));
@@ -62,10 +67,11 @@ public:
                 page = page.substr(1, page.size() - 2);
             }
             if (line.rfind("char ", 0) == 0)
-                chars[std::stoi(field(line, "id"))] = {std::stoi(field(line, "x")),       std::stoi(field(line, "y")),
-                                                       std::stoi(field(line, "width")),   std::stoi(field(line, "height")),
-                                                       std::stoi(field(line, "xoffset")), std::stoi(field(line, "yoffset")),
-                                                       std::stoi(field(line, "xadvance"))};
+                chars[std::stoi(field(line, "id"))] = {
+                    std::stoi(field(line, "x")),       std::stoi(field(line, "y")),
+                    std::stoi(field(line, "width")),   std::stoi(field(line, "height")),
+                    std::stoi(field(line, "xoffset")), std::stoi(field(line, "yoffset")),
+                    std::stoi(field(line, "xadvance"))};
         }
         std::string folder = fnt.substr(0, fnt.rfind('/'));
         cairo_surface_t* s = load(folder + "/" + page);
@@ -139,7 +145,8 @@ public:
             fatal("cannot write " + path);
     }
 
-private:
+  private:
+    const Output& out_;
     std::string root_;
     Image img_;
     std::map<std::string, cairo_surface_t*> cache_;
@@ -153,8 +160,8 @@ void boardDie(Screen& s, int value, int column, int row, bool coin = false) {
     if (coin) s.put("img_single/j_icon.png", x - 46 + 12, y - 52 + 25);
 }
 
-void hallMockup(const std::string& root, const std::string& dir) {
-    Screen s(root);
+void hallMockup(const Output& out, const std::string& dir) {
+    Screen s(out);
     s.put("img_single/hall_bg.png", 320, 694);
     s.put("img_single/banner_bg.png", 320, 50);
     s.put("img_single/topbar_bg.png", 320, 1313);
@@ -182,7 +189,8 @@ void hallMockup(const std::string& root, const std::string& dir) {
         s.label("fonts/label.fnt", std::to_string(i + 1), 624, y - 30);
     }
     s.put("img_single/board_bg.png", 320, 601);
-    const int board[5][5] = {{1, 2, 2, 0, 4}, {3, 1, 0, 5, 4}, {6, 0, 3, 3, 0}, {0, 5, 0, 1, 2}, {0, 0, 6, 0, 0}};
+    const int board[5][5] = {
+        {1, 2, 2, 0, 4}, {3, 1, 0, 5, 4}, {6, 0, 3, 3, 0}, {0, 5, 0, 1, 2}, {0, 0, 6, 0, 0}};
     for (int r = 4; r >= 0; --r)
         for (int c = 0; c < 5; ++c)
             if (board[r][c]) boardDie(s, board[r][c], c, r, r == 1 && c == 3);
@@ -198,8 +206,8 @@ void hallMockup(const std::string& root, const std::string& dir) {
     s.write(dir + "/mockup-hall.png");
 }
 
-void overMockup(const std::string& root, const std::string& dir) {
-    Screen s(root);
+void overMockup(const Output& out, const std::string& dir) {
+    Screen s(out);
     s.put("img_single/hall_bg.png", 320, 694);
     s.put("img_single/board_bg.png", 320, 601);
     s.dim(0.55);
@@ -226,9 +234,9 @@ void overMockup(const std::string& root, const std::string& dir) {
 
 }  // namespace
 
-void writeMockups(const std::string& root, const std::string& dir) {
-    hallMockup(root, dir);
-    overMockup(root, dir);
+void writeMockups(const Output& out, const std::string& dir) {
+    hallMockup(out, dir);
+    overMockup(out, dir);
 }
 
 }  // namespace ag

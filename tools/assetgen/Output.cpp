@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string>& searchFolders() {
     static const std::vector<std::string> folders = {
-        "img_single", "fonts", "music", "particle", "res",  "lyt",  "QvRes", "ui1",  "ui4",  "ui6",  "ui8",
-        "ui10",       "ui11",  "ui13",  "ui14",     "ui15", "ui16", "ui19",  "ui20", "ui21", "ui22", "Vantorel"};
+        "img_single", "fonts", "music", "particle", "res",  "lyt",     "QvRes", "ui1",
+        "ui4",        "ui6",   "ui8",   "ui10",     "ui11", "ui13",    "ui14",  "ui15",
+        "ui16",       "ui19",  "ui20",  "ui21",     "ui22", "Vantorel"};
     return folders;
 }
 
@@ -64,8 +65,31 @@ void Output::writeText(const std::string& rel, const std::string& text) {
 }
 
 void Output::picture(const std::string& rel, const Image& img, const std::string& contactPage) {
-    write(rel, img.png());
+    if (packAtlases_ && joinsAtlas(rel, img.width(), img.height())) {
+        Image copy(img.width(), img.height());
+        cairo_set_operator(copy.cr(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(copy.cr(), img.surface(), 0, 0);
+        cairo_paint(copy.cr());
+        // A file left by an older run would be found before the atlas frame by anything reading files.
+        std::error_code ec;
+        fs::remove(root_ + "/" + rel, ec);
+        std::lock_guard<std::mutex> lock(mutex_);
+        atlasPictures_.push_back({rel, contactPage, std::move(copy)});
+    } else {
+        write(rel, img.png());
+    }
     if (contact_) contactOnly(contactPage, fs::path(rel).filename().string(), img);
+}
+
+void Output::writeAtlases() {
+    ag::writeAtlases(*this, atlasPictures_);
+}
+
+const Image* Output::atlasPicture(const std::string& rel) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const AtlasPicture& p : atlasPictures_)
+        if (p.rel == rel) return &p.image;
+    return nullptr;
 }
 
 namespace {
@@ -75,7 +99,8 @@ constexpr int kCell = 160;
 bool naturalLess(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) &&
+            std::isdigit(static_cast<unsigned char>(b[j]))) {
             size_t i2 = i, j2 = j;
             while (i2 < a.size() && std::isdigit(static_cast<unsigned char>(a[i2]))) ++i2;
             while (j2 < b.size() && std::isdigit(static_cast<unsigned char>(b[j2]))) ++j2;
@@ -97,8 +122,10 @@ constexpr int kColumns = 10;
 
 void Output::contactOnly(const std::string& page, const std::string& label, const Image& img) {
     if (!contact_) return;
-    double s = std::min(1.0, std::min(static_cast<double>(kThumb) / img.width(), static_cast<double>(kThumb) / img.height()));
-    int w = std::max(1, static_cast<int>(img.width() * s)), h = std::max(1, static_cast<int>(img.height() * s));
+    double s = std::min(
+        1.0, std::min(static_cast<double>(kThumb) / img.width(), static_cast<double>(kThumb) / img.height()));
+    int w = std::max(1, static_cast<int>(img.width() * s)),
+        h = std::max(1, static_cast<int>(img.height() * s));
     Image thumb(w, h);
     drawImage(thumb.cr(), img, 0, 0, w, h);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -110,13 +137,16 @@ std::vector<std::string> Output::searchPathClashes() const {
     std::set<std::string> folders(searchFolders().begin(), searchFolders().end());
     std::map<std::string, std::string> seen;  // bare name -> folder
     std::vector<std::string> clashes;
-    for (const auto& rel : files_) {
+    std::vector<std::string> names = files_;
+    for (const AtlasPicture& p : atlasPictures_) names.push_back(p.rel);
+    for (const auto& rel : names) {
         fs::path p(rel);
         std::string folder = p.parent_path().string();
         if (!folders.count(folder)) continue;
         std::string name = p.filename().string();
         auto [it, inserted] = seen.emplace(name, folder);
-        if (!inserted && it->second != folder) clashes.push_back(name + " in " + it->second + " and " + folder);
+        if (!inserted && it->second != folder)
+            clashes.push_back(name + " in " + it->second + " and " + folder);
     }
     return clashes;
 }
@@ -131,7 +161,8 @@ void Output::writeContactSheets(const std::string& dir) const {
     for (const auto& [page, thumbs] : pages_) {
         std::vector<const Thumb*> sorted;
         for (const auto& t : thumbs) sorted.push_back(&t);
-        std::sort(sorted.begin(), sorted.end(), [](const Thumb* a, const Thumb* b) { return naturalLess(a->label, b->label); });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Thumb* a, const Thumb* b) { return naturalLess(a->label, b->label); });
         int rows = (static_cast<int>(sorted.size()) + kColumns - 1) / kColumns;
         Image sheet(kColumns * kCell, std::max(1, rows) * kCell);
         cairo_t* cr = sheet.cr();

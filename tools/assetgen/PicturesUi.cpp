@@ -1,7 +1,10 @@
 // Screen pictures: the loading screen, the shop's price and title pictures, the sign-in plates,
 // the house-ad frames and icon, the end screen's trophy, and the kit the scene files are built
 // from (backgrounds, board, bars, panels, buttons with their glow and pressed looks).
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "Dice.h"
 #include "Jobs.h"
@@ -50,8 +53,9 @@ void loadingLogo(cairo_t* cr, int w, int h) {
 }
 
 void loadingFrame(cairo_t* cr, int w, int h) {
-    softShadow(cr, w, h, [&](cairo_t* c) { roundedRect(c, 4, 4, w - 8, h - 10, (h - 10) / 2.0); }, 0, 3, 4,
-               withAlpha(hex(0x101830), 0.4));
+    softShadow(
+        cr, w, h, [&](cairo_t* c) { roundedRect(c, 4, 4, w - 8, h - 10, (h - 10) / 2.0); }, 0, 3, 4,
+        withAlpha(hex(0x101830), 0.4));
     roundedRect(cr, 4, 4, w - 8, h - 10, (h - 10) / 2.0);
     fillColor(cr, withAlpha(hex(0x1f1646), 0.85));
     strokeColor(cr, hex(0xffffff), 4);
@@ -71,7 +75,8 @@ void loadingFill(cairo_t* cr, int w, int h) {
         cairo_new_path(cr);
     }
     cairo_restore(cr);
-    gloss(cr, [&](cairo_t* c) { roundedRect(c, 8, 3, w - 16, h * 0.4, h * 0.2); }, 3, h * 0.45, 0.55);
+    gloss(
+        cr, [&](cairo_t* c) { roundedRect(c, 8, 3, w - 16, h * 0.4, h * 0.2); }, 3, h * 0.45, 0.55);
 }
 
 void priceTag(cairo_t* cr, int w, int h, const char* price) {
@@ -84,7 +89,9 @@ DrawFn price(const char* p) {
 }
 
 DrawFn word(const char* text, Rgba top, Rgba bottom, Rgba outline) {
-    return [=](cairo_t* cr, int w, int h) { drawTitle(cr, text, w / 2.0, h / 2.0, h * 0.62, top, bottom, outline); };
+    return [=](cairo_t* cr, int w, int h) {
+        drawTitle(cr, text, w / 2.0, h / 2.0, h * 0.62, top, bottom, outline);
+    };
 }
 
 DrawFn countBadge(const char* text) {
@@ -99,7 +106,9 @@ DrawFn countBadge(const char* text) {
 
 // The plate behind a sign-in cover: a burst of light that fades when the cover falls.
 void signPlate(cairo_t* cr, int w, int h) {
-    glow(cr, w, h, [&](cairo_t* c) { roundedRect(c, 12, 12, w - 24, h - 24, 20); }, 8, withAlpha(hex(0xfff59d), 0.95));
+    glow(
+        cr, w, h, [&](cairo_t* c) { roundedRect(c, 12, 12, w - 24, h - 24, 20); }, 8,
+        withAlpha(hex(0xfff59d), 0.95));
     roundedRect(cr, 16, 16, w - 32, h - 32, 18);
     fillRadial(cr, w / 2.0, h / 2.0, std::max(w, h) * 0.6, hex(0xffffff), withAlpha(hex(0xffe082), 0.4));
     cairo_new_path(cr);
@@ -112,7 +121,8 @@ void appIcon(cairo_t* cr, int w, int h) {
     drawJar(cr, w * 0.22, h * 0.12, w * 0.56, h * 0.62, 0.65, 0.3);
     drawDie(cr, w * 0.1, h * 0.55, w / 250.0, 6);
     drawDie(cr, w * 0.55, h * 0.58, w / 260.0, 3);
-    gloss(cr, [&](cairo_t* c) { roundedRect(c, 4, 4, w - 8, h * 0.45, w * 0.22); }, 4, h * 0.45, 0.25);
+    gloss(
+        cr, [&](cairo_t* c) { roundedRect(c, 4, 4, w - 8, h * 0.45, w * 0.22); }, 4, h * 0.45, 0.25);
 }
 
 // The shelf behind a house-ad strip (the strip's 119 points run through its middle): a calm band
@@ -226,8 +236,9 @@ DrawFn pill(Rgba fill, Rgba rim) {
 }
 
 void topBar(cairo_t* cr, int w, int h) {
-    softShadow(cr, w, h, [&](cairo_t* c) { roundedRect(c, -40, -40, w + 80, h + 6, 40); }, 0, 2, 8,
-               withAlpha(hex(0x101830), 0.35));
+    softShadow(
+        cr, w, h, [&](cairo_t* c) { roundedRect(c, -40, -40, w + 80, h + 6, 40); }, 0, 2, 8,
+        withAlpha(hex(0x101830), 0.35));
     roundedRect(cr, -40, -40, w + 80, h + 12 + 28, 40);
     fillVertical(cr, 0, h - 12, hex(0x5f7fe0), hex(0x3e5bbd));
     cairo_new_path(cr);
@@ -235,8 +246,9 @@ void topBar(cairo_t* cr, int w, int h) {
 
 void itemBarPanel(cairo_t* cr, int w, int h) {
     // Flat on the right, where it meets the screen edge.
-    softShadow(cr, w, h, [&](cairo_t* c) { roundedRect(c, 8, 6, w + 30, h - 16, 26); }, 0, 4, 6,
-               withAlpha(hex(0x101830), 0.35));
+    softShadow(
+        cr, w, h, [&](cairo_t* c) { roundedRect(c, 8, 6, w + 30, h - 16, 26); }, 0, 4, 6,
+        withAlpha(hex(0x101830), 0.35));
     roundedRect(cr, 8, 6, w + 30, h - 16, 26);
     fillVertical(cr, 6, h - 10, hex(0xfdf6e9), hex(0xf0e2c6));
     strokeColor(cr, hex(0xd9c29a), 3);
@@ -251,8 +263,13 @@ void itemSlot(cairo_t* cr, int w, int h) {
 }
 
 void crown(cairo_t* cr, int w, int h) {
-    polygon(cr, {{w * 0.08, h * 0.85}, {w * 0.04, h * 0.25}, {w * 0.3, h * 0.5}, {w * 0.5, h * 0.1}, {w * 0.7, h * 0.5},
-                 {w * 0.96, h * 0.25}, {w * 0.92, h * 0.85}});
+    polygon(cr, {{w * 0.08, h * 0.85},
+                 {w * 0.04, h * 0.25},
+                 {w * 0.3, h * 0.5},
+                 {w * 0.5, h * 0.1},
+                 {w * 0.7, h * 0.5},
+                 {w * 0.96, h * 0.25},
+                 {w * 0.92, h * 0.85}});
     fillVertical(cr, 0, h, hex(0xfff176), hex(0xffa000));
     strokeColor(cr, hex(0x8d4a00), 2.5);
     cairo_new_path(cr);
@@ -291,7 +308,9 @@ void countdownRing(cairo_t* cr, int w, int h) {
 }
 
 void pickerBase(cairo_t* cr, int w, int h) {
-    glow(cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.36); }, 10, withAlpha(hex(0xfff59d), 0.95));
+    glow(
+        cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.36); }, 10,
+        withAlpha(hex(0xfff59d), 0.95));
     circle(cr, w / 2.0, h / 2.0, w * 0.36);
     strokeColor(cr, hex(0xffffff), 4);
     cairo_new_path(cr);
@@ -343,9 +362,8 @@ void addButtonPictures(std::vector<PictureDef>& defs, const ButtonDef& b) {
     std::string base = std::string("img_single/") + b.name;
     defs.push_back({base + ".png", b.w, b.h, face(false)});
     defs.push_back({base + "_pressed.png", b.w, b.h, face(true)});
-    defs.push_back({base + "_glow.png", b.w, b.h, [r](cairo_t* cr, int w, int h) {
-                        drawButtonGlow(cr, w, h, 6, 6, w - 12, h - 14, r);
-                    }});
+    defs.push_back({base + "_glow.png", b.w, b.h,
+                    [r](cairo_t* cr, int w, int h) { drawButtonGlow(cr, w, h, 6, 6, w - 12, h - 14, r); }});
 }
 
 const ButtonDef kButtons[] = {
@@ -404,7 +422,8 @@ std::vector<PictureDef> kitPictures() {
         {"img_single/hall_bg.png", W, H, backdrop(hex(0x63c7f5), hex(0xb7ecd6), 9, 0.1)},
         {"img_single/board_bg.png", 528, 540, boardBackdrop},
         {"img_single/topbar_bg.png", W, 150, topBar},
-        {"img_single/banner_bg.png", W, 100, [](cairo_t* cr, int w, int h) {
+        {"img_single/banner_bg.png", W, 100,
+         [](cairo_t* cr, int w, int h) {
              cairo_rectangle(cr, 0, 0, w, h);
              fillVertical(cr, 0, h, withAlpha(hex(0x1f2a5a), 0.55), withAlpha(hex(0x1f2a5a), 0.75));
              cairo_new_path(cr);
@@ -413,28 +432,30 @@ std::vector<PictureDef> kitPictures() {
         {"img_single/panel_medium.png", 580, 600, plate(kPanel, kPanelEdge, 40)},
         {"img_single/panel_small.png", 520, 380, plate(kPanel, kPanelEdge, 36)},
         {"img_single/panel_9.png", 120, 120, plate(kPanel, kPanelEdge, 36)},
-        {"img_single/panel_inner.png", 480, 200, [](cairo_t* cr, int w, int h) {
+        {"img_single/panel_inner.png", 480, 200,
+         [](cairo_t* cr, int w, int h) {
              roundedRect(cr, 4, 4, w - 8, h - 8, 22);
              fillColor(cr, hex(0xf1e4c9));
              strokeColor(cr, hex(0xe0cba4), 3);
              cairo_new_path(cr);
          }},
-        {"img_single/title_ribbon.png", 460, 100, [](cairo_t* cr, int w, int h) {
-             drawRibbon(cr, 40, 10, w - 80, h - 34, kOrange);
-         }},
-        {"img_single/dim.png", 16, 16, [](cairo_t* cr, int w, int h) {
+        {"img_single/title_ribbon.png", 460, 100,
+         [](cairo_t* cr, int w, int h) { drawRibbon(cr, 40, 10, w - 80, h - 34, kOrange); }},
+        {"img_single/dim.png", 16, 16,
+         [](cairo_t* cr, int w, int h) {
              cairo_rectangle(cr, 0, 0, w, h);
              fillColor(cr, hex(0x000000));
              cairo_new_path(cr);
          }},
-        {"img_single/coin_bar_bg.png", 230, 60, pill(withAlpha(hex(0x1f2a5a), 0.55), withAlpha(hex(0xffffff), 0.7))},
-        {"img_single/score_bg.png", 250, 84, pill(withAlpha(hex(0x1f2a5a), 0.45), withAlpha(hex(0xffffff), 0.6))},
+        {"img_single/coin_bar_bg.png", 230, 60,
+         pill(withAlpha(hex(0x1f2a5a), 0.55), withAlpha(hex(0xffffff), 0.7))},
+        {"img_single/score_bg.png", 250, 84,
+         pill(withAlpha(hex(0x1f2a5a), 0.45), withAlpha(hex(0xffffff), 0.6))},
         {"img_single/duckbar_bg.png", 300, 44, pill(withAlpha(hex(0x1f2a5a), 0.6), hex(0xffffff))},
         {"img_single/best_icon.png", 52, 42, crown},
         {"img_single/itembar_bg.png", 112, 340, itemBarPanel},
-        {"img_single/itembar_arrow.png", 36, 44, [](cairo_t* cr, int w, int h) {
-             drawIcon(cr, Icon::Arrow, w / 2.0, h / 2.0, h * 0.9);
-         }},
+        {"img_single/itembar_arrow.png", 36, 44,
+         [](cairo_t* cr, int w, int h) { drawIcon(cr, Icon::Arrow, w / 2.0, h / 2.0, h * 0.9); }},
         {"img_single/item_slot.png", 100, 100, itemSlot},
         {"img_single/light_rays.png", 520, 520, lightRays},
         {"img_single/sparkles.png", 320, 120, sparkleRow},
@@ -444,19 +465,23 @@ std::vector<PictureDef> kitPictures() {
         {"img_single/sign_day7.png", 290, 160, signTile(true)},
         {"img_single/sign_cover.png", 116, 116, signCover(false)},
         {"img_single/sign_cover7.png", 256, 116, signCover(true)},
-        {"img_single/jar_halo.png", 240, 240, [](cairo_t* cr, int w, int h) {
-             glow(cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.34); }, w * 0.08,
-                  withAlpha(hex(0xfff8d0), 0.7));
+        {"img_single/jar_halo.png", 240, 240,
+         [](cairo_t* cr, int w, int h) {
+             glow(
+                 cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.34); }, w * 0.08,
+                 withAlpha(hex(0xfff8d0), 0.7));
          }},
         {"img_single/bar_track.png", 396, 40, pill(withAlpha(hex(0x1f2a5a), 0.7), hex(0xffffff))},
-        {"img_single/itembar_tab.png", 60, 100, [](cairo_t* cr, int w, int h) {
+        {"img_single/itembar_tab.png", 60, 100,
+         [](cairo_t* cr, int w, int h) {
              roundedRect(cr, 4, 6, w + 30, h - 12, 22);
              fillVertical(cr, 6, h - 6, hex(0xffc46b), hex(0xff9f1c));
              strokeColor(cr, hex(0xb86b00), 3);
              cairo_new_path(cr);
          }},
         // Laid over a task button that cannot be played yet.
-        {"img_single/lock.png", 200, 80, [](cairo_t* cr, int w, int h) {
+        {"img_single/lock.png", 200, 80,
+         [](cairo_t* cr, int w, int h) {
              roundedRect(cr, 2, 2, w - 4, h - 4, 20);
              fillColor(cr, withAlpha(hex(0x5a6275), 0.75));
              cairo_new_path(cr);
@@ -467,11 +492,14 @@ std::vector<PictureDef> kitPictures() {
              strokeColor(cr, hex(0xffffff), 5);
              cairo_new_path(cr);
          }},
-        {"img_single/rate_stars.png", 380, 84, [](cairo_t* cr, int w, int h) {
-             for (int i = 0; i < 5; ++i) drawIcon(cr, Icon::Star, w * (0.1 + 0.2 * i), h / 2.0, h * 0.9, pal::kGold);
+        {"img_single/rate_stars.png", 380, 84,
+         [](cairo_t* cr, int w, int h) {
+             for (int i = 0; i < 5; ++i)
+                 drawIcon(cr, Icon::Star, w * (0.1 + 0.2 * i), h / 2.0, h * 0.9, pal::kGold);
          }},
         // The settings panel's sound-off marker, laid over btn_sound at the same place.
-        {"img_single/sound_off_mark.png", 120, 120, [](cairo_t* cr, int w, int h) {
+        {"img_single/sound_off_mark.png", 120, 120,
+         [](cairo_t* cr, int w, int h) {
              drawBadge(cr, w * 0.76, h * 0.7, w * 0.18, pal::kRed);
              drawIcon(cr, Icon::Close, w * 0.76, h * 0.7, w * 0.2);
          }},
@@ -480,11 +508,31 @@ std::vector<PictureDef> kitPictures() {
     return defs;
 }
 
-void makeScreens(Output& out) { writePictures(out, namedScreenPictures(), "screens"); }
-void makeKit(Output& out) { writePictures(out, kitPictures(), "kit"); }
+void makeScreens(Output& out) {
+    writePictures(out, namedScreenPictures(), "screens");
+}
+// The kit's pieces the hall shows all the time go on the hall's page (and so share its atlas).
+bool onTheHall(const std::string& path) {
+    static const char* const kHallPieces[] = {"board_bg",      "topbar_bg",  "banner_bg",   "coin_bar_bg",
+                                              "score_bg",      "duckbar_bg", "best_icon",   "itembar_bg",
+                                              "itembar_arrow", "item_slot",  "itembar_tab", "jar_halo",
+                                              "btn_pause",     "btn_plus",   "btn_calendar"};
+    const std::string name = path.substr(path.find('/') + 1);
+    return std::any_of(std::begin(kHallPieces), std::end(kHallPieces), [&name](const char* piece) {
+        const size_t n = std::strlen(piece);
+        return name.compare(0, n, piece) == 0 && (name[n] == '.' || name[n] == '_');
+    });
+}
+
+void makeKit(Output& out) {
+    for (const auto& d : kitPictures())
+        out.picture(d.path, render(d.w, d.h, d.draw), onTheHall(d.path) ? "hall" : "kit");
+}
 
 }  // namespace
 
-std::vector<Job> popupJobs() { return {{"screens", makeScreens}, {"kit", makeKit}}; }
+std::vector<Job> popupJobs() {
+    return {{"screens", makeScreens}, {"kit", makeKit}};
+}
 
 }  // namespace ag

@@ -22,20 +22,63 @@ std::string plistHeader() {
            "<plist version=\"1.0\">\n";
 }
 
-std::string plistFooter() { return "</plist>\n"; }
+std::string plistFooter() {
+    return "</plist>\n";
+}
 
 std::string xmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
+}
+
+std::string sheetFrameEntry(const std::string& name, const PixelRect& frame, const PixelOffset& offset,
+                            const PixelRect& source) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "        <key>%s</key>\n        <dict>\n"
+                  "            <key>frame</key>\n            <string>{{%d,%d},{%d,%d}}</string>\n"
+                  "            <key>offset</key>\n            <string>{%d,%d}</string>\n"
+                  "            <key>rotated</key>\n            <false/>\n"
+                  "            <key>sourceColorRect</key>\n            <string>{{%d,%d},{%d,%d}}</string>\n"
+                  "            <key>sourceSize</key>\n            <string>{%d,%d}</string>\n"
+                  "        </dict>\n",
+                  xmlEscape(name).c_str(), frame.x, frame.y, frame.w, frame.h, offset.x, offset.y, source.x,
+                  source.y, frame.w, frame.h, source.w, source.h);
+    return buf;
+}
+
+std::string sheetPlist(const std::string& frames, const std::string& name, int width, int height) {
+    std::string text = plistHeader();
+    text += "<dict>\n    <key>frames</key>\n    <dict>\n";
+    text += frames;
+    char meta[512];
+    std::snprintf(meta, sizeof meta,
+                  "    </dict>\n    <key>metadata</key>\n    <dict>\n"
+                  "        <key>format</key>\n        <integer>2</integer>\n"
+                  "        <key>realTextureFileName</key>\n        <string>%s.png</string>\n"
+                  "        <key>size</key>\n        <string>{%d,%d}</string>\n"
+                  "        <key>textureFileName</key>\n        <string>%s.png</string>\n"
+                  "    </dict>\n</dict>\n",
+                  name.c_str(), width, height, name.c_str());
+    return text + meta + plistFooter();
 }
 
 Sheet::Sheet(std::string name, std::string folder) : name_(std::move(name)), folder_(std::move(folder)) {}
@@ -91,8 +134,8 @@ void Sheet::add(const std::string& frame, Image img) {
                  (static_cast<uint64_t>(img.width()) << 16) ^ static_cast<uint64_t>(img.height());
     for (size_t i = 0; i < unique_.size(); ++i) {
         const Placed& p = unique_[i];
-        if (p.hash == h && p.trimX == x0 && p.trimY == y0 && p.fullW == img.width() && p.fullH == img.height() &&
-            p.image.samePixels(trimmed)) {
+        if (p.hash == h && p.trimX == x0 && p.trimY == y0 && p.fullW == img.width() &&
+            p.fullH == img.height() && p.image.samePixels(trimmed)) {
             names_[frame] = i;
             order_.push_back(frame);
             full_.emplace(frame, std::move(img));
@@ -107,7 +150,8 @@ void Sheet::add(const std::string& frame, Image img) {
 
 void Sheet::alias(const std::string& frame, const std::string& existing) {
     auto it = names_.find(existing);
-    if (it == names_.end() || names_.count(frame)) fatal("bad alias " + frame + " -> " + existing + " in " + name_);
+    if (it == names_.end() || names_.count(frame))
+        fatal("bad alias " + frame + " -> " + existing + " in " + name_);
     names_[frame] = it->second;
     order_.push_back(frame);
 }
@@ -171,37 +215,16 @@ void Sheet::write(Output& out) {
     Image texture = compose(images, packing);
     out.write(folder_ + "/" + name_ + ".png", texture.png());
 
-    std::string text = plistHeader();
-    text += "<dict>\n    <key>frames</key>\n    <dict>\n";
+    std::string frames;
     for (const auto& [frame, i] : names_) {
         const auto& p = unique_[i];
         int w = p.image.width(), h = p.image.height();
         auto [fx, fy] = packing.at[i];
         // From the full picture's centre to the trimmed part's centre, y up.
         int ox = p.trimX + w / 2 - p.fullW / 2, oy = p.fullH / 2 - (p.trimY + h / 2);
-        char buf[512];
-        std::snprintf(buf, sizeof buf,
-                      "        <key>%s</key>\n        <dict>\n"
-                      "            <key>frame</key>\n            <string>{{%d,%d},{%d,%d}}</string>\n"
-                      "            <key>offset</key>\n            <string>{%d,%d}</string>\n"
-                      "            <key>rotated</key>\n            <false/>\n"
-                      "            <key>sourceColorRect</key>\n            <string>{{%d,%d},{%d,%d}}</string>\n"
-                      "            <key>sourceSize</key>\n            <string>{%d,%d}</string>\n"
-                      "        </dict>\n",
-                      xmlEscape(frame).c_str(), fx, fy, w, h, ox, oy, p.trimX, p.trimY, w, h, p.fullW, p.fullH);
-        text += buf;
+        frames += sheetFrameEntry(frame, {fx, fy, w, h}, {ox, oy}, {p.trimX, p.trimY, p.fullW, p.fullH});
     }
-    char meta[512];
-    std::snprintf(meta, sizeof meta,
-                  "    </dict>\n    <key>metadata</key>\n    <dict>\n"
-                  "        <key>format</key>\n        <integer>2</integer>\n"
-                  "        <key>realTextureFileName</key>\n        <string>%s.png</string>\n"
-                  "        <key>size</key>\n        <string>{%d,%d}</string>\n"
-                  "        <key>textureFileName</key>\n        <string>%s.png</string>\n"
-                  "    </dict>\n</dict>\n",
-                  name_.c_str(), sheetW, sheetH, name_.c_str());
-    text += meta;
-    text += plistFooter();
+    const std::string text = sheetPlist(frames, name_, sheetW, sheetH);
     out.writeText(folder_ + "/" + name_ + ".plist", text);
 
     // Up to 40 frames, in play order, on the sheet's own contact page.

@@ -13,7 +13,7 @@ namespace ag {
 // offset and sourceSize keep its place in the full picture), and frames with identical pixels
 // share one rectangle.
 class Sheet {
-public:
+  public:
     explicit Sheet(std::string name, std::string folder = "res");
 
     void add(const std::string& frame, Image img);
@@ -23,9 +23,9 @@ public:
     void write(Output& out);
     size_t frameCount() const { return names_.size(); }
 
-private:
+  private:
     struct Placed {
-        Image image;  // the trimmed part
+        Image image;               // the trimmed part
         int trimX = 0, trimY = 0;  // its top-left inside the full picture
         int fullW = 0, fullH = 0;
         uint64_t hash = 0;
@@ -46,6 +46,20 @@ struct Packing {
 Packing packRects(const std::vector<std::pair<int, int>>& sizes, int pad);
 // Draws each image at its packed place into one texture.
 Image compose(const std::vector<const Image*>& images, const Packing& packing);
+
+// A frame's entry in a format-2 plist: where it sits in the texture (`frame`), the offset from the
+// untrimmed picture's centre to the frame's (y up), and in `source` the frame's top-left inside the
+// untrimmed picture with the untrimmed size.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct PixelOffset {
+    int x = 0, y = 0;
+};
+std::string sheetFrameEntry(const std::string& name, const PixelRect& frame, const PixelOffset& offset,
+                            const PixelRect& source);
+// The whole format-2 plist around the frames' entries, for the texture "<name>.png".
+std::string sheetPlist(const std::string& frames, const std::string& name, int width, int height);
 
 // Plist text helpers shared by every plist the generator writes.
 std::string plistHeader();

@@ -18,7 +18,8 @@ const char* kUsage =
     "usage: assetgen --out DIR [--stamp FILE] [--only NAME[,NAME...]] [--contact DIR] [--jobs N] [--list]\n"
     "  --out DIR      resources folder to write (created if missing)\n"
     "  --stamp FILE   file touched after a complete run\n"
-    "  --only NAMES   run only the named jobs (see --list)\n"
+    "  --only NAMES   run only the named jobs (see --list); their pictures are written as\n"
+    "                 files of their own, not packed into the atlases\n"
     "  --contact DIR  also write contact sheets (contact-<page>.png) of what was drawn and,\n"
     "                 on a full run, mock-ups of the hall and an end screen (mockup-*.png)\n"
     "  --jobs N       worker threads (default: the machine's cores)\n"
@@ -43,7 +44,8 @@ std::vector<std::string> splitComma(const std::string& s) {
 
 std::vector<ag::Job> allJobs() {
     std::vector<ag::Job> jobs;
-    for (auto group : {ag::diceJobs, ag::diceSheetJobs, ag::itemSheetJobs, ag::hallJobs, ag::popupJobs, ag::effectJobs, ag::fontJobs, ag::soundJobs, ag::houseAdJobs}) {
+    for (auto group : {ag::diceJobs, ag::diceSheetJobs, ag::itemSheetJobs, ag::hallJobs, ag::popupJobs,
+                       ag::effectJobs, ag::fontJobs, ag::soundJobs, ag::houseAdJobs}) {
         auto g = group();
         jobs.insert(jobs.end(), g.begin(), g.end());
     }
@@ -96,10 +98,13 @@ int main(int argc, char** argv) {
         for (const auto& name : only)
             if (std::none_of(jobs.begin(), jobs.end(), [&](const ag::Job& j) { return name == j.name; }))
                 usageError("no job named '" + name + "'");
-        std::erase_if(jobs, [&](const ag::Job& j) { return std::find(only.begin(), only.end(), j.name) == only.end(); });
+        std::erase_if(jobs, [&](const ag::Job& j) {
+            return std::find(only.begin(), only.end(), j.name) == only.end();
+        });
     }
 
     ag::Output output(out, !contact.empty());
+    output.packAtlases(only.empty());
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < std::min<size_t>(workers, jobs.size()); ++w)
@@ -107,6 +112,7 @@ int main(int argc, char** argv) {
             for (size_t i; (i = next.fetch_add(1)) < jobs.size();) jobs[i].run(output);
         });
     for (auto& t : pool) t.join();
+    if (only.empty()) output.writeAtlases();
 
     auto clashes = output.searchPathClashes();
     if (!clashes.empty()) {
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
     }
     if (!contact.empty()) {
         output.writeContactSheets(contact);
-        if (only.empty()) ag::writeMockups(out, contact);
+        if (only.empty()) ag::writeMockups(output, contact);
     }
     if (!stamp.empty()) {
         ag::makeParents(stamp);
