@@ -10,8 +10,8 @@
 #include "engine/core/Director.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/Label.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/Application.h"
@@ -55,18 +55,37 @@ LoadingScene::Loaders LoadingScene::engineLoaders() {
     };
     loaders.warmUp = [](const WarmUp& ahead) {
         switch (ahead.kind) {
-            case WarmUp::Kind::Picture: eng::TextureCache::getInstance().addImage(ahead.file); break;
-            case WarmUp::Kind::Sheet: eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(ahead.file); break;
-            case WarmUp::Kind::Particles: eng::ParticleConfig::load(ahead.file); break;
+            case WarmUp::Kind::Picture:
+                eng::SpriteFrameCache::getInstance().getFrameForPicture(ahead.file);
+                break;
+            case WarmUp::Kind::Sheet:
+                eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(ahead.file);
+                break;
+            case WarmUp::Kind::Particles:
+                eng::ParticleConfig::load(ahead.file);
+                break;
         }
     };
     return loaders;
 }
 
+namespace {
+// The picture atlases' plists without ".plist".
+std::vector<std::string> atlasNames() {
+    std::vector<std::string> names;
+    for (const std::string& plist : eng::SpriteFrameCache::getInstance().getPictureAtlases())
+        names.push_back(plist.substr(0, plist.rfind('.')));
+    return names;
+}
+}  // namespace
+
 const std::vector<std::string>& LoadingScene::imageList() {
-    static const std::vector<std::string> images = {"baozha",     "dicedui", "diu",    "drop",
-                                                    "guanghuang", "huang",   "man",    "pigPlay",
-                                                    "Rocket",     "Rotice",  "shaizi", "steak"};
+    static const std::vector<std::string> images = [] {
+        std::vector<std::string> list = {"baozha", "dicedui", "diu",    "drop",   "guanghuang", "huang",
+                                         "man",    "pigPlay", "Rocket", "shaizi", "steak"};
+        for (const std::string& atlas : atlasNames()) list.push_back(atlas);
+        return list;
+    }();
     return images;
 }
 
@@ -103,6 +122,8 @@ const std::vector<LoadingScene::WarmUp>& LoadingScene::warmUpList() {
                  {"ui1/dice" + n + "_1.png", "ui1/fei" + n + ".png", "ui1/luminescence" + n + "_1.png"})
                 list.push_back({Kind::Picture, picture});
         }
+        // Last, so that their pictures have been decoded on the loader thread by then.
+        for (const std::string& atlas : atlasNames()) list.push_back({Kind::Sheet, atlas + ".plist"});
         return list;
     }();
     return files;

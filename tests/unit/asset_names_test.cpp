@@ -4,14 +4,16 @@
 #include <rapidjson/document.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "Classes/AppDelegate.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/nodes/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Plist.h"
 
@@ -33,7 +35,8 @@ std::string readFile(const fs::path& path) {
 void collectFromCode(const fs::path& file, std::map<std::string, std::string>& names) {
     static const std::regex literal(R"re((\+\s*)?"((?:[^"\\\n]|\\.)*)")re");
     const std::string text = readFile(file);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator();
+         ++it) {
         const std::string value = (*it)[2];
         const bool piece = (*it)[1].matched;
         if (!piece && value.find('%') == std::string::npos && std::regex_match(value, kAssetName))
@@ -42,7 +45,8 @@ void collectFromCode(const fs::path& file, std::map<std::string, std::string>& n
 }
 
 // Picture, font and particle names in a scene file.
-void collectFromScene(const rapidjson::Value& node, const std::string& file, std::map<std::string, std::string>& names) {
+void collectFromScene(const rapidjson::Value& node, const std::string& file,
+                      std::map<std::string, std::string>& names) {
     if (node.IsObject()) {
         for (auto& member : node.GetObject()) {
             if (member.value.IsString()) {
@@ -88,11 +92,15 @@ TEST(AssetNames, EveryNameInTheCodeAndTheSceneFilesExists) {
     files.setResourceRoot(DJ_RESOURCES);
     files.setSearchPaths(AppDelegate::searchPaths());
     const std::set<std::string> frames = allSheetFrames();
+    // Pictures may be frames of the picture atlases; only their sizes are read.
+    eng::TextureCache::getInstance().setSizesOnly(true);
+    eng::SpriteFrameCache& pictures = eng::SpriteFrameCache::getInstance();
     std::vector<std::string> missing;
     for (const auto& [name, where] : names) {
         const bool frameOnly = name[0] == '#';
         const std::string bare = frameOnly ? name.substr(1) : name;
-        if (frames.count(bare) || (!frameOnly && !files.fullPathForFilename(bare).empty())) continue;
+        const bool picture = !files.fullPathForFilename(bare).empty() || pictures.getAtlasFrame(bare);
+        if (frames.count(bare) || (!frameOnly && picture)) continue;
         missing.push_back(name + " (" + where + ")");
     }
     EXPECT_GT(names.size(), 0u);

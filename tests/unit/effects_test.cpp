@@ -10,10 +10,10 @@
 #include <numbers>
 #include <set>
 
+#include "Classes/AppDelegate.h"
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameState.h"
 #include "Classes/SpecialEfficiency.h"
-#include "Classes/AppDelegate.h"
 #include "engine/actions/Actions.h"
 #include "engine/nodes/MotionStreak.h"
 #include "engine/nodes/NodeGrid.h"
@@ -27,6 +27,7 @@
 #include "engine/platform/audio/null/NullAudioBackend.h"
 #include "engine/ui/Button.h"
 #include "support/EngineTest.h"
+#include "support/Pictures.h"
 
 namespace {
 
@@ -69,12 +70,8 @@ class EffectsTest : public EngineTest {
             if (child->getLocalZOrder() == z) found.push_back(child);
         return found;
     }
-    static std::string pathOf(const std::string& name) {
-        return eng::FileUtils::getInstance().fullPathForFilename(name);
-    }
-    static std::string pictureOf(const eng::Sprite* sprite) {
-        return sprite && sprite->getTexture() ? sprite->getTexture()->getPath() : "";
-    }
+    static std::string pathOf(const std::string& name) { return picturePath(name); }
+    static std::string pictureOf(const eng::Sprite* sprite) { return shownPicture(sprite); }
 
     static SpecialEfficiency& fx() { return *SpecialEfficiency::instance(); }
 
@@ -222,8 +219,7 @@ TEST_F(EffectsTest, DiceWithShadow) {
         eng::Sprite* die = fx().createDiceWithShadow(v);
         ASSERT_NE(die, nullptr);
         ASSERT_NE(die->getTexture(), nullptr);
-        EXPECT_EQ(die->getTexture()->getPath(), eng::FileUtils::getInstance().fullPathForFilename(
-                                                    "ui1/dice" + std::to_string(v) + "_1.png"));
+        EXPECT_EQ(pictureOf(die), "ui1/dice" + std::to_string(v) + "_1.png");
         ASSERT_EQ(die->getChildrenCount(), 1u);
         auto* shadow = die->getChildByName<eng::Sprite*>("shadow");
         ASSERT_NE(shadow, nullptr);
@@ -231,9 +227,7 @@ TEST_F(EffectsTest, DiceWithShadow) {
         EXPECT_EQ(shadow->getPosition(),
                   eng::Vec2(die->getContentSize().width / 2, die->getContentSize().height / 2));
         ASSERT_NE(shadow->getTexture(), nullptr);
-        EXPECT_EQ(shadow->getTexture()->getPath(),
-                  eng::FileUtils::getInstance().fullPathForFilename(v == 7 ? "dice_projection2_1.png"
-                                                                           : "ui1/dice_projection.png"));
+        EXPECT_EQ(pictureOf(shadow), v == 7 ? "ui1/dice_projection2_1.png" : "ui1/dice_projection.png");
     }
 }
 
@@ -245,7 +239,7 @@ TEST_F(EffectsTest, DiceCoin) {
     EXPECT_EQ(coin->getPosition(), eng::Vec2(12, 25));
     EXPECT_EQ(coin->getLocalZOrder(), 1);
     ASSERT_NE(coin->getTexture(), nullptr);
-    EXPECT_EQ(coin->getTexture()->getPath(), eng::FileUtils::getInstance().fullPathForFilename("j_icon.png"));
+    EXPECT_EQ(pictureOf(coin), pathOf("j_icon.png"));
     fx().addDiceCoin(nullptr);  // no die, no coin, no crash
 }
 
@@ -551,7 +545,7 @@ TEST_F(HandTest, TapHandPulsesOverTheTrayWithARing) {
     for (eng::Button::State state : {eng::Button::State::Normal, eng::Button::State::Pressed}) {
         eng::Scale9Sprite* picture = cover->getBackground(state);
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(picture->getSpriteFrame()->getTexture()->getPath(), pathOf("board_blackBox0.png"));
+        EXPECT_EQ(shownPicture(picture->getSpriteFrame()), pathOf("board_blackBox0.png"));
     }
 
     advance(0.5);  // ring: 0.2 s wait and 0.3 s towards 150 / 1.2; hand: 1 then 0.7

@@ -26,6 +26,7 @@
 #include "engine/ui/Control.h"
 #include "hall_fixture.h"
 #include "recording_host.h"
+#include "support/Pictures.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ using Counts = std::vector<int>;
 using Tags = std::set<int>;
 
 bool showsPicture(const eng::Sprite* sprite, const std::string& file) {
-    if (!sprite || !sprite->getTexture()) return false;
-    const std::string& path = sprite->getTexture()->getPath();
-    return path.size() >= file.size() && path.compare(path.size() - file.size(), file.size(), file) == 0;
+    const std::string path = shownPicture(sprite);
+    return !path.empty() && path.size() >= file.size() &&
+           path.compare(path.size() - file.size(), file.size(), file) == 0;
 }
 
 bool isGrey(const eng::Sprite* sprite) {

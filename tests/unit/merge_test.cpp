@@ -9,6 +9,7 @@
 #include "Classes/SpecialEfficiency.h"
 #include "engine/nodes/Texture2D.h"
 #include "hall_fixture.h"
+#include "support/Pictures.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ class MergeTest : public HallTest {
         std::vector<eng::Node*> found;
         for (eng::Node* child : hall->getChildren()) {
             auto* sprite = dynamic_cast<eng::Sprite*>(child);
-            if (!sprite || !sprite->getTexture()) continue;
-            const std::string& path = sprite->getTexture()->getPath();
-            if (path.size() >= file.size() && path.compare(path.size() - file.size(), file.size(), file) == 0)
+            const std::string path = shownPicture(sprite);
+            if (!path.empty() && path.size() >= file.size() &&
+                path.compare(path.size() - file.size(), file.size(), file) == 0)
                 found.push_back(sprite);
         }
         return found;
@@ -86,7 +87,13 @@ TEST_F(MergeTest, GroupsOfThreeOrMoreConnectedDiceMergeIntoTheNextValue) {
         int score;
     } cases[] = {
         {"L-shaped three", {{11, 2}, {21, 2}}, 12, 2, 3, {11, 21}, 6},
-        {"two groups joined by the landing die", {{10, 4}, {11, 4}, {13, 4}, {14, 4}}, 12, 4, 5, {10, 11, 13, 14}, 20},
+        {"two groups joined by the landing die",
+         {{10, 4}, {11, 4}, {13, 4}, {14, 4}},
+         12,
+         4,
+         5,
+         {10, 11, 13, 14},
+         20},
         {"diagonals do not touch", {{23, 2}, {1, 2}}, 12, 2, 2, {}, 0},
         {"another value between", {{11, 3}, {10, 2}}, 12, 2, 2, {}, 0},
         {"a lone pair", {{11, 5}}, 12, 5, 5, {}, 0},
@@ -224,7 +231,8 @@ TEST_F(MergeTest, ChainLengthsGiveTheirWordsAndCoins) {
                  {4, "lianxiao_fancy.png", 30},
                  {5, "lianxiao_awesome.png", 40},
                  {6, "lianxiao_awesome.png", 40}};
-    const char* words[] = {"lianxiao_good.png", "lianxiao_cool.png", "lianxiao_fancy.png", "lianxiao_awesome.png"};
+    const char* words[] = {"lianxiao_good.png", "lianxiao_cool.png", "lianxiao_fancy.png",
+                           "lianxiao_awesome.png"};
     const eng::Vec2 at(320, 600);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chain);
@@ -304,7 +312,8 @@ TEST_F(MergeTest, FirstMagicBoxMadeByAMergeShowsItsHelpOnce) {
             EXPECT_EQ(help->getLocalZOrder(), 9999);
             const eng::Size& board = hall->getContentSize();
             const eng::Size& own = help->getContentSize();
-            EXPECT_EQ(help->getPosition(), eng::Vec2((board.width + own.width) / 2, (board.height + own.height) / 2));
+            EXPECT_EQ(help->getPosition(),
+                      eng::Vec2((board.width + own.width) / 2, (board.height + own.height) / 2));
             help->removeFromParent();
         }
         advance(1);

@@ -13,6 +13,7 @@
 #include "engine/platform/Random.h"
 #include "engine/ui/LoadingBar.h"
 #include "hall_fixture.h"
+#include "support/Pictures.h"
 
 namespace {
 
@@ -57,12 +58,9 @@ class ScoreTest : public HallTest {
     }
     static float meter(const GameHallLayer* hall) { return hall->duckBar->getPercent(); }
     static std::string picture(const eng::Node* node) {
-        auto* sprite = dynamic_cast<const eng::Sprite*>(node);
-        return sprite && sprite->getTexture() ? sprite->getTexture()->getPath() : "";
+        return shownPicture(dynamic_cast<const eng::Sprite*>(node));
     }
-    static std::string pathOf(const std::string& file) {
-        return eng::FileUtils::getInstance().fullPathForFilename(file);
-    }
+    static std::string pathOf(const std::string& file) { return picturePath(file); }
 
     eng::Node* top = nullptr;
     eng::Label* best = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/nodes/Texture2D.h"
 #include "hall_fixture.h"
 #include "support/Dates.h"
+#include "support/Pictures.h"
 #include "support/Text.h"
 
 namespace {
@@ -149,9 +150,7 @@ class SignTest : public HallTest {
         EXPECT_FALSE(GameState::inputLocked());
     }
     static std::string picture(eng::Node* node) {
-        auto* sprite = dynamic_cast<eng::Sprite*>(node);
-        if (!sprite || !sprite->getTexture()) return "";
-        const std::string& path = sprite->getTexture()->getPath();
+        const std::string path = shownPicture(dynamic_cast<eng::Sprite*>(node));
         return path.substr(path.find_last_of('/') + 1);
     }
 

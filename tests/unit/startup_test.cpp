@@ -98,10 +98,14 @@ TEST_F(StartupTest, LoadingRequestsEveryPictureThenEverySoundBetweenItsEvents) {
     for (const std::string& name : LoadingScene::imageList()) expected.push_back(name + ".png");
     for (const std::string& name : LoadingScene::soundList()) expected.push_back(name + ".mp3");
     EXPECT_EQ(loads.requested, expected);
-    ASSERT_EQ(loads.images.size(), 12u);
+    // The eleven sheets and the picture atlases.
+    const size_t images = LoadingScene::imageList().size();
+    EXPECT_GT(images, 11u);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), "atlas1.png"), expected.end());
+    ASSERT_EQ(loads.images.size(), images);
     ASSERT_EQ(loads.sounds.size(), 27u);
     for (size_t i = 0; i < loads.requested.size(); ++i)
-        EXPECT_EQ(loads.eventsAtRequest[i], i < 12 ? 2u : 3u) << loads.requested[i];
+        EXPECT_EQ(loads.eventsAtRequest[i], i < images ? 2u : 3u) << loads.requested[i];
 
     auto* layer = dynamic_cast<LoadingScene*>(scene->getChildByName("bg"));
     ASSERT_NE(layer, nullptr);
@@ -113,7 +117,7 @@ TEST_F(StartupTest, LoadingRequestsEveryPictureThenEverySoundBetweenItsEvents) {
 
     // Failed sounds count like loaded ones.
     loads.finish(false);
-    EXPECT_EQ(layer->getImagesLoaded(), 12);
+    EXPECT_EQ(layer->getImagesLoaded(), static_cast<int>(images));
     EXPECT_EQ(layer->getSoundsLoaded(), 27);
 }
 
@@ -180,10 +184,10 @@ TEST_F(StartupTest, TheGameReplacesLoadingOnceOnTheStepAfterTheBarShowsFullWhate
 TEST_F(StartupTest, HallSetUpAsksForAdsFirstThenReadsRemoteValuesAndSendsGameStart) {
     writeSetting(SettingsKeys::coinNum, 35);
     makeHall();
-    EXPECT_EQ(host.calls, (Strings{"loggerStringEvent ade_ready_to_show", "createAndloadBanner", "loadAd inter",
-                                   "loadAd video", "getRomoteCfg CoinPercent", "getRomoteCfg ShowGradeScore",
-                                   "getRomoteCfg BuyItemNum", "getRomoteCfg RwdAddCoinNum",
-                                   "loggerStringEvent game_start"}));
+    EXPECT_EQ(host.calls, (Strings{"loggerStringEvent ade_ready_to_show", "createAndloadBanner",
+                                   "loadAd inter", "loadAd video", "getRomoteCfg CoinPercent",
+                                   "getRomoteCfg ShowGradeScore", "getRomoteCfg BuyItemNum",
+                                   "getRomoteCfg RwdAddCoinNum", "loggerStringEvent game_start"}));
     const Strings& start = host.events.back();
     ASSERT_EQ(start.size(), 9u);
     EXPECT_EQ((Strings{start[1], start[3], start[5], start[7], start[8]}),

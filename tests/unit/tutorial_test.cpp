@@ -16,6 +16,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "hall_fixture.h"
 #include "recording_host.h"
+#include "support/Pictures.h"
 
 namespace {
 
@@ -39,16 +40,12 @@ class TutorialTest : public HallTest {
         return hall;
     }
 
-    static std::string pathOf(const std::string& picture) {
-        return eng::FileUtils::getInstance().fullPathForFilename(picture);
-    }
-    static std::string pictureOf(const eng::Sprite* sprite) {
-        return sprite && sprite->getTexture() ? sprite->getTexture()->getPath() : "";
-    }
+    static std::string pathOf(const std::string& picture) { return picturePath(picture); }
+    static std::string pictureOf(const eng::Sprite* sprite) { return shownPicture(sprite); }
     static std::string coverPicture(const GameHallLayer* hall) {
         const auto* cover = hall->getChildByName<eng::Button*>("newone");
         const eng::Scale9Sprite* picture = cover ? cover->getBackground(eng::Button::State::Normal) : nullptr;
-        return picture ? picture->getSpriteFrame()->getTexture()->getPath() : "";
+        return picture ? shownPicture(picture->getSpriteFrame()) : "";
     }
     // The pictures a tip card holds, header first.
     static std::vector<std::string> tipPictures(const GameHallLayer* hall) {
@@ -88,12 +85,12 @@ TEST_F(TutorialTest, FiveStepsInOrderTakeThePieceOnlyOnTheirStations) {
     const eng::Vec2 tray = hall->trayPosition();
 
     const struct {
-        int counter;           // the step, as the counter reads when it starts
-        std::set<int> free;    // the only stations that take the piece
-        const char* cover;     // the cover's picture while the player looks at the piece
-        const char* tip;       // the tip card's picture; null: no card
-        int handTo;            // the station the hand drags to, or -1: the hand taps the tray
-        bool turnFirst;        // the pair has to be turned upright before it fits
+        int counter;             // the step, as the counter reads when it starts
+        std::set<int> free;      // the only stations that take the piece
+        const char* cover;       // the cover's picture while the player looks at the piece
+        const char* tip;         // the tip card's picture; null: no card
+        int handTo;              // the station the hand drags to, or -1: the hand taps the tray
+        bool turnFirst;          // the pair has to be turned upright before it fits
         int lockedTag, freeTag;  // where the refused and the taken drops let go of the first die
     } steps[] = {
         {4, {22}, "board_blackBox4.png", "z1.png", 22, false, 23, 22},
@@ -156,11 +153,13 @@ TEST_F(TutorialTest, FiveStepsInOrderTakeThePieceOnlyOnTheirStations) {
 
     // The last drop ended the lesson.
     EXPECT_EQ(state()->tutorialStep, -1);
-    for (const char* gone : {"newone", "hand", "Tipparent", "tap"}) EXPECT_EQ(hall->getChildByName(gone), nullptr) << gone;
+    for (const char* gone : {"newone", "hand", "Tipparent", "tap"})
+        EXPECT_EQ(hall->getChildByName(gone), nullptr) << gone;
     EXPECT_EQ(eventCount("end_lead"), 1);
     // Every station is free again but those with a die on them.
     for (const Station* s : state()->stations)
-        EXPECT_EQ(s->getStationType(), hall->getChildByName(Station::keyOf(s->getTag())) != nullptr) << s->getTag();
+        EXPECT_EQ(s->getStationType(), hall->getChildByName(Station::keyOf(s->getTag())) != nullptr)
+            << s->getTag();
     // Normal dealing: the counter stays put, and any free station takes the piece.
     ASSERT_NE(piece(hall), nullptr);
     EXPECT_EQ(state()->tutorialStep, -1);
