@@ -121,8 +121,10 @@ int App::setUp() {
     eng::Director* director = eng::Director::getInstance();
     director->setRenderer(nullptr);
     director->setFrameSize(config.frameSize);
-    // Logic only: a picture's size is all the game reads of it.
-    eng::TextureCache::getInstance().setSizesOnly(config.renderMode == eng::RunConfig::RenderMode::NoRender);
+    // A picture's size is all the game reads of it. Without a window only screenshots draw, so a
+    // picture's pixels are read when one first shows it (never with --no-render): a headless run
+    // holds only what it has drawn.
+    eng::TextureCache::getInstance().setSizesOnly(config.renderMode != eng::RunConfig::RenderMode::Window);
     if (config.renderMode != eng::RunConfig::RenderMode::NoRender && !setUpDrawing()) return kExitNoStart;
     set_ = true;
     startHost();

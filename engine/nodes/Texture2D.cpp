@@ -17,6 +17,10 @@ Texture2D* Texture2D::createEmpty(int pixelsWide, int pixelsHigh) {
     return createAutoreleased<Texture2D>(pixelsWide, pixelsHigh);
 }
 
+Texture2D* Texture2D::createForFile(const std::string& fullPath, int pixelsWide, int pixelsHigh) {
+    return createAutoreleased<Texture2D>(fullPath, pixelsWide, pixelsHigh);
+}
+
 Texture2D::~Texture2D() {
     if (name_ && GLContext::getInstance().isCurrent()) glDeleteTextures(1, &name_);
 }
@@ -45,6 +49,23 @@ bool Texture2D::init(int pixelsWide, int pixelsHigh) {
     height_ = pixelsHigh;
     upload(nullptr);
     return true;
+}
+
+bool Texture2D::init(const std::string& fullPath, int pixelsWide, int pixelsHigh) {
+    if (fullPath.empty() || pixelsWide <= 0 || pixelsHigh <= 0) return false;
+    width_ = pixelsWide;
+    height_ = pixelsHigh;
+    path_ = fullPath;
+    unread_ = true;
+    return true;
+}
+
+bool Texture2D::prepareToDraw() {
+    if (unread_ && GLContext::getInstance().isCurrent()) {
+        unread_ = false;
+        if (!uploadFile()) upload(nullptr);
+    }
+    return name_ != 0;
 }
 
 void Texture2D::upload(const unsigned char* pixels) {
@@ -96,17 +117,21 @@ void Texture2D::releaseGL() {
     name_ = 0;
 }
 
-void Texture2D::restoreGL() {
-    if (!path_.empty()) {
-        std::optional<std::vector<unsigned char>> bytes = FileUtils::getInstance().getDataFromFile(path_);
-        std::string error;
-        std::optional<Image> image = bytes ? Image::decode(*bytes, &error) : std::nullopt;
-        if (image && image->width() == width_ && image->height() == height_) {
-            upload(image->data());
-            return;
-        }
-        LOG_WARN("texture: cannot reload %s; it stays blank", path_.c_str());
+bool Texture2D::uploadFile() {
+    std::optional<std::vector<unsigned char>> bytes = FileUtils::getInstance().getDataFromFile(path_);
+    std::string error;
+    std::optional<Image> image = bytes ? Image::decode(*bytes, &error) : std::nullopt;
+    if (image && image->width() == width_ && image->height() == height_) {
+        upload(image->data());
+        return true;
     }
+    LOG_WARN("texture: cannot read %s; it stays blank", path_.c_str());
+    return false;
+}
+
+void Texture2D::restoreGL() {
+    if (unread_) return;  // read when first drawn
+    if (!path_.empty() && uploadFile()) return;
     upload(saved_.size() == static_cast<size_t>(width_) * height_ * 4 ? saved_.data() : nullptr);
     saved_.clear();
     saved_.shrink_to_fit();

@@ -39,9 +39,13 @@ TextureCache& TextureCache::getInstance() {
     return cache;
 }
 
-TextureCache::TextureCache() { g_instance = this; }
+TextureCache::TextureCache() {
+    g_instance = this;
+}
 
-TextureCache* TextureCache::peekInstance() { return g_instance; }
+TextureCache* TextureCache::peekInstance() {
+    return g_instance;
+}
 
 TextureCache::~TextureCache() {
     {
@@ -67,9 +71,10 @@ std::string TextureCache::keyFor(const std::string& name) const {
 Texture2D* TextureCache::insert(const std::string& fullPath, const Picture& picture) {
     auto it = textures_.find(fullPath);
     if (it != textures_.end()) return it->second.get();
-    // A picture without pixels still has its size; its file is read again if a context comes.
-    Texture2D* texture = picture.pixels.empty() ? Texture2D::createEmpty(picture.width, picture.height)
-                                                : Texture2D::createWithImage(picture.pixels);
+    // A picture without pixels still has its size; its file is read when it is first drawn.
+    Texture2D* texture = picture.pixels.empty()
+                             ? Texture2D::createForFile(fullPath, picture.width, picture.height)
+                             : Texture2D::createWithImage(picture.pixels);
     if (!texture) return nullptr;
     texture->setPath(fullPath);
     textures_.emplace(fullPath, texture);
@@ -174,6 +179,8 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
 }  // namespace eng

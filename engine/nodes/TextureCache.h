@@ -16,7 +16,7 @@ namespace eng {
 // Textures by file, each read once. Names resolve through FileUtils (search paths); the key is
 // the full path. A file that is missing or not a PNG gives null and one log line per name.
 class TextureCache {
-public:
+  public:
     using Callback = std::function<void(Texture2D*)>;
 
     static TextureCache& getInstance();
@@ -38,9 +38,9 @@ public:
     void removeAllTextures();
     size_t getTextureCount() const { return textures_.size(); }
 
-    // With nothing ever drawn (--no-render) only sizes matter: pictures read from then on have
-    // their PNG header read, not their pixels decoded. Should a context come after all, each such
-    // texture reads its file again.
+    // Where little or nothing is drawn (--no-render, a headless run's screenshots) pictures read
+    // from then on have their PNG header read for their size; each texture reads its file's pixels
+    // when it is first drawn, if ever.
     void setSizesOnly(bool sizesOnly) { sizesOnly_ = sizesOnly; }
 
     // What a file gave: its pixels (none when only the size was read) and its size.

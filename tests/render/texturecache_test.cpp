@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "engine/nodes/Sprite.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
@@ -91,6 +93,43 @@ TEST_F(TextureCacheRender, RemovingUnusedTexturesKeepsTheOnesInUse) {
     EXPECT_EQ(cache.getTextureCount(), 1u);
     EXPECT_EQ(cache.getTextureForKey(dataDir() + "a.png"), kept.get());
     EXPECT_EQ(cache.getTextureForKey(dataDir() + "b.png"), nullptr);
+}
+
+// Read for its size only (a headless run), a picture holds no GL object until something draws it,
+// and then draws exactly as one read whole: scaled and turned, so its filtering shows.
+TEST_F(TextureCacheRender, APictureReadForItsSizeUploadsWhenFirstDrawnAndDrawsTheSame) {
+    Image picture(40, 30, false);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel(x, y,
+                             Color4B(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8),
+                                     static_cast<uint8_t>((x + y) * 3), static_cast<uint8_t>(64 + x * 4)));
+    const std::string file = writePicture("gradient.png", picture);
+    auto draw = [this, &file] {
+        Sprite* sprite = Sprite::create(file);
+        sprite->setPosition(160, 120);
+        sprite->setScale(3.3f);
+        sprite->setRotation(17);
+        scene()->addChild(sprite);
+        Image shot = capture();
+        sprite->removeFromParent();
+        return shot;
+    };
+    const Image whole = draw();
+
+    TextureCache& cache = TextureCache::getInstance();
+    cache.removeAllTextures();
+    cache.setSizesOnly(true);
+    RefPtr<Texture2D> texture = cache.addImage(file);
+    ASSERT_NE(texture.get(), nullptr);
+    EXPECT_EQ(texture->getContentSize(), Size(40, 30));
+    EXPECT_EQ(texture->getName(), 0u);
+    const Image later = draw();
+    cache.setSizesOnly(false);
+    EXPECT_NE(texture->getName(), 0u);
+    ASSERT_EQ(later.width(), whole.width());
+    ASSERT_EQ(later.height(), whole.height());
+    EXPECT_TRUE(std::equal(whole.data(), whole.data() + whole.width() * whole.height() * 4, later.data()));
 }
 
 // Without GL the cache still decodes, so sizes are known; nothing is uploaded.

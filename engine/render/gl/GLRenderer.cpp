@@ -153,7 +153,7 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
         command.vertexCount > kMaxCommandVertices || intoUnseenWindow())
         return;
     Texture2D* texture = command.texture ? command.texture : white_.get();
-    if (!texture->getName()) return;
+    if (!texture->prepareToDraw()) return;
 
     const AffineTransform m = targets_.back().projection * command.transform;
     const size_t base = vertices_.size();
