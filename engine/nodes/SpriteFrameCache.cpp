@@ -145,10 +145,12 @@ const SpriteFrameCache::AtlasIndex& SpriteFrameCache::atlasIndex() {
     // Read again should the resources move (tests point the root at their own folders).
     const std::string& root = FileUtils::getInstance().getResourceRoot();
     if (atlasIndex_ && atlasIndexRoot_ == root) return *atlasIndex_;
+    // Without an index every picture is a file of its own; it is looked for again next time, as
+    // the search folders may not be set yet.
+    static const AtlasIndex kNone;
+    if (!FileUtils::getInstance().isFileExist(kAtlasIndex)) return kNone;
     atlasIndex_.emplace();
     atlasIndexRoot_ = root;
-    // Without an index every picture is a file of its own.
-    if (!FileUtils::getInstance().isFileExist(kAtlasIndex)) return *atlasIndex_;
     std::optional<PlistValue> doc = Plist::load(kAtlasIndex);
     if (!doc) return *atlasIndex_;
     for (const auto& [picture, atlas] : (*doc)["pictures"].asDict()) {

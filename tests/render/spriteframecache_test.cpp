@@ -1,5 +1,5 @@
-#include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
@@ -7,16 +7,17 @@
 
 using namespace eng;
 
-// Sheet loading on the null renderer: the frames' geometry and the failures.
+// Sheet loading on the null renderer: the frames' geometry, the failures, and pictures found in atlases.
 class SpriteFrameCacheTest : public EngineTest {
-protected:
+  protected:
     void TearDown() override {
         SpriteFrameCache::getInstance().removeSpriteFrames();
         TextureCache::getInstance().removeAllTextures();
         EngineTest::TearDown();
     }
     static std::string sheet(const std::string& frames, const std::string& picture) {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist "
+               "version=\"1.0\"><dict><key>frames</key><dict>" +
                frames + "</dict><key>metadata</key><dict><key>textureFileName</key><string>" + picture +
                "</string></dict></dict></plist>";
     }
@@ -30,7 +31,8 @@ TEST_F(SpriteFrameCacheTest, LoadsFramesOnceAndFindsThePictureBesideThePlist) {
     ASSERT_TRUE(Image(32, 32).saveToFile("sheets/pic.png"));
     write("sheets/a.plist",
           sheet("<key>one.png</key><dict><key>frame</key><string>{{1,2},{10,12}}</string><key>offset</key>"
-                "<string>{1,-1}</string><key>rotated</key><true/><key>sourceSize</key><string>{14,16}</string></dict>"
+                "<string>{1,-1}</string><key>rotated</key><true/><key>sourceSize</key><string>{14,16}</"
+                "string></dict>"
                 "<key>bad.png</key><dict><key>frame</key><string>not a rect</string></dict>",
                 "pic.png"));
     SpriteFrameCache& cache = SpriteFrameCache::getInstance();
@@ -78,4 +80,39 @@ TEST_F(SpriteFrameCacheTest, UnreadableSheetsFailWithOneLogLine) {
         EXPECT_NE(first, std::string::npos) << name << "\n" << log;
         EXPECT_EQ(log.find(line, first + 1), std::string::npos) << name << "\n" << log;
     }
+}
+
+// Pictures named as files find their atlas frames through the index: by their path, or bare when a
+// search folder holds them (as a file would be found); a rectangle of a picture lies within its
+// frame; a picture no atlas holds is its file.
+TEST_F(SpriteFrameCacheTest, PictureNamesResolveThroughTheAtlasIndex) {
+    FileUtils& files = FileUtils::getInstance();
+    files.createDirectory("packed");
+    ASSERT_TRUE(Image(32, 16).saveToFile("packed/atlas.png"));
+    ASSERT_TRUE(Image(8, 6).saveToFile("loose.png"));
+    write("packed/atlas.plist",
+          sheet("<key>art/a.png</key><dict><key>frame</key><string>{{2,3},{10,12}}</string></dict>",
+                "atlas.png"));
+    write("atlases.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>pictures</key><dict>"
+          "<key>art/a.png</key><string>packed/atlas.plist</string></dict></dict></plist>");
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+
+    SpriteFrame* frame = cache.getAtlasFrame("art/a.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getRect().origin, Vec2(2, 3));
+    EXPECT_EQ(cache.getAtlasFrame("a.png"), nullptr) << "art/ is no search folder yet";
+    files.setSearchPaths({"art/"});
+    EXPECT_EQ(cache.getAtlasFrame("a.png"), frame);
+
+    Sprite* part = Sprite::create("a.png", Rect(1, 2, 3, 4));
+    EXPECT_EQ(part->getTexture(), frame->getTexture());
+    EXPECT_EQ(part->getTextureRect().origin, Vec2(3, 5));
+    EXPECT_EQ(part->getContentSize(), Size(3, 4));
+
+    EXPECT_EQ(cache.getAtlasFrame("loose.png"), nullptr);
+    SpriteFrame* loose = cache.getFrameForPicture("loose.png");
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->getRect().size, Size(8, 6));
+    EXPECT_EQ(Sprite::create("loose.png")->getTexture(), loose->getTexture());
 }
