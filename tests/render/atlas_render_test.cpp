@@ -9,17 +9,9 @@
 #include <vector>
 
 #include "Classes/AppDelegate.h"
-#include "Classes/GameHallLayer.h"
-#include "Classes/GameState.h"
-#include "Classes/InputHolds.h"
-#include "Classes/LoadlytInstance.h"
-#include "Classes/SettingsKeys.h"
-#include "engine/core/Scene.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/platform/FileUtils.h"
-#include "render/GLTestFixture.h"
-#include "support/SignIn.h"
+#include "render/HallRenderFixture.h"
 
 namespace {
 
@@ -33,14 +25,6 @@ class AtlasRender : public GLTest {
         GLTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         eng::FileUtils::getInstance().setSearchPaths(AppDelegate::searchPaths());
-    }
-    void TearDown() override {
-        GameState* state = GameState::getInstance();
-        state->boardNode = nullptr;
-        state->stations.clear();
-        state->boardDice.clear();
-        InputHolds::getInstance()->clear();
-        GLTest::TearDown();
     }
 };
 
@@ -89,16 +73,7 @@ TEST_F(AtlasRender, APictureNameFindsItsAtlasFrameWhichDrawsAsThePictureAlone) {
     EXPECT_EQ(differ, 0);
 }
 
-TEST_F(AtlasRender, TheHallDrawsItsPicturesFromTheAtlases) {
-    LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
-    const auto [week, text] = takenWeek(kStartTime);  // no sign-in over the board
-    writeSetting(TextSetting{week.c_str(), ""}, text);
-    writeSetting(SettingsKeys::isPopTaskLayer, true);
-    auto* hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
-    ASSERT_NE(hall, nullptr);
-    scene()->addChild(hall);
-    advance(0.5);
-
+TEST_F(HallRenderTest, TheHallDrawsItsPicturesFromTheAtlases) {
     std::set<std::string> files;  // single pictures drawn from files of their own
     std::set<const eng::Texture2D*> textures;
     auto note = [&](const eng::Texture2D* texture) {

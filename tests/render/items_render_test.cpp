@@ -1,49 +1,17 @@
 // The breakers as drawn: the column breaker's rockets and blaze light up its column and leave the row
 // alone, the row breaker's the other way round.
-#include "Classes/AppDelegate.h"
-#include "Classes/GameHallLayer.h"
-#include "Classes/GameState.h"
-#include "Classes/InputHolds.h"
-#include "Classes/LoadlytInstance.h"
-#include "Classes/SettingsKeys.h"
 #include "Classes/Station.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/FileUtils.h"
-#include "render/GLTestFixture.h"
-#include "support/SignIn.h"
+#include "render/HallRenderFixture.h"
 
 namespace {
 
-class ItemsRender : public GLTest {
+class ItemsRender : public HallRenderTest {
   protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        eng::FileUtils::getInstance().setSearchPaths(AppDelegate::searchPaths());
-        LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
-        const auto [week, text] = takenWeek(kStartTime);  // no sign-in over the board
-        writeSetting(TextSetting{week.c_str(), ""}, text);
-        writeSetting(SettingsKeys::isPopTaskLayer, true);
-        hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
-        ASSERT_NE(hall, nullptr);
-        scene()->addChild(hall);
-        advance(0.5);
-    }
-    void TearDown() override {
-        GameState* state = GameState::getInstance();
-        state->boardNode = nullptr;
-        state->stations.clear();
-        state->boardDice.clear();
-        InputHolds::getInstance()->clear();
-        GLTest::TearDown();
-    }
     // How far a point of the screen moved from its look before the effect, over the three channels.
     static int change(const eng::Image& before, const eng::Image& after, const eng::Vec2& p) {
         const eng::Color4B a = at(before, p.x, p.y), b = at(after, p.x, p.y);
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
     }
-
-    GameHallLayer* hall = nullptr;
 };
 
 TEST_F(ItemsRender, BreakersLightTheirOwnLine) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Classes/AppDelegate.h"
+#include "Classes/LoadingScene.h"
 #include "engine/nodes/BMFont.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TextureCache.h"
@@ -200,24 +201,8 @@ TEST_F(Assets, EveryNamedFileResolvesThroughTheSearchPath) {
                               "huang", "pigPlay", "man", "ItemArmLay", "ItemArm", "TNT", "missile"})
         names.push_back(std::string(sheet) + ".plist");
     // The loading screen's two preload lists.
-    for (const char* picture : {"baozha", "dicedui", "diu", "drop", "guanghuang", "huang", "man", "pigPlay",
-                                "Rocket", "shaizi", "steak", "atlas1"})
-        names.push_back(std::string(picture) + ".png");
-    for (const char* sound : {"daodan",         "xiaoyazichuxian1",
-                              "stage",          "shaizizhuandong",
-                              "pojilu",         "shaizifangxia",
-                              "shaizipolie",    "mofangbaozha",
-                              "jindong",        "meipijilu",
-                              "hechengdiaoluo", "huang",
-                              "dianji",         "diushaizi",
-                              "daojishi",       "zhadan",
-                              "chuizi",         "daojudaodandiaoluo",
-                              "youxiadaoju",    "getcoin",
-                              "tntpush",        "rkt",
-                              "signGet",        "fatiao",
-                              "starttask",      "tasklose",
-                              "taskwin"})
-        names.push_back(std::string(sound) + ".mp3");
+    for (const std::string& picture : LoadingScene::imageList()) names.push_back(picture + ".png");
+    for (const std::string& sound : LoadingScene::soundList()) names.push_back(sound + ".mp3");
     for (const char* particle :
          {"CoinStar", "particle4", "particle_texture", "bar", "getItemStar", "RocketStartSmoke",
           "RocketSmoke", "smoke", "trailing", "trailing_1", "swallowIn", "swallowOut", "caidai1", "fire"})
