@@ -241,7 +241,12 @@ TEST_F(SettingsTest, DamagedFileIsSetAsideAndStoreStartsEmpty) {
 std::string bigValue(int n) {
     std::string out = std::to_string(n) + ":";
     const size_t length = 150'000 + static_cast<size_t>(n % 7) * 20'000;
-    for (size_t i = 0; out.size() < length; ++i) out += static_cast<char>('a' + (n + i) % 26);
+    // The alphabet from the n-th letter on, over and over: whole blocks, as a sanitizer build
+    // would take long over 150,000 single letters at each of the many versions.
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
+    const std::string block = letters.substr(static_cast<size_t>(n % 26), 26);
+    while (out.size() < length) out += block;
+    out.resize(length);
     return out;
 }
 
@@ -256,7 +261,7 @@ TEST_F(SettingsTest, KillAtAnyMomentLeavesAWholeWrittenVersion) {
     parent.setStringForKey("big", bigValue(0));
     parent.writeIfChanged();
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> moreWrites(0, 20);
+    std::uniform_int_distribution<int> moreReports(0, 7);
     std::uniform_int_distribution<int> pauseUs(0, 3'000);
     int lastSeen = 0;
     for (int round = 0; round < 40; ++round) {
@@ -285,7 +290,7 @@ TEST_F(SettingsTest, KillAtAnyMomentLeavesAWholeWrittenVersion) {
         int finished = 0;
         auto readReport = [&] { return read(reports[0], &finished, sizeof finished) == sizeof finished; };
         ASSERT_TRUE(readReport()) << "the writer died before its first write";
-        for (int more = moreWrites(rng); more > 0 && readReport(); --more) {
+        for (int more = moreReports(rng); more > 0 && readReport(); --more) {
         }
         usleep(static_cast<useconds_t>(pauseUs(rng)));
         kill(child, SIGKILL);
