@@ -99,14 +99,14 @@ class BotPlayer {
 
     enum class TaskPhase { None, Starting, Playing, Ended };
     // The normal game that waits while a task is played, and what it looked like when the task began.
-    struct Waiting {
+    struct WaitingGame {
         BotGame game;
         int coinsAtStart = 0, dieCoins = 0;
         bool shopVisited = false;
         BotView view;
     };
     TaskPhase taskPhase_ = TaskPhase::None;
-    std::optional<Waiting> waiting_;
+    std::optional<WaitingGame> waiting_;
     int tasksDoneDay_ = 0;  // the calendar day (yyyymmdd) whose tasks have been played
     double taskStart_ = 0;
 

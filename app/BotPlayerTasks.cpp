@@ -113,7 +113,7 @@ BotPlayer::TaskStep BotPlayer::startTask(const BotView& view, int number) {
     // The button acts once its press feedback has run; the calendar then slides away.
     wait(kPressPause);
     if (const BotView& after = look(); after.calendar && after.calendar->open) return TaskStep::None;
-    waiting_ = Waiting{game_, coinsAtStart_, dieCoins_, shopVisited_, view};
+    waiting_ = WaitingGame{game_, coinsAtStart_, dieCoins_, shopVisited_, view};
     const int index = game_.index;
     game_ = BotGame{};
     game_.index = index;
