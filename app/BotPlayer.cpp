@@ -77,7 +77,12 @@ double BotPlayer::now() const {
 
 const BotView& BotPlayer::look() {
     // The dump of a running game always reads back; an empty view only stalls until the stuck limit.
-    if (!seen_) seen_ = BotView::parse(dumpGameState(DumpScope::Play)).value_or(BotView{});
+    if (!seen_) {
+        // The dump's own values, handed over in a document rather than printed and parsed again.
+        rapidjson::Document dump;
+        dumpGameState(dump, DumpScope::Play);
+        seen_ = BotView::read(dump).value_or(BotView{});
+    }
     return *seen_;
 }
 

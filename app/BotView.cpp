@@ -46,7 +46,12 @@ std::array<int, 2> pairOf(const rapidjson::Value& object, const char* key) {
 std::optional<BotView> BotView::parse(const std::string& json) {
     rapidjson::Document doc;
     std::string error;
-    if (!eng::parseJson(json, doc, error) || !doc.IsObject()) return std::nullopt;
+    if (!eng::parseJson(json, doc, error)) return std::nullopt;
+    return read(doc);
+}
+
+std::optional<BotView> BotView::read(const rapidjson::Value& doc) {
+    if (!doc.IsObject()) return std::nullopt;
     BotView view;
     view.time = numberOf(doc, "time");
     view.score = intOf(doc, "score");

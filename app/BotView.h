@@ -1,4 +1,6 @@
 #pragma once
+#include <rapidjson/document.h>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -64,6 +66,8 @@ struct BotView {
 
     // Null when the text is not a dump.
     static std::optional<BotView> parse(const std::string& json);
+    // The same from a dump already read into a document; null when it is not a dump's object.
+    static std::optional<BotView> read(const rapidjson::Value& dump);
 
     // The dice on a grid of values, for the rules.
     BoardModel model() const;

@@ -1,6 +1,7 @@
 #include "app/PlayCommands.h"
 
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,6 +28,70 @@ using Args = ScriptCommand::Args;
 using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
 constexpr double kPlaceSeconds = 0.3;
+
+// Writes a dump into a document as the text writer would write it, so a reader in this process
+// gets the same values without printing and parsing them. A document counts the members and
+// elements it is handed at the end of each; the text writer's calls do not, so they are counted here.
+class DocumentBuilder {
+  public:
+    explicit DocumentBuilder(rapidjson::Document& doc) : doc_(doc) {}
+    void Null() {
+        value();
+        doc_.Null();
+    }
+    void Bool(bool b) {
+        value();
+        doc_.Bool(b);
+    }
+    void Int(int i) {
+        value();
+        doc_.Int(i);
+    }
+    void Double(double d) {
+        value();
+        doc_.Double(d);
+    }
+    void String(const char* text) {
+        value();
+        doc_.String(text, static_cast<rapidjson::SizeType>(std::strlen(text)), true);
+    }
+    void Key(const char* key) {
+        ++counts_.back();
+        doc_.Key(key, static_cast<rapidjson::SizeType>(std::strlen(key)), true);
+    }
+    void StartObject() {
+        open();
+        doc_.StartObject();
+    }
+    void EndObject() { doc_.EndObject(close()); }
+    void StartArray() {
+        open();
+        doc_.StartArray();
+        inArray_.back() = true;
+    }
+    void EndArray() { doc_.EndArray(close()); }
+
+  private:
+    // A value inside an array is one of its elements; inside an object its key was counted.
+    void value() {
+        if (!counts_.empty() && inArray_.back()) ++counts_.back();
+    }
+    void open() {
+        value();
+        counts_.push_back(0);
+        inArray_.push_back(false);
+    }
+    rapidjson::SizeType close() {
+        const rapidjson::SizeType n = counts_.back();
+        counts_.pop_back();
+        inArray_.pop_back();
+        return n;
+    }
+
+    rapidjson::Document& doc_;
+    std::vector<rapidjson::SizeType> counts_;
+    std::vector<bool> inArray_;
+};
 
 bool parseStationTag(const std::string& text, int& tag) {
     const char* end = text.data() + text.size();
@@ -86,7 +151,8 @@ std::string rotate(const Args&, ScriptContext& context) {
     return "";
 }
 
-void writeBoard(JsonWriter& w, const GameState& state) {
+template <typename Out>
+void writeBoard(Out& w, const GameState& state) {
     w.Key("board");
     w.StartArray();
     for (const auto& die : state.boardDice) {
@@ -102,7 +168,8 @@ void writeBoard(JsonWriter& w, const GameState& state) {
     w.EndArray();
 }
 
-void writeTray(JsonWriter& w, const GameHallLayer* board) {
+template <typename Out>
+void writeTray(Out& w, const GameHallLayer* board) {
     w.Key("tray");
     const DiceShape* piece = board ? board->getPiece() : nullptr;
     if (!piece) {
@@ -134,20 +201,23 @@ bool holdsNamed(const eng::Node* node, const std::string& name) {
 // Screens and popups are layers put on the board; of the hall's own scene members only the settings
 // panel counts, while it is shown. The house interstitial sits on the running scene instead, and an
 // icon strip may be on any screen.
-void writePopups(JsonWriter& w, const GameHallLayer* board) {
+template <typename Out>
+void writePopups(Out& w, const GameHallLayer* board) {
     w.Key("popups");
     w.StartArray();
     if (board) {
         const eng::Node* panel = board->member("setup");
         for (const eng::Node* child : board->getChildren()) {
+            // Most of the board's children are dice and pictures: the one cheap question first.
+            if (!dynamic_cast<const eng::Layer*>(child)) continue;
             const bool shownPanel = child == panel && child->isVisible();
+            if (!shownPanel && board->isMember(child)) continue;
             // The calendar stays on the board, slid away while shut.
             if (auto* calendar = dynamic_cast<const DailyTaskLayer*>(child); calendar && !calendar->opened())
                 continue;
             // The sign-in stays on the board hidden once today's reward is taken or on its way.
             if (dynamic_cast<const DailySign*>(child) && !child->isVisible()) continue;
-            if (dynamic_cast<const eng::Layer*>(child) && (shownPanel || !board->isMember(child)))
-                w.String(child->getName().c_str());
+            w.String(child->getName().c_str());
         }
     }
     if (const eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) {
@@ -157,7 +227,8 @@ void writePopups(JsonWriter& w, const GameHallLayer* board) {
     w.EndArray();
 }
 
-void writeHouseAds(JsonWriter& w) {
+template <typename Out>
+void writeHouseAds(Out& w) {
     const InterInstance& ads = *InterInstance::getInstance();
     w.Key("houseAds");
     w.StartObject();
@@ -170,7 +241,8 @@ void writeHouseAds(JsonWriter& w) {
     w.EndObject();
 }
 
-void writeStations(JsonWriter& w, const GameState& state) {
+template <typename Out>
+void writeStations(Out& w, const GameState& state) {
     w.Key("stations");
     w.StartArray();
     for (const Station* station : state.stations) {
@@ -190,7 +262,8 @@ void writeStations(JsonWriter& w, const GameState& state) {
 }
 
 // The visible part of the design and every button bound to a selector, as automation finds them.
-void writeView(JsonWriter& w) {
+template <typename Out>
+void writeView(Out& w) {
     const eng::Rect view = eng::Director::getInstance()->getVisibleRect();
     w.Key("view");
     w.StartObject();
@@ -221,7 +294,8 @@ void writeView(JsonWriter& w) {
 }
 
 // The running task, in task play only.
-void writeTask(JsonWriter& w, const GameState& state) {
+template <typename Out>
+void writeTask(Out& w, const GameState& state) {
     if (state.gameModel != GAME_MODEL::Task) return;
     w.Key("task");
     w.StartObject();
@@ -246,7 +320,8 @@ void writeTask(JsonWriter& w, const GameState& state) {
 
 // The task calendar as the player sees it when it opens: today, the shown month, the selected day
 // and that day's three tasks (a locked task is covered until the one before it is won).
-void writeCalendar(JsonWriter& w, const GameHallLayer* board) {
+template <typename Out>
+void writeCalendar(Out& w, const GameHallLayer* board) {
     const DailyTaskLayer* calendar = board ? board->taskLayer.get() : nullptr;
     if (!calendar) return;
     w.Key("calendar");
@@ -292,27 +367,11 @@ void writeCalendar(JsonWriter& w, const GameHallLayer* board) {
     w.EndObject();
 }
 
-std::string dump(const Args& a, ScriptContext&) {
-    const std::string text = dumpGameState();
-    if (a[0] == "-") {
-        std::cout << text << std::endl;
-        return "";
-    }
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(a[0], error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (error || !(out << text << '\n') || !out.flush()) return "cannot write " + a[0];
-    return "";
-}
-
-}  // namespace
-
-std::string dumpGameState(DumpScope scope) {
+// The whole dump, written to a text writer or straight into a document.
+template <typename Out>
+void writeState(Out& w, DumpScope scope) {
     const GameState& state = *GameState::getInstance();
     const GameHallLayer* board = hall();
-    rapidjson::StringBuffer buffer;
-    JsonWriter w(buffer);
-    w.SetIndent(' ', 4);
     w.StartObject();
     w.Key("time");
     w.Int(state.gameTime);
@@ -351,7 +410,38 @@ std::string dumpGameState(DumpScope scope) {
         writeView(w);
     }
     w.EndObject();
+}
+
+std::string dump(const Args& a, ScriptContext&) {
+    const std::string text = dumpGameState();
+    if (a[0] == "-") {
+        std::cout << text << std::endl;
+        return "";
+    }
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(a[0], error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (error || !(out << text << '\n') || !out.flush()) return "cannot write " + a[0];
+    return "";
+}
+
+}  // namespace
+
+std::string dumpGameState(DumpScope scope) {
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.SetIndent(' ', 4);
+    writeState(w, scope);
     return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+void dumpGameState(rapidjson::Document& into, DumpScope scope) {
+    auto generate = [scope](rapidjson::Document& doc) {
+        DocumentBuilder builder(doc);
+        writeState(builder, scope);
+        return true;
+    };
+    into.Populate(generate);
 }
 
 void addPlayCommands(CommandTable& table) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <rapidjson/document.h>
+
 #include <string>
 
 #include "app/ScriptRunner.h"
@@ -15,5 +17,7 @@ enum class DumpScope { Everything, Play };
 
 // The game's state as the `dump` command writes it (4-space pretty JSON).
 std::string dumpGameState(DumpScope scope = DumpScope::Everything);
+// The same values written straight into a document, for a reader in this process.
+void dumpGameState(rapidjson::Document& into, DumpScope scope);
 
 }  // namespace dj

@@ -9,6 +9,9 @@
 #include "app/BotChecks.h"
 #include "app/BotPolicy.h"
 #include "app/BotView.h"
+#include "app/PlayCommands.h"
+#include "engine/platform/Json.h"
+#include "hall_fixture.h"
 
 namespace {
 
@@ -166,6 +169,35 @@ TEST(BotViewTest, ReadsTheTaskAndTheCalendar) {
     BotView::Calendar allDone = *view->calendar;
     allDone.tasks[1].won = true;  // the third stays locked in this made-up day
     EXPECT_EQ(allDone.firstPlayable(), 0);
+}
+
+// The bot takes the dump as a document handed over in the process; it must hold what the text holds.
+class BotDumpTest : public HallTest {};
+
+TEST_F(BotDumpTest, TheHandedOverDumpHoldsWhatItsTextSays) {
+    GameHallLayer* hall = makeHall();
+    fill(hall, {0, 1, 12}, 3);
+    deal(hall, 2);
+    state()->itemCounts[1] = 2;
+    eng::Layer* popup = eng::Layer::create();
+    hall->addChild(popup, 5, "gameOverLayer");
+    const InputHolds::Hold held = InputHolds::getInstance()->take("a test");
+    for (dj::DumpScope scope : {dj::DumpScope::Play, dj::DumpScope::Everything}) {
+        rapidjson::Document text, handed;
+        std::string error;
+        ASSERT_TRUE(eng::parseJson(dj::dumpGameState(scope), text, error)) << error;
+        dj::dumpGameState(handed, scope);
+        EXPECT_TRUE(text == handed) << dj::dumpGameState(scope);
+    }
+    const std::optional<BotView> view = BotView::read([] {
+        rapidjson::Document dump;
+        dj::dumpGameState(dump, dj::DumpScope::Play);
+        return dump;
+    }());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->board.size(), 3u);
+    EXPECT_TRUE(view->hasPopup("gameOverLayer"));
+    EXPECT_EQ(view->holds, std::vector<std::string>{"a test"});
 }
 
 class BotChecksTest : public ::testing::Test {
