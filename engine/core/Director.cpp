@@ -55,6 +55,7 @@ void Director::reset() {
     }
     runningScene_.reset();
     nextScene_.reset();
+    arranged_.reset();
     setOverlay(nullptr);
     AutoreleasePool::getInstance().clear();
     taskQueue_.drain();
@@ -125,8 +126,12 @@ void Director::tick(float dt) {
 void Director::drawScene() {
     // Nothing is drawn without a renderer: a logic-only run skips the walk of transforms and draws.
     if (renderer_->isNull()) {
+        // Only a change since the last sort can leave a shown node's children out of draw order.
+        const Arranged now{runningScene_.get(), overlay_.get(), Node::treeChanges()};
+        if (arranged_ == now) return;
         if (runningScene_) arrange(*runningScene_);
         if (overlay_) arrange(*overlay_);
+        arranged_ = now;
         return;
     }
     renderer_->beginFrame(frameRect_, clearColor_);

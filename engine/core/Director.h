@@ -98,6 +98,14 @@ private:
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
     RefPtr<Node> overlay_;
+    // What the last logic-only sort covered: the scene, the overlay and the tree as it had changed by then.
+    struct Arranged {
+        const Node* scene = nullptr;
+        const Node* overlay = nullptr;
+        unsigned long treeChanges = 0;
+        bool operator==(const Arranged&) const = default;
+    };
+    std::optional<Arranged> arranged_;
 
     std::optional<int> endStatus_;
     bool animating_ = true;

@@ -12,6 +12,7 @@
 namespace eng {
 namespace {
 unsigned g_nextArrival = 0;  // global arrival counter: ties in z keep insertion order
+unsigned long g_treeChanges = 0;
 
 Scheduler& scheduler() { return Director::getInstance()->getScheduler(); }
 ActionManager& actions() { return Director::getInstance()->getActionManager(); }
@@ -61,6 +62,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->parent_ = this;
     children_.push_back(child);
     reorderDirty_ = true;
+    ++g_treeChanges;
     child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
     child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
     if (running_) child->onEnter();
@@ -118,6 +120,16 @@ void Node::setLocalZOrder(int z) {
     if (z == localZOrder_) return;
     localZOrder_ = z;
     if (parent_) parent_->reorderDirty_ = true;
+    ++g_treeChanges;
+}
+
+unsigned long Node::treeChanges() {
+    return g_treeChanges;
+}
+
+void Node::setVisible(bool v) {
+    if (v && !visible_) ++g_treeChanges;
+    visible_ = v;
 }
 
 void Node::sortAllChildren() {

@@ -94,7 +94,7 @@ public:
 
     // Look
     bool isVisible() const { return visible_; }
-    virtual void setVisible(bool v) { visible_ = v; }
+    virtual void setVisible(bool v);
     uint8_t getOpacity() const { return opacity_; }
     virtual void setOpacity(uint8_t o);
     uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
@@ -107,6 +107,10 @@ public:
     bool isCascadeColorEnabled() const { return cascadeColor_; }
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
     virtual void updateDisplayedColor(const Color3B& parentColor);
+
+    // Counts what can leave a shown node's children out of draw order: a child added, a
+    // z order changed, a node shown again. While it stands still, the last sort of the shown nodes holds.
+    static unsigned long treeChanges();
 
     // Actions
     Action* runAction(Action* action);

@@ -64,6 +64,27 @@ TEST_F(NodeTest, ChildrenDrawByZThenArrivalWithNegativeZBelowTheParent) {
     EXPECT_EQ(drawn, (std::vector<std::string>{"under", "parent", "b", "a", "a's child", "c"}));
 }
 
+// Frames without a renderer sort only after something changed; what changed out of sight still counts.
+TEST_F(NodeTest, HiddenNodesAndANewSceneAreInDrawOrderOnceShown) {
+    Node* hidden = addNode();
+    hidden->setVisible(false);
+    frames(1);
+    hidden->addChild(Probe::create("high", nullptr), 2);
+    hidden->addChild(Probe::create("low", nullptr), 1);
+    frames(1);
+    hidden->setVisible(true);
+    frames(1);
+    EXPECT_EQ(names(hidden->getChildren()), (std::vector<std::string>{"low", "high"}));
+
+    RefPtr<Scene> next(Scene::create());  // kept past the frames before it runs
+    next->addChild(Probe::create("top", nullptr), 2);
+    next->addChild(Probe::create("bottom", nullptr), 1);
+    frames(1);
+    Director::getInstance()->replaceScene(next.get());
+    frames(1);
+    EXPECT_EQ(names(next->getChildren()), (std::vector<std::string>{"bottom", "top"}));
+}
+
 TEST_F(NodeTest, ChildrenAreFoundByNameAndTag) {
     Node* parent = addNode();
     Node* tagged = Node::create();
