@@ -105,6 +105,8 @@ TEST(AssetNames, EveryNameInTheCodeAndTheSceneFilesExists) {
     }
     EXPECT_GT(names.size(), 0u);
     EXPECT_TRUE(missing.empty()) << "not in the resources: " << ::testing::PrintToString(missing);
+    pictures.removeSpriteFrames();
+    eng::AutoreleasePool::getInstance().clear();  // no frame loop drains it here
 }
 
 }  // namespace

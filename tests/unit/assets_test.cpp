@@ -78,6 +78,7 @@ class Assets : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         eng::SpriteFrameCache::getInstance().removeSpriteFrames();
+        eng::AutoreleasePool::getInstance().clear();  // no frame loop drains it here
         eng::TextureCache::getInstance().removeAllTextures();
         eng::TextureCache::getInstance().setSizesOnly(false);
     }
