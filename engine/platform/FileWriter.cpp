@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,8 @@ uint64_t FileWriter::write(const std::string& path, std::string text, bool durab
 
 void FileWriter::waitFor(uint64_t number) {
     std::unique_lock<std::mutex> lock(mutex_);
+    wanted_ = std::max(wanted_, number);
+    wake_.notify_one();
     written_.wait(lock, [&] { return done_ >= number; });
 }
 
@@ -100,7 +103,19 @@ void FileWriter::waitUntilIdle() {
 }
 
 void FileWriter::waitIdle(std::unique_lock<std::mutex>& lock) {
+    wanted_ = handedOver_;
+    wake_.notify_one();
     written_.wait(lock, [this] { return done_ == handedOver_; });
+}
+
+bool FileWriter::hasWaiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_.has_value();
+}
+
+uint64_t FileWriter::writes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writes_;
 }
 
 void FileWriter::stop(std::unique_lock<std::mutex>& lock) {
@@ -128,11 +143,15 @@ void FileWriter::run() {
     for (;;) {
         wake_.wait(lock, [this] { return waiting_ || stopping_; });
         if (!waiting_) return;  // stopping, and everything is written
+        // Whatever is handed over during the gap takes the waiting text's place.
+        wake_.wait_until(lock, lastWrite_ + quietGap_, [this] { return stopping_ || wanted_ > done_; });
         Text next = std::move(*waiting_);
         waiting_.reset();
         lock.unlock();
         writeWholeFile(next.path, next.text, next.durable);
         lock.lock();
+        lastWrite_ = std::chrono::steady_clock::now();
+        ++writes_;
         done_ = next.number;
         written_.notify_all();
     }

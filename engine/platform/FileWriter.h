@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +17,17 @@ bool writeAll(int fd, const char* data, size_t size);
 // replaces its file atomically: it goes to `<path>.tmp` beside it and is renamed over the file, so
 // after a crash at any instant the file is some whole version. Hand-overs coalesce: a text handed
 // over while another is being written replaces any text still waiting, so only the newest is
-// written and a file never goes back to an older version. A failed write is logged; the caller's
-// next text tries again. The thread starts with the first text and stops at destruction and around
-// fork(): no writer runs across a fork, and each process starts its own when it next writes.
+// written and a file never goes back to an older version. Texts that come in a burst (a bot playing
+// in virtual time, coins credited frame by frame) fold the same way: a write waits out a short quiet
+// gap after the last one, unless a caller waits for it or the writer stops. A failed write is
+// logged; the caller's next text tries again. The thread starts with the first text and stops at destruction
+// and around fork(): no writer runs across a fork, and each process starts its own when it next writes.
 class FileWriter {
   public:
-    FileWriter() = default;
+    // The quiet gap is short enough that a player's move is still in the file at once: moves come
+    // far further apart.
+    explicit FileWriter(std::chrono::milliseconds quietGap = std::chrono::milliseconds(100))
+        : quietGap_(quietGap) {}
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
     // Writes what is still waiting, then stops the thread.
@@ -34,6 +40,10 @@ class FileWriter {
     void waitFor(uint64_t number);
     // Waits until everything handed over has been written.
     void waitUntilIdle();
+    // A text waits for the writer: a newer one would take its place.
+    bool hasWaiting();
+    // Files written so far.
+    uint64_t writes();
 
     // Before fork(): writes what waits, stops the thread and holds the hand-over until afterFork(),
     // which both processes call.
@@ -53,12 +63,16 @@ class FileWriter {
     void stop(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
-    std::condition_variable wake_;     // the thread: a text is waiting, or stop
+    std::condition_variable wake_;     // the thread: a text is waiting, a caller waits, or stop
     std::condition_variable written_;  // callers: a text has been written
     std::optional<Text> waiting_;
     bool stopping_ = false;
     uint64_t handedOver_ = 0;  // number of the newest text handed over
     uint64_t done_ = 0;        // number of the newest text written
+    uint64_t wanted_ = 0;      // number of the newest text a caller waits for
+    uint64_t writes_ = 0;
+    const std::chrono::milliseconds quietGap_;
+    std::chrono::steady_clock::time_point lastWrite_{};  // the end of the last write
     std::thread thread_;
 };
 

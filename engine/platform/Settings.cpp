@@ -176,13 +176,12 @@ Settings::Settings() {
 }
 
 Settings::~Settings() {
-    writeIfChanged();  // the writer then writes it before it stops
+    handOverChanges();  // the writer then writes it before it stops
 }
 
 bool Settings::open(const std::string& folder) {
     // What is pending is on disk in the old folder before the store moves.
-    writeIfChanged();
-    writer_.waitUntilIdle();
+    waitUntilWritten();
     folder_ = folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
     path_ = folder_ + kFileName;
     FileUtils::getInstance().keepWritableName(kFileName);
@@ -355,6 +354,12 @@ void Settings::set(const std::string& key, Value value) {
 }
 
 void Settings::writeIfChanged() {
+    // While a text still waits for the writer, a new one would only take its place: this frame's
+    // changes go with the text of a later frame, built once the writer has taken the waiting one.
+    if (dirty_ && !writer_.hasWaiting()) handOverChanges();
+}
+
+void Settings::handOverChanges() {
     if (!dirty_) return;
     // A failed write has logged; the next change or flush tries again.
     dirty_ = false;
@@ -367,6 +372,7 @@ void Settings::flush() {
 }
 
 void Settings::waitUntilWritten() {
+    handOverChanges();
     writer_.waitUntilIdle();
 }
 

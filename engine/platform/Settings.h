@@ -48,13 +48,14 @@ class Settings {
     void deleteValueForKey(const std::string& key);
 
     // Hands the file's text to the writer when a value changed since the last write (the end of a
-    // frame); returns at once.
+    // frame); returns at once. While an earlier text still waits for the writer, the changes wait
+    // for a later frame.
     void writeIfChanged();
     // Durable point (going to background, quit): returns once the newest text is written and the
     // file and the folder are synced.
     void flush();
-    // Returns once every text handed over is in the file (without the syncs): before a folder goes
-    // or another process takes it, and for whoever reads the file itself.
+    // Returns once every value set is in the file (without the syncs): before a folder goes or
+    // another process takes it, and for whoever reads the file itself.
     void waitUntilWritten();
 
     using Value = std::variant<bool, long long, double, std::string>;
@@ -63,6 +64,8 @@ class Settings {
     Settings();
     ~Settings();
     void set(const std::string& key, Value value);
+    // Hands the file's text to the writer when a value changed since the last text.
+    void handOverChanges();
     // Builds the file's text and hands it to the writer: the number to wait for, 0 when nothing is
     // written (no folder, or a file that could not be read).
     uint64_t handOver(bool durable);

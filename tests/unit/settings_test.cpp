@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Director.h"
 #include "engine/platform/FileWriter.h"
@@ -367,6 +369,8 @@ TEST_F(SettingsTest, HandOversNeverWaitForTheDiskAndAFlushWaitsForTheNewest) {
     // The writer was held in its first write, of whichever version it took first.
     const std::optional<int> held = versionIn(readFile(file_ + ".tmp"));
     ASSERT_TRUE(held && *held >= 1 && *held <= 40) << (held ? *held : -1);
+    // The FIFO now stands in the file's place until the next write, after the quiet gap, replaces it.
+    while (kindAt(file_) != 'f') std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     int seen = 0;
     for (int n = 41; n <= 140; ++n) {
@@ -410,10 +414,27 @@ TEST(FileWriterTest, WhatIsWaitingIsWrittenBeforeTheWriterStops) {
     TempDir temp{"filewriter-test"};
     const std::string path = (temp.path() / "file.txt").string();
     {
-        eng::FileWriter writer;
+        eng::FileWriter writer{std::chrono::hours(1)};  // stopping cuts its quiet gap short
         for (int n = 1; n <= 50; ++n) writer.write(path, bigValue(n), false);
     }
     EXPECT_EQ(readFile(path), bigValue(50));
+}
+
+// Texts handed over in a burst fold into one write after the quiet gap, and a caller that waits for
+// a text is served at once rather than after the gap; so is a store's flush.
+TEST(FileWriterTest, ABurstFoldsIntoOneWriteAndAWaitingCallerCutsTheGapShort) {
+    TempDir temp{"filewriter-test"};
+    const std::string path = (temp.path() / "file.txt").string();
+    eng::FileWriter writer{std::chrono::hours(1)};
+    writer.waitFor(writer.write(path, "first", false));  // nothing written before: no gap to wait out
+    uint64_t last = 0;
+    for (int n = 1; n <= 20; ++n) last = writer.write(path, std::to_string(n), false);
+    EXPECT_TRUE(writer.hasWaiting());
+    writer.waitFor(last);
+    EXPECT_EQ(readFile(path), "20");
+    EXPECT_EQ(writer.writes(), 2u);
+    writer.waitFor(writer.write(path, "durable", true));
+    EXPECT_EQ(readFile(path), "durable");
 }
 
 TEST_F(SettingsTest, WhatCannotBeReadIsMovedToAFreeNameBeforeAnythingIsWritten) {
