@@ -16,8 +16,15 @@ constexpr const char* kDragSeconds = "0.1";  // a quick flick of the piece
 // After a drop nothing is worth a look before the next piece has come (0.4 s) and settled (0.27 s),
 // nor before the merges, one every 0.3 s from 0.3 s on, have all run.
 constexpr double kNextPieceSettled = 0.67, kFirstMerge = 0.3, kMergeStep = 0.3;
-// The longest item effect, the missile's, strikes its last die 2.8 s after the drop.
+// Every item but the missile has cleared its dice by then (the bomb, the slowest of them, at 1.3 s).
 constexpr double kItemEffects = 3;
+// The missile's eighth missile falls 1.5 s + 7 x 0.2 s after the drop, flies 0.13 s + 1 s and strikes
+// 0.03 s later: after the input is free again (3.9 s), so the next move must wait for it. Each of
+// those steps ends on a whole frame, which may add a frame each.
+constexpr double kMissileLaunch = 1.5, kMissileStagger = 0.2, kMissileFlight = 0.13 + 1 + 0.03;
+constexpr double kMissileFrames = 0.1;
+constexpr int kMissiles = 8;
+constexpr int kMissile = 105;
 constexpr double kPopupPause = 0.25;  // after a press, for the popup to answer
 constexpr double kRescueCleared = 2.1;
 constexpr double kTurnWait = 0.15;   // a turn of the pair takes 0.1 s
@@ -330,9 +337,14 @@ bool BotPlayer::move(const BotView& view) {
         ++game_.itemsUsed[kind - kFirstOwnedItem];
     else if (kind >= kFirstItem)
         ++game_.duckRewards;
-    const bool foreseen = kind < kFirstItem || kind == kMagicBoxReward;
-    settle(expected, outcome, foreseen);
+    settle(expected, outcome, kind);
     return true;
+}
+
+double BotPlayer::itemEffectSeconds(int kind) {
+    return kind == kMissile
+               ? kMissileLaunch + (kMissiles - 1) * kMissileStagger + kMissileFlight + kMissileFrames
+               : kItemEffects;
 }
 
 bool BotPlayer::isStill(const BotView& view) {
@@ -342,12 +354,13 @@ bool BotPlayer::isStill(const BotView& view) {
     return still;
 }
 
-void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& outcome, bool foreseen) {
+void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& outcome, int kind) {
     const double start = now();
+    const bool foreseen = kind < kFirstItem || kind == kMagicBoxReward;
     lastBoard_.reset();
     wait((foreseen ? std::max(kNextPieceSettled,
                               kFirstMerge + kMergeStep * static_cast<double>(outcome.merges.size()))
-                   : kItemEffects) -
+                   : itemEffectSeconds(kind)) -
          kPoll);
     BotView view;
     bool matched = false;

@@ -45,6 +45,8 @@ class BotPlayer {
     std::optional<Failure> play(const GameSink& sink);
     long movesPlayed() const { return moves_; }
     long checksMade() const { return checks_; }
+    // Game seconds from the drop of an item piece of this kind until its effect has struck its last die.
+    static double itemEffectSeconds(int kind);
 
   private:
     // The game as it is now; one dump serves every look until a frame runs or a command is sent.
@@ -67,8 +69,9 @@ class BotPlayer {
     bool move(const BotView& view);
     // Turns the pair until it lies as the move wants; false when the game does not let it turn.
     bool turnTo(const std::string& orientation);
-    // After a drop: waits for the merges to end, then counts what they did.
-    void settle(const BoardModel& expected, const BoardModel::Outcome& outcome, bool foreseen);
+    // After the drop of a piece of this kind: waits for the merges to end (for an item, for its effect
+    // and then until the board is still), then counts what they did.
+    void settle(const BoardModel& expected, const BoardModel::Outcome& outcome, int kind);
     void checkStoredGame(const BotView& view);
     // The board is the one of the last look (kept for the next).
     bool isStill(const BotView& view);

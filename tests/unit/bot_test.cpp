@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "app/BotChecks.h"
+#include "app/BotPlayer.h"
 #include "app/BotPolicy.h"
 #include "app/BotView.h"
 #include "app/PlayCommands.h"
+#include "engine/core/Director.h"
 #include "engine/platform/Json.h"
+#include "engine/platform/Random.h"
 #include "hall_fixture.h"
 
 namespace {
@@ -198,6 +201,34 @@ TEST_F(BotDumpTest, TheHandedOverDumpHoldsWhatItsTextSays) {
     EXPECT_EQ(view->board.size(), 3u);
     EXPECT_TRUE(view->hasPopup("gameOverLayer"));
     EXPECT_EQ(view->holds, std::vector<std::string>{"a test"});
+}
+
+// The missile's last strikes land after the input is free again: the bot must wait for them, or it
+// moves on a board that is still changing and its move's board is not the one the rules foresaw.
+class BotItemTest : public HallTest {};
+
+TEST_F(BotItemTest, WaitsForTheMissilesLastStrike) {
+    constexpr int kMissile = 105, kOwn = 12, kStruck = 8;
+    GameHallLayer* hall = makeHall();
+    fillAllBut(hall, {kOwn});
+    eng::Random::seed(1);  // a draw of eight other stations, so all eight missiles fly
+    deal(hall, kMissile, 2);
+    dropOnStation(hall, kOwn);
+    const eng::Director* director = eng::Director::getInstance();
+    const double dropped = director->getTotalTime();
+    ASSERT_TRUE(state()->inputLocked());
+    double freed = -1, lastStrike = -1;
+    size_t dice = state()->boardDice.size();
+    while (director->getTotalTime() - dropped < 2 * dj::BotPlayer::itemEffectSeconds(kMissile)) {
+        frames(1);
+        const double t = director->getTotalTime() - dropped;
+        if (freed < 0 && !state()->inputLocked()) freed = t;
+        if (state()->boardDice.size() != dice) lastStrike = t;
+        dice = state()->boardDice.size();
+    }
+    EXPECT_EQ(dice, 25u - 1 - kStruck);
+    EXPECT_GT(lastStrike, freed) << "the last strikes come after the input is free";
+    EXPECT_LE(lastStrike, dj::BotPlayer::itemEffectSeconds(kMissile));
 }
 
 class BotChecksTest : public ::testing::Test {
