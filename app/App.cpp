@@ -365,6 +365,9 @@ int runMain(int argc, char** argv, eng::AppDelegate& delegate) {
     }
     const Options& options = parsed.options;
     eng::Log::setLevel(options.logLevel);
+    // Without its pictures, sounds and scene files no game can be built: say so before anything runs.
+    if (!std::filesystem::is_directory(options.config.resourcesDir))
+        return fail("no resources folder at " + options.config.resourcesDir + "; give --resources DIR");
     if (options.bot) return runBot(options, delegate);
     SceneViewer viewer(options.config.scene);
     eng::AppDelegate& application = options.config.scene.empty() ? delegate : viewer;

@@ -78,6 +78,10 @@ BotPlayer::BotPlayer(const Plan& plan, ScriptContext& context, const CommandTabl
     for (const std::string& name : plan.policies) policies_.push_back(BotPolicy::make(name));
 }
 
+bool BotPlayer::appEnded() const {
+    return eng::Director::getInstance()->getEndStatus().has_value();
+}
+
 double BotPlayer::now() const {
     return eng::Director::getInstance()->getTotalTime();
 }
@@ -118,7 +122,7 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
     sink_ = sink;
     lastProgress_ = now();
     bool offerUp = false, offerTaken = false;
-    while (gamesDone_ < plan_.games && !failure_) {
+    while (gamesDone_ < plan_.games && !failure_ && !appEnded()) {
         const BotView view = look();
         if (view.hasPopup("gameOverLayer") && inGame_ && !ended_) {
             ended_ = true;
@@ -364,7 +368,7 @@ void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& ou
          kPoll);
     BotView view;
     bool matched = false;
-    while (now() - start < kSettleLimit) {
+    while (now() - start < kSettleLimit && !appEnded()) {
         wait(kPoll);
         view = look();
         // An item's own effect is not foreseen: its board counts once it has stopped changing.

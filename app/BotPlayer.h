@@ -41,7 +41,8 @@ class BotPlayer {
     // Every name in the plan's policies must be one of BotPolicy::names().
     BotPlayer(const Plan& plan, ScriptContext& context, const CommandTable& table);
 
-    // Plays the plan's games; null when they all finished.
+    // Plays the plan's games; null when they all finished or the app ended itself (it could not start
+    // or go on: no frame runs any more, and its status is the run's).
     std::optional<Failure> play(const GameSink& sink);
     long movesPlayed() const { return moves_; }
     long checksMade() const { return checks_; }
@@ -54,6 +55,8 @@ class BotPlayer {
     void wait(double seconds);
     std::string run(const std::string& command, const ScriptCommand::Args& args = {});
     double now() const;
+    // The app asked to end: no frame runs any more, so nothing the bot waits for can come.
+    bool appEnded() const;
 
     bool ready(const BotView& view) const;
     // Presses the button of the popup that is up; false when none answers.

@@ -116,4 +116,41 @@ TEST_F(CliTest, WindowWithoutDisplayNamesTheHeadlessFlag) {
     EXPECT_TRUE(contains(r.err, "--headless")) << r.err;
 }
 
+// Away from its resources (none there, or a folder without the game's files) a run must stop at once
+// with a message, never wait for a game that cannot come: a script, the bot, and the bot's workers.
+TEST_F(CliTest, WithoutItsResourcesARunStopsAtOnce) {
+    const fs::path empty = root / "empty";
+    fs::create_directories(empty);
+    const std::vector<std::string> script = {"--script", "-"};
+    const std::vector<std::string> bot = {"--bot", "1"};
+    const std::vector<std::string> workers = {"--bot", "27", "--bot-jobs", "2"};
+    const struct {
+        const char* name;
+        std::vector<std::string> run;
+        fs::path resources;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"script, no folder", script, root / "missing", 2, "no resources folder at"},
+        {"bot, no folder", bot, root / "missing", 2, "no resources folder at"},
+        {"script, empty folder", script, empty, 1, "the game could not start"},
+        {"bot, empty folder", bot, empty, 1, "the game could not start"},
+        {"bot's workers, empty folder", workers, empty, 1, "the game could not start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        RunRequest request;
+        request.args = {"--no-render", "--data-dir", data, "--resources", c.resources.string()};
+        request.args.insert(request.args.end(), c.run.begin(), c.run.end());
+        request.input = "wait 3\nquit\n";
+        RunResult r = runDicejar(request);
+        EXPECT_EQ(r.exitCode, c.status) << r.err;
+        EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+        if (c.status == 2) {
+            EXPECT_FALSE(fs::exists(data)) << "nothing is written before the start";
+        }
+    }
+}
+
 }  // namespace
