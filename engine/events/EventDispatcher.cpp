@@ -1,8 +1,7 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <unordered_map>
+#include <span>
 
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -141,58 +140,80 @@ bool EventDispatcher::isAsked(const EventListener& listener) {
 
 namespace {
 
-// Numbers the nodes that have touch listeners in the order visit() draws them (sorting children as
-// it does); the others are only walked through.
-void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& drawIndex, size_t& next) {
-    node->sortAllChildren();
-    const auto& kids = node->getChildren();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(kids[i], drawIndex, next);
-    if (auto it = drawIndex.find(node); it != drawIndex.end()) it->second = next;
-    ++next;
-    for (; i < kids.size(); ++i) numberInDrawOrder(kids[i], drawIndex, next);
+// Whether sibling `a` is drawn before sibling `b`: children draw by local z, then order of arrival.
+bool siblingBefore(const Node* a, const Node* b) {
+    return a->getLocalZOrder() < b->getLocalZOrder() ||
+           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
+// Whether the node at the end of path `a` is drawn before the one at the end of `b`; both paths run
+// from the same root down to their node. Below their last common node the branches decide; a node
+// is drawn after its children of negative z and before the others.
+bool drawnBefore(std::span<Node* const> a, std::span<Node* const> b) {
+    size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    if (k == a.size() && k == b.size()) return false;
+    if (k == a.size()) return b[k]->getLocalZOrder() >= 0;
+    if (k == b.size()) return a[k]->getLocalZOrder() < 0;
+    return siblingBefore(a[k], b[k]);
 }
 
 }  // namespace
 
-std::vector<EventListener*> EventDispatcher::touchOrder() const {
-    constexpr size_t kNotDrawn = SIZE_MAX;
-    std::unordered_map<const Node*, size_t> drawIndex;
-    for (EventListener* l : listeners_)
-        if (l->kind_ == EventListener::Kind::TouchOneByOne && l->node_)
-            drawIndex.emplace(l->node_, kNotDrawn);
-    size_t next = 0;
+std::vector<EventListener*> EventDispatcher::touchOrder() {
+    // Each node listener with the path from its root down to its node: ordering the few listeners by
+    // their paths gives the draw order without walking the whole scene.
+    struct Placed {
+        EventListener* listener;
+        size_t begin, end;  // its path in touchPaths_
+    };
+    std::vector<Placed> overlay, graph;
+    std::vector<EventListener*> below, above;
+    touchPaths_.clear();
     Director* director = Director::getInstance();
-    if (Scene* scene = director->getRunningScene()) numberInDrawOrder(scene, drawIndex, next);
-    const size_t overlayStart = next;  // the overlay is drawn over the scene
-    if (Node* overlay = director->getOverlay()) numberInDrawOrder(overlay, drawIndex, next);
-
-    std::vector<EventListener*> overlay, below, graph, above;
+    const Node* scene = director->getRunningScene();
+    const Node* overlayRoot = director->getOverlay();
     for (EventListener* l : listeners_) {
         if (l->kind_ != EventListener::Kind::TouchOneByOne) continue;
-        if (l->node_) {
-            const size_t index = drawIndex.at(l->node_);
-            if (index != kNotDrawn) (index >= overlayStart ? overlay : graph).push_back(l);
-        } else {
+        if (!l->node_) {
             (l->fixedPriority_ < 0 ? below : above).push_back(l);
+            continue;
         }
+        const size_t begin = touchPaths_.size();
+        for (Node* n = l->node_; n; n = n->getParent()) touchPaths_.push_back(n);
+        const Node* root = touchPaths_.back();
+        if (root != scene && root != overlayRoot) {
+            touchPaths_.resize(begin);  // not drawn: not asked
+            continue;
+        }
+        std::reverse(touchPaths_.begin() + static_cast<long>(begin), touchPaths_.end());
+        (root == overlayRoot ? overlay : graph).push_back({l, begin, touchPaths_.size()});
     }
+    // What a touch passes through keeps its children in draw order, as after a drawn frame.
+    for (Node* n : touchPaths_) n->sortAllChildren();
     auto byPriority = [](EventListener* a, EventListener* b) {
         return a->fixedPriority_ < b->fixedPriority_;
     };
-    auto topmostFirst = [&](EventListener* a, EventListener* b) {
-        size_t ia = drawIndex.at(a->node_), ib = drawIndex.at(b->node_);
-        return ia != ib ? ia > ib : a->order_ > b->order_;  // newer first on one node
+    auto topmostFirst = [this](const Placed& a, const Placed& b) {
+        const std::span<Node* const> paths(touchPaths_);
+        const auto pathA = paths.subspan(a.begin, a.end - a.begin);
+        const auto pathB = paths.subspan(b.begin, b.end - b.begin);
+        if (drawnBefore(pathB, pathA)) return true;
+        // Newer first on one node.
+        return a.listener->node_ == b.listener->node_ && a.listener->order_ > b.listener->order_;
     };
     std::stable_sort(below.begin(), below.end(), byPriority);
     std::stable_sort(above.begin(), above.end(), byPriority);
     std::stable_sort(graph.begin(), graph.end(), topmostFirst);
     std::stable_sort(overlay.begin(), overlay.end(), topmostFirst);
     // The overlay comes before even the fixed priorities: nothing under it may take its touches.
-    overlay.insert(overlay.end(), below.begin(), below.end());
-    overlay.insert(overlay.end(), graph.begin(), graph.end());
-    overlay.insert(overlay.end(), above.begin(), above.end());
-    return overlay;
+    std::vector<EventListener*> order;
+    order.reserve(overlay.size() + below.size() + graph.size() + above.size());
+    for (const Placed& p : overlay) order.push_back(p.listener);
+    order.insert(order.end(), below.begin(), below.end());
+    for (const Placed& p : graph) order.push_back(p.listener);
+    order.insert(order.end(), above.begin(), above.end());
+    return order;
 }
 
 void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {

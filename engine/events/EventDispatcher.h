@@ -16,7 +16,7 @@ class Touch;
 // scene, the topmost drawn node first, then fixed priorities above 0. Custom events go to
 // every listener of their name in order of registration, synchronously.
 class EventDispatcher {
-public:
+  public:
     ~EventDispatcher();
 
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
@@ -36,15 +36,16 @@ public:
     void dispatchCustomEvent(const std::string& name, const std::string& text);
     void dispatchTouch(EventTouch::Phase phase, Touch* touch);
 
-private:
+  private:
     void add(EventListener* listener);
-    std::vector<EventListener*> touchOrder() const;
+    std::vector<EventListener*> touchOrder();
     // Whether touchOrder() lists it: fixed priorities always, node listeners while their node is in
     // the running scene or the overlay.
     static bool isAsked(const EventListener& listener);
     void purgeRemoved();
 
     std::vector<EventListener*> listeners_;  // retained, in registration order
+    std::vector<Node*> touchPaths_;          // touchOrder()'s paths, kept for their memory
     unsigned long nextOrder_ = 0;
     int dispatching_ = 0;
 };

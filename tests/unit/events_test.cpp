@@ -10,7 +10,7 @@ using namespace eng;
 namespace {
 
 class EventsTest : public CoreTest {
-protected:
+  protected:
     EventDispatcher& dispatcher() { return director()->getEventDispatcher(); }
 
     // A touch listener that logs "name phase" and claims the touch when `claims` is set.
@@ -38,7 +38,7 @@ protected:
 
     std::vector<std::string> log;
 
-private:
+  private:
     Touch finger_{0, {10, 10}};
 };
 
@@ -57,13 +57,22 @@ TEST_F(EventsTest, TouchesGoTopmostFirstAndOnlyClaimersFollowTheTouch) {
         bool claims[3], swallows[3];  // top, middle, bottom
         Log expected;
     } cases[] = {
-        {"nobody swallows", {true, true, true}, {false, false, false},
-         {"top began", "middle began", "bottom began", "top moved", "middle moved", "bottom moved", "top ended",
-          "middle ended", "bottom ended"}},
-        {"the top swallows", {true, true, true}, {true, false, false}, {"top began", "top moved", "top ended"}},
-        {"a swallower that declines passes it on", {false, true, true}, {true, true, false},
+        {"nobody swallows",
+         {true, true, true},
+         {false, false, false},
+         {"top began", "middle began", "bottom began", "top moved", "middle moved", "bottom moved",
+          "top ended", "middle ended", "bottom ended"}},
+        {"the top swallows",
+         {true, true, true},
+         {true, false, false},
+         {"top began", "top moved", "top ended"}},
+        {"a swallower that declines passes it on",
+         {false, true, true},
+         {true, true, false},
          {"top began", "middle began", "middle moved", "middle ended"}},
-        {"only claimers get moves and ends", {false, true, false}, {false, false, false},
+        {"only claimers get moves and ends",
+         {false, true, false},
+         {false, false, false},
          {"top began", "middle began", "bottom began", "middle moved", "middle ended"}},
     };
     for (const auto& c : cases) {
@@ -82,6 +91,34 @@ TEST_F(EventsTest, TouchesGoTopmostFirstAndOnlyClaimersFollowTheTouch) {
         EXPECT_EQ(log, c.expected);
         root->removeFromParent();
     }
+}
+
+TEST_F(EventsTest, TouchesFollowTheDrawOrderThroughTheWholeTree) {
+    Node* a = addNode();
+    Node* b = addNode();  // same z as a, arrived later: above it
+    Node* c = Node::create();
+    scene()->addChild(c, -1);
+    Node* belowA = Node::create();
+    Node* aboveA = Node::create();
+    Node* belowB = Node::create();
+    a->addChild(aboveA, 1);
+    a->addChild(belowA, -1);
+    b->addChild(belowB, -2);
+    const std::pair<Node*, const char*> named[] = {{c, "c"},           {belowA, "belowA"}, {a, "a"},
+                                                   {aboveA, "aboveA"}, {belowB, "belowB"}, {b, "b"},
+                                                   {b, "b newer"}};
+    for (const auto& [node, name] : named) onNode(node, touchLogger(name, false, false));
+    onNode(Node::create(), touchLogger("off the scene", false, false));
+    touch(EventTouch::Phase::Began);
+    EXPECT_EQ(log, (Log{"b newer began", "b began", "belowB began", "aboveA began", "a began", "belowA began",
+                        "c began"}));
+
+    log.clear();
+    c->setLocalZOrder(1);
+    belowA->setLocalZOrder(2);  // now above its sibling too
+    touch(EventTouch::Phase::Began);
+    EXPECT_EQ(log, (Log{"c began", "b newer began", "b began", "belowB began", "belowA began", "aboveA began",
+                        "a began"}));
 }
 
 TEST_F(EventsTest, FixedPrioritiesBelowZeroComeFirstAndAboveZeroLast) {
@@ -148,7 +185,7 @@ TEST_F(EventsTest, ListenersChangedDuringADispatchTakeEffectSafely) {
     EventListenerCustom* self = nullptr;
     self = dispatcher().addCustomEventListener("e", [&](EventCustom*) {
         log.push_back("self");
-        dispatcher().removeEventListener(self);  // removes itself while running
+        dispatcher().removeEventListener(self);   // removes itself while running
         dispatcher().removeEventListener(later);  // and one not reached yet
         dispatcher().addCustomEventListener("e", [this](EventCustom*) { log.push_back("added"); });
     });
