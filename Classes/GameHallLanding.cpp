@@ -34,13 +34,16 @@ int GameHallLayer::convertType(const std::string& orientation) {
 }
 
 void GameHallLayer::clearPrompt() {
-    for (const char* name : {"promptTop", "promptDown", "prompt"}) removeChildByName(name);
+    for (const eng::RefPtr<eng::Node>& prompt : prompts_)
+        if (prompt->getParent() == this) removeChild(prompt.get());
+    prompts_.clear();
 }
 
 void GameHallLayer::addPrompt(const char* name, const Station* station) {
     eng::Sprite* prompt = eng::Sprite::create("tishi.png");
     prompt->setPosition(station->getPosition() - eng::Vec2(0, 3));
     addChild(prompt, kPromptZ, name);
+    prompts_.emplace_back(prompt);
 }
 
 void GameHallLayer::showMagicBox(eng::Node* die) {

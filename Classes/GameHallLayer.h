@@ -454,6 +454,8 @@ class GameHallLayer : public eng::Layer,
     void shatter(const eng::Node* die, int z, float delay);
 
     InputHolds::Hold dragHold_;  // from the piece's touch-down to its end
+    // The landing prompts on the hall now, so a finger's move clears them without a search by name.
+    std::vector<eng::RefPtr<eng::Node>> prompts_;
     std::vector<std::shared_ptr<MergeChain>> chains_;
     eng::SceneMembers members_{memberNames()};
     std::vector<eng::RefPtr<eng::EventListenerCustom>> listeners_;

@@ -21,7 +21,7 @@ bool GameHallLayer::onPieceTouchBegan(eng::Touch* touch, DiceShape* piece) {
 }
 
 void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
-    if (getChildByName("hand")) removeChildByName("hand");
+    removeChildByName("hand");
     const eng::Vec2 at = touch->getLocation();
     const eng::Vec2 delta = touch->getDelta();
     const eng::Node* jar = member("trash");
@@ -52,8 +52,8 @@ void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
     const eng::Vec2 first = worldOf(top);
     const std::vector<Station*>& stations = GameState::getInstance()->stations;
     if (!piece->isPair()) {
+        clearPrompt();
         for (const Station* s : stations) {
-            clearPrompt();
             if (indectInclude(s, first)) {
                 addPrompt("prompt", s);
                 return;
@@ -65,8 +65,8 @@ void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
     if (!down) return;
     const eng::Vec2 second = worldOf(down);
     const std::string orientation = piece->getNowRotiType();
+    clearPrompt();
     for (const Station* s : stations) {
-        clearPrompt();
         if (indectIncludeTwo(s, first, second, orientation)) {
             addPrompt("promptTop", s);
             addPrompt("promptDown", getStationByTag(s->getTag() + convertType(orientation)));
