@@ -25,6 +25,12 @@ std::set<Die> diceOf(const BotView& view) {
 
 }  // namespace
 
+bool BotChecks::isTaskChange(const std::string& hold) {
+    static const std::set<std::string> holds = {"task start",   "task banner", "task won",
+                                                "task restart", "task left",   "task closed"};
+    return holds.count(hold) > 0;
+}
+
 std::optional<std::string> BotChecks::observe(const BotView& view, double now) {
     if (last_) {
         if (view.score < last_->score)
@@ -35,7 +41,9 @@ std::optional<std::string> BotChecks::observe(const BotView& view, double now) {
                    std::to_string(view.coins);
     }
     last_ = view;
-    if (!view.inputLocked || !view.popups.empty()) {
+    const bool taskChange =
+        !view.holds.empty() && std::all_of(view.holds.begin(), view.holds.end(), isTaskChange);
+    if (!view.inputLocked || !view.popups.empty() || taskChange) {
         heldSince_.reset();
         return std::nullopt;
     }
@@ -74,6 +82,17 @@ std::optional<std::string> BotChecks::storedGameMatches(const BotView& view, con
                std::to_string(record.down.value_or(0)) + "), the live one (" + std::to_string(top) + ", " +
                std::to_string(down) + ")";
     return std::nullopt;
+}
+
+std::optional<std::string> BotChecks::boardForeseen(const BoardModel& foreseen, const BoardModel& found) {
+    std::string differ;
+    for (int tag : BoardModel::tags())
+        if (foreseen.valueAt(tag) != found.valueAt(tag))
+            differ += (differ.empty() ? "" : ", ") + std::to_string(tag) + ": " +
+                      std::to_string(foreseen.valueAt(tag)) + " foreseen, " +
+                      std::to_string(found.valueAt(tag)) + " found";
+    if (differ.empty()) return std::nullopt;
+    return "the board after the move is not the one the rules foresaw (station " + differ + "; 0 is empty)";
 }
 
 std::optional<std::string> BotChecks::sameGame(const BotView& before, const BotView& after) {

@@ -13,6 +13,10 @@ class BotChecks {
     // The input may stay held this long with no popup up before it counts as stuck (a magic box's
     // blast holds it 3 s).
     static constexpr double kHeldLimit = 5;
+    // The holds of the change between the normal game and a task, left out of the held input: after
+    // a won task the input stays held with no popup up for 5.0 s, from the end of the win screen
+    // through the dissolve (2.5 s) and the normal game's return (0.7 s) to the calendar's (1.8 s).
+    static bool isTaskChange(const std::string& hold);
 
     // A new game starts: its score and coins may start lower than the last game's.
     void newGame() { last_.reset(); }
@@ -30,6 +34,10 @@ class BotChecks {
     // After the app went to the background: the stored game (the "DiceInfo" text) holds the live
     // board, score and tray piece.
     static std::optional<std::string> storedGameMatches(const BotView& view, const std::string& stored);
+
+    // After a move has settled: the board holds the values the rules foresaw (coins aside); otherwise
+    // the stations that differ.
+    static std::optional<std::string> boardForeseen(const BoardModel& foreseen, const BoardModel& found);
 
     // After a task: the normal game is back as it was when the task began (its dice and score).
     static std::optional<std::string> sameGame(const BotView& before, const BotView& after);

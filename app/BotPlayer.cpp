@@ -52,11 +52,6 @@ constexpr const char* kDuck = "DuckAlive";
 constexpr const char* kDuckPicker = "itemsLayer";
 constexpr const char* kTakeReward = "itemchoose";
 
-bool sameValues(const BoardModel& a, const BoardModel& b) {
-    return std::all_of(BoardModel::tags().begin(), BoardModel::tags().end(),
-                       [&](int tag) { return a.valueAt(tag) == b.valueAt(tag); });
-}
-
 int freeStations(const BotView& view) {
     return static_cast<int>(std::count_if(view.stations.begin(), view.stations.end(),
                                           [](const BotView::Station& s) { return !s.occupied; }));
@@ -367,19 +362,24 @@ void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& ou
                    : itemEffectSeconds(kind)) -
          kPoll);
     BotView view;
-    bool matched = false;
+    std::optional<std::string> miss;
     while (now() - start < kSettleLimit && !appEnded()) {
         wait(kPoll);
         view = look();
         // An item's own effect is not foreseen: its board counts once it has stopped changing.
-        matched = foreseen ? sameValues(view.model(), expected) : isStill(view);
+        if (foreseen)
+            miss = BotChecks::boardForeseen(expected, view.model());
+        else if (!isStill(view))
+            miss = "the board still changes " + std::to_string(kSettleLimit) + " s after the item";
+        else
+            miss.reset();
         // A locked board with the foreseen dice is a magic box's blast or the end of the game.
-        if (matched && (ready(view) || view.inputLocked || !view.popups.empty())) break;
+        if (!miss && (ready(view) || view.inputLocked || !view.popups.empty())) break;
     }
-    if (!matched) {
+    if (miss && !appEnded()) {
         ++game_.modelMisses;
-        LOG_WARN("bot: game %d, move %d: the board after the merges is not the one the rules foresaw",
-                 game_.index, game_.moves);
+        LOG_WARN("bot: game %d, move %d: %s", game_.index, game_.moves, miss->c_str());
+        if (plan_.check) fail("board-foreseen", *miss);
     }
     for (const BoardModel::Merge& merge : outcome.merges) ++game_.merges[merge.value];
     if (!outcome.merges.empty()) ++game_.chains[static_cast<int>(outcome.merges.size())];

@@ -261,6 +261,18 @@ TEST_F(BotChecksTest, InputHeldWithNoPopupForMoreThanAFewSeconds) {
     EXPECT_TRUE(checks.observe(view, 31.1 + dj::BotChecks::kHeldLimit));
 }
 
+TEST_F(BotChecksTest, TheChangeBetweenATaskAndTheNormalGameIsLeftOut) {
+    view.inputLocked = true;
+    view.holds = {"task won"};  // a won task holds it 5.0 s with no popup, and a check may come late
+    EXPECT_FALSE(checks.observe(view, 10));
+    EXPECT_FALSE(checks.observe(view, 10 + 2 * dj::BotChecks::kHeldLimit));
+    view.holds = {"task closed"};
+    EXPECT_FALSE(checks.observe(view, 30));
+    view.holds = {"task closed", "magic box blast"};  // anything else holding it with them counts
+    EXPECT_FALSE(checks.observe(view, 31));
+    EXPECT_TRUE(checks.observe(view, 31.1 + dj::BotChecks::kHeldLimit));
+}
+
 TEST_F(BotChecksTest, BoardMustLieOnTheOccupiedStations) {
     EXPECT_FALSE(dj::BotChecks::boardMatchesStations(view));
     view.stations[20].occupied = false;  // tag 0
@@ -273,6 +285,17 @@ TEST_F(BotChecksTest, BoardMustLieOnTheOccupiedStations) {
     EXPECT_TRUE(dj::BotChecks::boardMatchesStations(view));
     view.tutorialStep = 2;  // the lesson locks empty stations
     EXPECT_FALSE(dj::BotChecks::boardMatchesStations(view));
+}
+
+TEST_F(BotChecksTest, TheSettledBoardMustBeTheForeseenOne) {
+    BoardModel foreseen = view.model(), found = foreseen;
+    found.set(0, 1, true);  // a coin is not the rules' business
+    EXPECT_FALSE(dj::BotChecks::boardForeseen(foreseen, found));
+    found.set(42, 2);  // a die nobody foresaw
+    found.set(1, 0);   // and one gone
+    const std::optional<std::string> miss = dj::BotChecks::boardForeseen(foreseen, found);
+    ASSERT_TRUE(miss);
+    EXPECT_NE(miss->find("1: 2 foreseen, 0 found, 42: 0 foreseen, 2 found"), std::string::npos) << *miss;
 }
 
 TEST_F(BotChecksTest, StoredGameMustBeTheLiveOne) {
