@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace {
 // The blast's victims around the box, in the order they are struck: the corners, then the sides.
@@ -14,10 +15,6 @@ struct Orientation {
 constexpr Orientation kOrientations[] = {{"Top", -10}, {"Right", -1}, {"Down", 10}, {"Left", 1}};
 constexpr int kNoPartner = 99;
 }  // namespace
-
-bool BoardModel::isStation(int tag) {
-    return tag >= 0 && tag < 10 * kSize && tag % 10 < kSize;
-}
 
 const std::array<int, BoardModel::kSize * BoardModel::kSize>& BoardModel::tags() {
     static const std::array<int, kSize* kSize> all = [] {
@@ -32,26 +29,18 @@ int BoardModel::nextValue(int value) {
     return value == kMagicBox ? 0 : value + 1;
 }
 
-int BoardModel::valueAt(int tag) const {
-    return isStation(tag) ? values_[indexOf(tag)] : 0;
-}
-
-bool BoardModel::coinAt(int tag) const {
-    return isStation(tag) && coins_[indexOf(tag)];
-}
-
 void BoardModel::set(int tag, int value, bool coin) {
     if (!isStation(tag)) return;
-    values_[indexOf(tag)] = value;
-    coins_[indexOf(tag)] = value != 0 && coin;
+    values_[tag] = value;
+    coins_[tag] = value != 0 && coin;
 }
 
 int BoardModel::emptyCount() const {
-    return static_cast<int>(std::count(values_.begin(), values_.end(), 0));
+    return kSize * kSize -
+           static_cast<int>(std::count_if(values_.begin(), values_.end(), [](int v) { return v != 0; }));
 }
 
-void BoardModel::collect(int tag, int value, std::vector<int>& found,
-                         std::array<bool, kSize * kSize>& seen) const {
+void BoardModel::collect(int tag, int value, Group& found, std::array<bool, kCells>& seen) const {
     // Left only within the row and below only above row 0: the other steps off the board land on
     // numbers that are no station.
     const struct {
@@ -60,22 +49,28 @@ void BoardModel::collect(int tag, int value, std::vector<int>& found,
     } steps[] = {{-1, tag % 10 != 0}, {1, true}, {10, true}, {-10, tag >= 10}};
     for (const auto& step : steps) {
         const int next = tag + step.offset;
-        if (!step.allowed || valueAt(next) == 0 || seen[indexOf(next)]) continue;
-        seen[indexOf(next)] = true;  // a die of another value is looked at once and never entered
+        if (!step.allowed || valueAt(next) == 0 || seen[next]) continue;
+        seen[next] = true;  // a die of another value is looked at once and never entered
         if (valueAt(next) != value) continue;
-        found.push_back(next);
+        found.tags[found.size++] = next;
         collect(next, value, found, seen);
     }
 }
 
-std::vector<int> BoardModel::group(int tag) const {
+BoardModel::Group BoardModel::groupOf(int tag) const {
+    Group found;
     const int value = valueAt(tag);
-    if (value == 0) return {};
-    std::vector<int> found{tag};
-    std::array<bool, kSize * kSize> seen{};
-    seen[indexOf(tag)] = true;
+    if (value == 0) return found;
+    found.tags[found.size++] = tag;
+    std::array<bool, kCells> seen{};
+    seen[tag] = true;
     collect(tag, value, found, seen);
     return found;
+}
+
+std::vector<int> BoardModel::group(int tag) const {
+    const Group found = groupOf(tag);
+    return {found.tags.begin(), found.tags.begin() + found.size};
 }
 
 std::vector<int> BoardModel::blastVictims(int tag) const {
@@ -86,10 +81,11 @@ std::vector<int> BoardModel::blastVictims(int tag) const {
 }
 
 bool BoardModel::mergeAt(int tag, Outcome& outcome) {
-    const std::vector<int> dice = group(tag);
-    if (dice.size() < kMinGroup) return false;
+    const Group group = groupOf(tag);
+    if (group.size < kMinGroup) return false;
+    const std::span<const int> dice(group.tags.data(), static_cast<size_t>(group.size));
     const int value = valueAt(tag);
-    const int size = static_cast<int>(dice.size());
+    const int size = group.size;
     outcome.chainCount += size >= kBigGroup ? 3 : 1;
     outcome.points += value * size;
     outcome.merges.push_back({tag, value, size});

@@ -15,14 +15,15 @@ class BoardModel {
     static constexpr int kBigGroup = 4;  // a group this big counts as three merges of a chain
 
     // 10 x row + column with row and column in 0..4; every other number names no station.
-    static bool isStation(int tag);
+    static bool isStation(int tag) { return tag >= 0 && tag < kCells && tag % 10 < kSize; }
     // Every station tag, row 0 first, within a row column 0 first (the hall's station order).
     static const std::array<int, kSize * kSize>& tags();
     // What a merged group of this value becomes: value + 1, or 0 for magic boxes, which blast instead.
     static int nextValue(int value);
 
-    int valueAt(int tag) const;  // 0 for an empty station and for a number that is no station
-    bool coinAt(int tag) const;
+    // 0 for an empty station and for a number that is no station (whose cell stays 0).
+    int valueAt(int tag) const { return static_cast<unsigned>(tag) < kCells ? values_[tag] : 0; }
+    bool coinAt(int tag) const { return static_cast<unsigned>(tag) < kCells && coins_[tag]; }
     bool isEmpty(int tag) const { return isStation(tag) && valueAt(tag) == 0; }
     // Puts a die (or 0 for none) on a station; numbers that are no station are ignored.
     void set(int tag, int value, bool coin = false);
@@ -71,9 +72,16 @@ class BoardModel {
                       bool secondCoin = false);
 
   private:
-    static int indexOf(int tag) { return tag / 10 * kSize + tag % 10; }
-    void collect(int tag, int value, std::vector<int>& found, std::array<bool, kSize * kSize>& seen) const;
+    // Cells are indexed by tag; the cells of columns 5..9 are no station and stay empty.
+    static constexpr int kCells = 10 * kSize;
+    // A group without a heap list: the bot searches groups for every landing it weighs.
+    struct Group {
+        std::array<int, kSize * kSize> tags;
+        int size = 0;
+    };
+    Group groupOf(int tag) const;
+    void collect(int tag, int value, Group& found, std::array<bool, kCells>& seen) const;
 
-    std::array<int, kSize * kSize> values_{};
-    std::array<bool, kSize * kSize> coins_{};
+    std::array<int, kCells> values_{};
+    std::array<bool, kCells> coins_{};
 };

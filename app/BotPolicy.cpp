@@ -15,6 +15,17 @@ bool isPair(const BotView::Tray& tray) {
     return tray.kind == kPair && tray.down != 0;
 }
 
+// The move played by the tray piece on `board`, the view's board; `after` becomes the board it leaves.
+BoardModel::Outcome playOn(const BoardModel& board, const BotView::Tray& tray, const BotMove& move,
+                           BoardModel& after) {
+    after = board;
+    if (isPair(tray))
+        return after.placePair(move.tag, BoardModel::partnerOffset(move.orientation.c_str()), tray.top,
+                               tray.down);
+    if (tray.kind >= kFirstItem && tray.kind != 101) return {};
+    return after.placeSingle(move.tag, tray.top);
+}
+
 // How many dice an item piece on `tag` would reach: its row and column, or the block around it.
 // Only a guess of where an item does the most good; the item's own effect decides.
 int itemReach(const BoardModel& board, int kind, int tag) {
@@ -77,7 +88,7 @@ class GreedyPolicy : public BotPolicy {
             if (view.tray->kind >= kFirstItem && view.tray->kind != 101)
                 return static_cast<double>(itemReach(board, view.tray->kind, move.tag));
             BoardModel after;
-            const BoardModel::Outcome outcome = playOut(view, move, after);
+            const BoardModel::Outcome outcome = playOn(board, *view.tray, move, after);
             // In a task its goal comes before the score.
             return goalDice(view, outcome) * kGoalFirst + outcome.points * 100.0 +
                    static_cast<double>(outcome.merges.size());
@@ -104,7 +115,7 @@ class LookaheadPolicy : public BotPolicy {
         std::vector<Scored> scored;
         for (const BotMove& move : moves) {
             Scored s{move, {}, 0};
-            const BoardModel::Outcome outcome = playOut(view, move, s.after);
+            const BoardModel::Outcome outcome = playOn(board, *view.tray, move, s.after);
             s.now = outcome.points + kGoalDie * goalDice(view, outcome) + evaluate(s.after);
             scored.push_back(std::move(s));
         }
@@ -192,14 +203,11 @@ std::vector<BotMove> legalMoves(const BotView& view) {
 }
 
 BoardModel::Outcome playOut(const BotView& view, const BotMove& move, BoardModel& after) {
-    after = view.model();
-    if (!view.tray) return {};
-    const BotView::Tray& tray = *view.tray;
-    if (isPair(tray))
-        return after.placePair(move.tag, BoardModel::partnerOffset(move.orientation.c_str()), tray.top,
-                               tray.down);
-    if (tray.kind >= kFirstItem && tray.kind != 101) return {};
-    return after.placeSingle(move.tag, tray.top);
+    if (!view.tray) {
+        after = view.model();
+        return {};
+    }
+    return playOn(view.model(), *view.tray, move, after);
 }
 
 int goalDice(const BotView& view, const BoardModel::Outcome& outcome) {
