@@ -105,10 +105,15 @@ bool shownWithParents(const eng::Node* node) {
     return true;
 }
 
+// Where a finger touches a node: the centre of its content, in world points.
+eng::Vec2 centreOf(const eng::Node* node) {
+    const eng::Size& size = node->getContentSize();
+    return node->convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
 void collectButtons(eng::Node* node, std::vector<SceneButton>& out) {
     if (auto* control = dynamic_cast<eng::Control*>(node)) {
-        const eng::Size& size = control->getContentSize();
-        const eng::Vec2 centre = control->convertToWorldSpace({size.width / 2, size.height / 2});
+        const eng::Vec2 centre = centreOf(control);
         for (std::string& selector : control->getSelectors())
             out.push_back({control, std::move(selector), centre, shownWithParents(control)});
     }
@@ -128,15 +133,24 @@ std::string tapAt(const eng::Vec2& centre, const std::string& what, ScriptContex
     return "";
 }
 
+// The last control under `node`, in the order sceneButtons() lists them, that takes touches and is
+// bound to the selector. A hidden node hides every control below it, so its subtree is left out.
+eng::Control* lastPressable(eng::Node* node, const std::string& selector, eng::Control* found) {
+    if (!node->isVisible()) return found;
+    if (auto* control = dynamic_cast<eng::Control*>(node);
+        control && control->isBoundTo(selector) && control->canTakeTouches())
+        found = control;
+    for (eng::Node* child : node->getChildren()) found = lastPressable(child, selector, found);
+    return found;
+}
+
 // A tap at the centre of the last button in draw order (children are kept sorted once drawn) that
 // takes touches and is bound to the selector.
 std::string press(const Args& a, ScriptContext& ctx) {
-    const SceneButton* found = nullptr;
-    const std::vector<SceneButton> buttons = sceneButtons();
-    for (const SceneButton& b : buttons)
-        if (b.selector == a[0] && b.control->canTakeTouches()) found = &b;
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    eng::Control* found = scene ? lastPressable(scene, a[0], nullptr) : nullptr;
     if (!found) return "no visible button is bound to '" + a[0] + "'";
-    return tapAt(found->centre, "the button bound to '" + a[0] + "'", ctx);
+    return tapAt(centreOf(found), "the button bound to '" + a[0] + "'", ctx);
 }
 
 // The visible nodes of that name under `node`, in the order they are drawn: the children below it
@@ -158,9 +172,7 @@ std::string tapNode(const Args& a, ScriptContext& ctx) {
     std::vector<eng::Node*> found;
     if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) collectNamed(scene, a[0], found);
     if (found.empty()) return "no visible node is named '" + a[0] + "'";
-    const eng::Size& size = found.back()->getContentSize();
-    return tapAt(found.back()->convertToWorldSpace({size.width / 2, size.height / 2}),
-                 "the node '" + a[0] + "'", ctx);
+    return tapAt(centreOf(found.back()), "the node '" + a[0] + "'", ctx);
 }
 
 }  // namespace
