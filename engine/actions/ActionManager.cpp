@@ -48,6 +48,7 @@ void ActionManager::kill(TargetActions& t, size_t i, bool stop) {
     Action* action = t.actions[i].action;
     if (!t.actions[i].alive) return;
     t.actions[i].alive = false;
+    hasDead_ = true;
     graveyard_.push_back(action);
     if (stop) action->stop();
 }
@@ -93,6 +94,7 @@ void ActionManager::forgetTarget(Node* target) {
     if (!t) return;
     index_.erase(target);
     t->target = nullptr;
+    hasDead_ = true;
     for (size_t i = 0; i < t->actions.size(); ++i) kill(*t, i, false);
     flush();
 }
@@ -126,9 +128,10 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 void ActionManager::update(float dt) {
     ++updating_;
     unsigned long frame = currentFrame();
-    // Targets and actions added during this update wait for the next frame.
-    std::vector<std::pair<TargetActions*, size_t>> work;
-    work.reserve(targets_.size());
+    // Targets and actions added during this update wait for the next frame. The snapshot borrows
+    // the kept buffer; a nested update makes its own.
+    std::vector<std::pair<TargetActions*, size_t>> work = std::move(work_);
+    work.clear();
     for (auto& t : targets_) work.emplace_back(t.get(), t->actions.size());
     for (auto [t, count] : work) {
         if (t->paused || !t->target) continue;
@@ -141,6 +144,7 @@ void ActionManager::update(float dt) {
             if (t->actions[i].alive && action->isDone()) kill(*t, i, true);
         }
     }
+    work_ = std::move(work);
     --updating_;
     flush();
 }
@@ -157,6 +161,8 @@ void ActionManager::flush() {
 }
 
 void ActionManager::compact() {
+    if (!hasDead_) return;
+    hasDead_ = false;
     for (auto& t : targets_) {
         auto& a = t->actions;
         a.erase(std::remove_if(a.begin(), a.end(), [](const Entry& e) { return !e.alive; }), a.end());

@@ -49,12 +49,16 @@ private:
     void kill(TargetActions& t, size_t i, bool stop);
     // Outside update: drops dead entries and releases dead actions.
     void flush();
+    // Drops dead entries and forgotten targets; a no-op unless something died since the last one.
     void compact();
 
     std::vector<std::unique_ptr<TargetActions>> targets_;
     std::unordered_map<const Node*, TargetActions*> index_;
     std::vector<Action*> graveyard_;
     int updating_ = 0;
+    bool hasDead_ = false;
+    // The frame's snapshot of targets, kept between frames so a frame allocates nothing.
+    std::vector<std::pair<TargetActions*, size_t>> work_;
 };
 
 }  // namespace eng

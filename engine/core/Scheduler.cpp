@@ -29,12 +29,16 @@ void Scheduler::Timer::advance(double dt) {
 
 void Scheduler::schedule(Callback callback, void* target, float interval, unsigned repeat, float delay,
                          const std::string& key) {
-    if (Timer* old = findTimer(key, target)) old->alive = false;
+    if (Timer* old = findTimer(key, target)) {
+        old->alive = false;
+        hasDead_ = true;
+    }
     TargetTimers*& slot = index_[target];
     if (!slot) {
         targets_.push_back(std::make_unique<TargetTimers>());
         slot = targets_.back().get();
         slot->target = target;
+        slot->paused = isTargetPaused(target);
     }
     auto timer = std::make_unique<Timer>();
     timer->key = key;
@@ -61,7 +65,10 @@ Scheduler::Timer* Scheduler::findTimer(const std::string& key, const void* targe
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
-    if (Timer* timer = findTimer(key, target)) timer->alive = false;
+    if (Timer* timer = findTimer(key, target)) {
+        timer->alive = false;
+        hasDead_ = true;
+    }
     if (!updating_) compact();
 }
 
@@ -71,47 +78,72 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     auto it = index_.find(target);
-    if (it != index_.end())
+    if (it != index_.end()) {
         for (auto& timer : it->second->timers) timer->alive = false;
+        hasDead_ = true;
+    }
     unscheduleUpdate(target);
     if (!updating_) compact();
 }
 
 void Scheduler::forgetTarget(void* target) {
     unscheduleAllForTarget(target);
-    paused_.erase(target);
+    // Also clears the flags of its dead entries, which a new node at the same address may inherit.
+    setPaused(target, false);
+}
+
+void Scheduler::setPaused(void* target, bool paused) {
+    if (paused)
+        paused_.insert(target);
+    else
+        paused_.erase(target);
+    if (auto it = index_.find(target); it != index_.end()) it->second->paused = paused;
+    if (auto it = updateOf_.find(target); it != updateOf_.end()) it->second->paused = paused;
 }
 
 void Scheduler::scheduleUpdate(void* target, int priority, Callback callback) {
     unscheduleUpdate(target);
     auto pos = std::find_if(updates_.begin(), updates_.end(),
                             [priority](const auto& e) { return e->priority > priority; });
-    updates_.insert(pos, std::make_unique<UpdateEntry>(UpdateEntry{target, priority, std::move(callback), true}));
+    auto entry = std::make_unique<UpdateEntry>(
+        UpdateEntry{target, priority, std::move(callback), true, isTargetPaused(target)});
+    updateOf_[target] = entry.get();
+    updates_.insert(pos, std::move(entry));
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    for (auto& entry : updates_)
-        if (entry->target == target) entry->alive = false;
+    if (auto it = updateOf_.find(target); it != updateOf_.end()) {
+        it->second->alive = false;
+        hasDead_ = true;
+        updateOf_.erase(it);
+    }
     if (!updating_) compact();
 }
 
 void Scheduler::update(float dt) {
     ++updating_;
-    // Entries added during this frame start advancing next frame.
-    std::vector<UpdateEntry*> updates;
+    // Entries added during this frame start advancing next frame. The snapshots borrow the kept
+    // buffers; a nested update (a callback ticking the scheduler) makes its own.
+    std::vector<UpdateEntry*> updates = std::move(updateWork_);
+    updates.clear();
     for (auto& entry : updates_) updates.push_back(entry.get());
     for (UpdateEntry* entry : updates)
-        if (entry->alive && !paused_.count(entry->target)) entry->callback(dt);
+        if (entry->alive && !entry->paused) entry->callback(dt);
 
-    std::vector<std::pair<TargetTimers*, size_t>> work;
+    std::vector<std::pair<TargetTimers*, size_t>> work = std::move(timerWork_);
+    work.clear();
     for (auto& target : targets_) work.emplace_back(target.get(), target->timers.size());
     for (auto [target, count] : work) {
         for (size_t i = 0; i < count && i < target->timers.size(); ++i) {
-            if (paused_.count(target->target)) break;
+            if (target->paused) break;
             Timer* timer = target->timers[i].get();
-            if (timer->alive) timer->advance(dt);
+            if (!timer->alive) continue;
+            timer->advance(dt);
+            if (!timer->alive) hasDead_ = true;  // its last firing
         }
     }
+    updateWork_ = std::move(updates);
+    timerWork_ = std::move(work);
     --updating_;
     if (!updating_) compact();
 }
@@ -132,6 +164,8 @@ void takeDead(std::vector<std::unique_ptr<Entry>>& list, std::vector<std::unique
 }  // namespace
 
 void Scheduler::compact() {
+    if (!hasDead_) return;
+    hasDead_ = false;
     // Dead entries are destroyed only once the lists are whole again: a callback may hold the last
     // reference to a node, whose destructor unschedules (and so compacts) in turn.
     std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;

@@ -34,8 +34,8 @@ public:
     void scheduleUpdate(void* target, int priority, Callback callback);
     void unscheduleUpdate(void* target);
 
-    void pauseTarget(void* target) { paused_.insert(target); }
-    void resumeTarget(void* target) { paused_.erase(target); }
+    void pauseTarget(void* target) { setPaused(target, true); }
+    void resumeTarget(void* target) { setPaused(target, false); }
     bool isTargetPaused(const void* target) const { return paused_.count(const_cast<void*>(target)) > 0; }
     // Forget everything about a target (it is being destroyed).
     void forgetTarget(void* target);
@@ -52,8 +52,10 @@ private:
         bool alive = true;
         void advance(double dt);
     };
+    // Each entry carries its target's pause, so a frame asks no set about it.
     struct TargetTimers {
         void* target = nullptr;
+        bool paused = false;
         std::vector<std::unique_ptr<Timer>> timers;
     };
     struct UpdateEntry {
@@ -61,16 +63,24 @@ private:
         int priority;
         Callback callback;
         bool alive;
+        bool paused;
     };
 
     Timer* findTimer(const std::string& key, const void* target) const;
+    void setPaused(void* target, bool paused);
+    // Drops dead timers and updates; a no-op unless something died since the last compaction.
     void compact();
 
     std::vector<std::unique_ptr<TargetTimers>> targets_;
     std::unordered_map<const void*, TargetTimers*> index_;
     std::vector<std::unique_ptr<UpdateEntry>> updates_;
+    std::unordered_map<const void*, UpdateEntry*> updateOf_;  // each target's live update
     std::unordered_set<void*> paused_;
     int updating_ = 0;
+    bool hasDead_ = false;
+    // The frame's snapshots, kept between frames so a frame allocates nothing.
+    std::vector<UpdateEntry*> updateWork_;
+    std::vector<std::pair<TargetTimers*, size_t>> timerWork_;
 };
 
 }  // namespace eng

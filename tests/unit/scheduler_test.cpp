@@ -188,6 +188,31 @@ TEST_F(SchedulerTest, PerFrameUpdateRunsEveryFrameWithItsDt) {
     EXPECT_NEAR(counter->total, 0.5, 1e-6);
 }
 
+// A per-frame update follows its target's pause whether the pause came before or after it, and a
+// target forgotten while paused leaves no pause behind for what is scheduled later at its address.
+TEST_F(SchedulerTest, PerFrameUpdatesAndTimersKeepTheirTargetsPause) {
+    Scheduler& scheduler = director()->getScheduler();
+    int target = 0, calls = 0, firings = 0;
+    scheduler.pauseTarget(&target);
+    scheduler.scheduleUpdate(&target, 0, [&](float) { ++calls; });
+    scheduler.schedule([&](float) { ++firings; }, &target, 0, Scheduler::kRepeatForever, 0, "k");
+    frames(3);
+    scheduler.resumeTarget(&target);
+    frames(2);
+    scheduler.pauseTarget(&target);
+    frames(3);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(firings, 2);
+
+    scheduler.forgetTarget(&target);
+    scheduler.scheduleUpdate(&target, 0, [&](float) { ++calls; });
+    scheduler.schedule([&](float) { ++firings; }, &target, 0, Scheduler::kRepeatForever, 0, "k");
+    frames(1);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(firings, 3);
+    scheduler.forgetTarget(&target);
+}
+
 TEST_F(SchedulerTest, PerFrameUpdatesRunByPriorityThenArrival) {
     std::vector<int> order;
     Scheduler& scheduler = director()->getScheduler();
