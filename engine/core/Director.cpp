@@ -23,13 +23,6 @@ struct DirectorHolder {
     }
 } g_holder;
 
-// What a visit leaves behind besides the picture: every shown node's children in draw order, which
-// lookups of the topmost button rely on.
-void arrange(Node& node) {
-    if (!node.isVisible()) return;
-    node.sortAllChildren();
-    for (Node* child : node.getChildren()) arrange(*child);
-}
 }  // namespace
 
 Director::Director()
@@ -126,11 +119,12 @@ void Director::tick(float dt) {
 void Director::drawScene() {
     // Nothing is drawn without a renderer: a logic-only run skips the walk of transforms and draws.
     if (renderer_->isNull()) {
-        // Only a change since the last sort can leave a shown node's children out of draw order.
+        // What a visit leaves behind besides the picture: every shown node's children in draw
+        // order, which lookups of the topmost button rely on. Only a change since the last sort can
+        // leave them out of order.
         const Arranged now{runningScene_.get(), overlay_.get(), Node::treeChanges()};
         if (arranged_ == now) return;
-        if (runningScene_) arrange(*runningScene_);
-        if (overlay_) arrange(*overlay_);
+        Node::sortShownChildren(runningScene_.get(), overlay_.get());
         arranged_ = now;
         return;
     }

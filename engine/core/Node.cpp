@@ -13,6 +13,8 @@ namespace eng {
 namespace {
 unsigned g_nextArrival = 0;  // global arrival counter: ties in z keep insertion order
 unsigned long g_treeChanges = 0;
+// Nodes that were marked out of order since they were last looked at; a node leaves on destruction.
+std::vector<Node*> g_unsorted;
 
 Scheduler& scheduler() { return Director::getInstance()->getScheduler(); }
 ActionManager& actions() { return Director::getInstance()->getActionManager(); }
@@ -23,6 +25,11 @@ Node::Node() = default;
 Node* Node::create() { return createAutoreleased<Node>(); }
 
 Node::~Node() {
+    if (listedUnsorted_) {
+        auto it = std::find(g_unsorted.begin(), g_unsorted.end(), this);
+        *it = g_unsorted.back();
+        g_unsorted.pop_back();
+    }
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
@@ -61,7 +68,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->orderOfArrival_ = ++g_nextArrival;
     child->parent_ = this;
     children_.push_back(child);
-    reorderDirty_ = true;
+    markReorderDirty();
     ++g_treeChanges;
     child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
     child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
@@ -119,7 +126,7 @@ Scene* Node::getScene() const {
 void Node::setLocalZOrder(int z) {
     if (z == localZOrder_) return;
     localZOrder_ = z;
-    if (parent_) parent_->reorderDirty_ = true;
+    if (parent_) parent_->markReorderDirty();
     ++g_treeChanges;
 }
 
@@ -132,13 +139,48 @@ void Node::setVisible(bool v) {
     visible_ = v;
 }
 
+void Node::markReorderDirty() {
+    reorderDirty_ = true;
+    if (listedUnsorted_) return;
+    listedUnsorted_ = true;
+    g_unsorted.push_back(this);
+}
+
 void Node::sortAllChildren() {
     if (!reorderDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        return a->localZOrder_ < b->localZOrder_ ||
-               (a->localZOrder_ == b->localZOrder_ && a->orderOfArrival_ < b->orderOfArrival_);
-    });
+    // A stable insertion sort: children are nearly always in order but for the few added last, and
+    // it needs no buffer.
+    for (size_t i = 1; i < children_.size(); ++i) {
+        Node* child = children_[i];
+        size_t j = i;
+        for (; j > 0 && (child->localZOrder_ < children_[j - 1]->localZOrder_ ||
+                         (child->localZOrder_ == children_[j - 1]->localZOrder_ &&
+                          child->orderOfArrival_ < children_[j - 1]->orderOfArrival_));
+             --j)
+            children_[j] = children_[j - 1];
+        children_[j] = child;
+    }
     reorderDirty_ = false;
+}
+
+void Node::sortShownChildren(const Node* scene, const Node* overlay) {
+    auto shown = [scene, overlay](const Node* node) {
+        for (; node->visible_; node = node->parent_)
+            if (!node->parent_) return node == scene || node == overlay;
+        return false;
+    };
+    for (size_t i = 0; i < g_unsorted.size();) {
+        Node* node = g_unsorted[i];
+        // A node out of sight keeps its place in the list until it is shown.
+        if (node->reorderDirty_ && !shown(node)) {
+            ++i;
+            continue;
+        }
+        node->sortAllChildren();
+        node->listedUnsorted_ = false;
+        g_unsorted[i] = g_unsorted.back();
+        g_unsorted.pop_back();
+    }
 }
 
 // ---------------------------------------------------------------- geometry

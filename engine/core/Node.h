@@ -150,6 +150,9 @@ public:
     virtual void draw(Renderer& renderer, const AffineTransform& transform) {}
     // Orders children if needed; called before drawing and hit testing.
     void sortAllChildren();
+    // Orders the children of every shown node under `scene` or `overlay` (either may be null) that
+    // need it, as a draw of both would: only nodes whose order changed are looked at.
+    static void sortShownChildren(const Node* scene, const Node* overlay);
     unsigned getOrderOfArrival() const { return orderOfArrival_; }
 
 protected:
@@ -157,10 +160,12 @@ protected:
     virtual void onContentChanged() {}
     void insertChild(Node* child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
+    void markReorderDirty();
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     bool reorderDirty_ = false;
+    bool listedUnsorted_ = false;  // in the list of nodes whose children may be out of order
     int tag_ = -1;
     std::string name_;
     int localZOrder_ = 0;

@@ -72,6 +72,13 @@ TEST_F(NodeTest, HiddenNodesAndANewSceneAreInDrawOrderOnceShown) {
     hidden->addChild(Probe::create("high", nullptr), 2);
     hidden->addChild(Probe::create("low", nullptr), 1);
     frames(1);
+    // A node destroyed while its children wait out of order leaves nothing behind for later sorts.
+    {
+        RefPtr<Node> gone(Node::create());
+        gone->addChild(Node::create(), 2);
+        gone->addChild(Node::create(), 1);
+    }
+    frames(1);
     hidden->setVisible(true);
     frames(1);
     EXPECT_EQ(names(hidden->getChildren()), (std::vector<std::string>{"low", "high"}));
