@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -44,13 +45,14 @@ class SpriteFrameCache {
   private:
     SpriteFrameCache() = default;
     bool load(const std::string& plist, const std::string& textureFile);
+    // Hashed: pictures are looked up by name for every sprite an effect makes.
     struct AtlasIndex {
-        std::map<std::string, std::string> atlasOf;  // picture path → atlas plist
-        std::map<std::string, std::string> pathOf;   // bare file name → picture path
+        std::unordered_map<std::string, std::string> atlasOf;  // picture path → atlas plist
+        std::unordered_map<std::string, std::string> pathOf;   // bare file name → picture path
     };
     const AtlasIndex& atlasIndex();
 
-    std::map<std::string, RefPtr<SpriteFrame>> frames_;
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> sheets_;  // plist → its frame names
     std::set<std::string> failedSheets_;
     std::set<std::string> warned_;          // frame names reported missing
