@@ -185,6 +185,7 @@ class MergeScenario {
 
     // Lets the first piece settle in the tray.
     void settle() { driver_.advance(0.5); }
+    void frames(long count) { driver_.frames(count); }
 
     struct FrameTimes {
         double total = 0, worst = 0;
@@ -289,6 +290,20 @@ BENCHMARK(BM_CascadingMergeFrameNoDrawingCold)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(10);
+
+// One logic-only frame of the hall at rest, the piece waiting in the tray: most of a bot's frames
+// are such, so this is the fixed cost a whole game pays thousands of times.
+void BM_IdleHallFrameNoDrawing(benchmark::State& state) {
+    MergeScenario scenario(false);
+    const std::string error = scenario.launch();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    scenario.settle();
+    for (auto _ : state) scenario.frames(1);
+}
+BENCHMARK(BM_IdleHallFrameNoDrawing)->Unit(benchmark::kMicrosecond);
 
 // An offscreen view with the game's context attributes.
 eng::Window::Config gameContext() {
