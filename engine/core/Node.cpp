@@ -14,7 +14,11 @@ namespace {
 unsigned g_nextArrival = 0;  // global arrival counter: ties in z keep insertion order
 unsigned long g_treeChanges = 0;
 // Nodes that were marked out of order since they were last looked at; a node leaves on destruction.
-std::vector<Node*> g_unsorted;
+// Never destroyed itself: nodes die during exit too, after other files' statics are gone.
+std::vector<Node*>& unsorted() {
+    static auto* nodes = new std::vector<Node*>();
+    return *nodes;
+}
 
 Scheduler& scheduler() { return Director::getInstance()->getScheduler(); }
 ActionManager& actions() { return Director::getInstance()->getActionManager(); }
@@ -26,9 +30,9 @@ Node* Node::create() { return createAutoreleased<Node>(); }
 
 Node::~Node() {
     if (listedUnsorted_) {
-        auto it = std::find(g_unsorted.begin(), g_unsorted.end(), this);
-        *it = g_unsorted.back();
-        g_unsorted.pop_back();
+        std::vector<Node*>& nodes = unsorted();
+        *std::find(nodes.begin(), nodes.end(), this) = nodes.back();
+        nodes.pop_back();
     }
     for (Node* child : children_) {
         child->parent_ = nullptr;
@@ -143,7 +147,7 @@ void Node::markReorderDirty() {
     reorderDirty_ = true;
     if (listedUnsorted_) return;
     listedUnsorted_ = true;
-    g_unsorted.push_back(this);
+    unsorted().push_back(this);
 }
 
 void Node::sortAllChildren() {
@@ -169,8 +173,9 @@ void Node::sortShownChildren(const Node* scene, const Node* overlay) {
             if (!node->parent_) return node == scene || node == overlay;
         return false;
     };
-    for (size_t i = 0; i < g_unsorted.size();) {
-        Node* node = g_unsorted[i];
+    std::vector<Node*>& nodes = unsorted();
+    for (size_t i = 0; i < nodes.size();) {
+        Node* node = nodes[i];
         // A node out of sight keeps its place in the list until it is shown.
         if (node->reorderDirty_ && !shown(node)) {
             ++i;
@@ -178,8 +183,8 @@ void Node::sortShownChildren(const Node* scene, const Node* overlay) {
         }
         node->sortAllChildren();
         node->listedUnsorted_ = false;
-        g_unsorted[i] = g_unsorted.back();
-        g_unsorted.pop_back();
+        nodes[i] = nodes.back();
+        nodes.pop_back();
     }
 }
 
