@@ -53,6 +53,12 @@ int indexOf(const std::string& text, size_t size) {
     return static_cast<int>(value);
 }
 
+bool holdsNamed(const eng::Node* node, const std::string& name) {
+    for (const eng::Node* child : node->getChildren())
+        if (child->getName() == name || holdsNamed(child, name)) return true;
+    return false;
+}
+
 long long secondsSince(long long start) {
     return static_cast<long long>(eng::WallClock::get().nowSeconds()) - start;
 }
@@ -212,6 +218,14 @@ void InterInstance::upToServer(const std::string& action) {
     request.maxBodyBytes = kReportMaxBytes;
     // The answer is not used: a report that fails is only logged by the HTTP client.
     eng::HttpClient::getInstance().send(std::move(request), {});
+}
+
+bool InterInstance::stripUnder(const eng::Node* root) {
+    const Search now{root, eng::Node::joinsAndNames()};
+    if (noStrip_ == now) return false;
+    if (holdsNamed(root, std::string(kStripName))) return true;
+    noStrip_ = now;
+    return false;
 }
 
 void InterInstance::addIconList(eng::Node* parent, const eng::Vec2& position) {

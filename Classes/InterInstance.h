@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ class InterInstance : public eng::Ref {
     std::string screenSize;   // "(%f,%f)"
     std::string placementId;  // "QvOverBanner" once an icon was tapped
 
+    // A node of the strip's name is somewhere under `root`. A "none" holds until a child is added or
+    // a name set anywhere, so a look every few frames does not search the whole scene each time.
+    bool stripUnder(const eng::Node* root);
+
     static constexpr const char* kInterName = "qvInter";
     static constexpr const char* kStripName = "myScorll";
     static constexpr int kInterZ = 103;
@@ -65,6 +70,13 @@ class InterInstance : public eng::Ref {
     InterInstance();
     ~InterInstance() override;
     void onArchive(int index, const eng::HttpResponse& response);
+
+    struct Search {
+        const eng::Node* root;
+        unsigned long joinsAndNames;
+        bool operator==(const Search&) const = default;
+    };
+    std::optional<Search> noStrip_;  // the last search that found none
 
     static InterInstance* instance_;
 };

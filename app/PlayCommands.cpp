@@ -192,12 +192,6 @@ void writeTray(Out& w, const GameHallLayer* board) {
     w.EndObject();
 }
 
-bool holdsNamed(const eng::Node* node, const std::string& name) {
-    for (const eng::Node* child : node->getChildren())
-        if (child->getName() == name || holdsNamed(child, name)) return true;
-    return false;
-}
-
 // Screens and popups are layers put on the board; of the hall's own scene members only the settings
 // panel counts, while it is shown. The house interstitial sits on the running scene instead, and an
 // icon strip may be on any screen.
@@ -222,7 +216,7 @@ void writePopups(Out& w, const GameHallLayer* board) {
     }
     if (const eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) {
         if (scene->getChildByName(InterInstance::kInterName)) w.String(InterInstance::kInterName);
-        if (holdsNamed(scene, InterInstance::kStripName)) w.String(InterInstance::kStripName);
+        if (InterInstance::getInstance()->stripUnder(scene)) w.String(InterInstance::kStripName);
     }
     w.EndArray();
 }

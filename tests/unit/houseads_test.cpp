@@ -212,6 +212,23 @@ TEST_F(HouseAdsTest, AGoodArchiveBecomesReadyAndItsIconShowsInTheStrip) {
     EXPECT_EQ(icon->getParent(), nullptr);
 }
 
+TEST_F(HouseAdsTest, AStripIsFoundHoweverItComesIntoTheScene) {
+    InterInstance* ads = InterInstance::getInstance();
+    EXPECT_FALSE(ads->stripUnder(scene()));
+    eng::Node* deep = eng::Node::create();
+    hall->addChild(deep);
+    EXPECT_FALSE(ads->stripUnder(scene()));
+    deep->setName(InterInstance::kStripName);  // renamed in place
+    EXPECT_TRUE(ads->stripUnder(scene()));
+    deep->removeFromParent();
+    EXPECT_FALSE(ads->stripUnder(scene()));
+    eng::Node* branch = eng::Node::create();
+    branch->addChild(eng::Node::create(), 0, InterInstance::kStripName);
+    EXPECT_FALSE(ads->stripUnder(scene()));
+    hall->addChild(branch);  // a branch that already holds one
+    EXPECT_TRUE(ads->stripUnder(scene()));
+}
+
 TEST_F(HouseAdsTest, BadDownloadsAreLeftOutAndKeepAllReadyOff) {
     const std::string escapee = "dicejar-houseads-escape-" + std::to_string(::getpid()) + ".txt";
     const std::string scratch = dataDir() + "scratch.zip";
