@@ -1,10 +1,12 @@
 #include "app/BotRun.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -139,12 +141,18 @@ int playInWorkers(const Options& options, const std::vector<Player>& players, en
     std::map<pid_t, size_t> running;
     size_t next = 0;
     int status = 0;
+    const pid_t run = getpid();
     while (next < players.size() || !running.empty()) {
         while (next < players.size() && static_cast<int>(running.size()) < jobs && status == 0) {
             std::cout.flush();
             std::cerr.flush();
             const pid_t pid = fork();
-            if (pid == 0) _exit(playPlayer(options, players[next], delegate));
+            if (pid == 0) {
+                // A worker does not play on for a run that was killed: nobody would merge its games.
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (getppid() != run) _exit(1);  // the run died before the line above
+                _exit(playPlayer(options, players[next], delegate));
+            }
             if (pid < 0) {
                 std::cerr << "dicejar: cannot start a bot worker\n";
                 return 1;

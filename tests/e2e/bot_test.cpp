@@ -1,8 +1,15 @@
 // The bot through the binary: a few whole games with a fixed seed finish, come out the same however
 // many worker processes share them, and leave a report that parses; with its checks on they all hold.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/Files.h"
 #include "support/RunBinary.h"
@@ -10,7 +17,25 @@
 
 namespace fs = std::filesystem;
 
+extern char** environ;
+
 namespace {
+
+// Whether some process holds the data folder's lock now.
+bool held(const fs::path& folder) {
+    const int fd = ::open((folder / "dicejar.lock").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return busy;
+}
+
+int linesIn(const fs::path& file) {
+    std::ifstream in(file);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
 
 class BotTest : public ::testing::Test {
   protected:
@@ -108,6 +133,31 @@ TEST_F(BotTest, PlaysTheDaysTasksToTheirEndAndComesBack) {
     }
     EXPECT_NE(readFile((temp.path() / "tasks-report" / "report.html").string()).find("Task levels"),
               std::string::npos);
+}
+
+// A run that is killed takes its workers with it: they stop at once instead of playing their 25
+// games each for nobody.
+TEST_F(BotTest, WorkersStopWhenTheRunIsKilled) {
+    const fs::path data = temp.path() / "killed";
+    std::vector<std::string> args = {DJ_BINARY, "--no-render",  "--bot",     "50",         "--bot-jobs",
+                                     "2",       "--bot-policy", "lookahead", "--data-dir", data.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t run = 0;
+    ASSERT_EQ(posix_spawn(&run, DJ_BINARY, nullptr, nullptr, argv.data(), environ), 0);
+    const fs::path players[] = {data / "bot-0", data / "bot-1"};
+    int status = 0;
+    while (!held(players[0]) || !held(players[1])) {
+        ASSERT_EQ(waitpid(run, &status, WNOHANG), 0) << "the run ended before both workers started";
+        usleep(10000);
+    }
+    ASSERT_EQ(kill(run, SIGKILL), 0);
+    ASSERT_EQ(waitpid(run, &status, 0), run);
+    for (const fs::path& player : players) {
+        while (held(player)) usleep(10000);
+        EXPECT_LT(linesIn(player / "games.jsonl"), 25) << player << " played on";
+    }
 }
 
 }  // namespace
