@@ -147,7 +147,16 @@ class LookaheadPolicy : public BotPolicy {
         return highest;
     }
 
+    static constexpr int kSteps[] = {-1, 1, 10, -10};
+
+    // An empty station walled in by dice and the board's edge, counting `filled` as a die.
+    static bool lone(const BoardModel& board, int tag, int filled = -1) {
+        return std::none_of(std::begin(kSteps), std::end(kSteps),
+                            [&](int step) { return tag + step != filled && board.isEmpty(tag + step); });
+    }
+
     // Room counts most: a full board ends the game. Two equal dice side by side wait for a third.
+    // Every term is a whole number, so the sum is exact whatever its order.
     static double evaluate(const BoardModel& board) {
         const int empty = board.emptyCount();
         if (empty == 0) return -kFull;
@@ -156,9 +165,7 @@ class LookaheadPolicy : public BotPolicy {
             const int v = board.valueAt(tag);
             const bool right = tag % 10 < BoardModel::kSize - 1, up = tag < 40;
             if (v == 0) {
-                const bool lone = !board.isEmpty(tag - 1) && !board.isEmpty(tag + 1) &&
-                                  !board.isEmpty(tag + 10) && !board.isEmpty(tag - 10);
-                if (lone) value -= kLoneRoom;
+                if (lone(board, tag)) value -= kLoneRoom;
                 continue;
             }
             if (right && board.valueAt(tag + 1) == v) value += kWaitingPair * v;
@@ -167,17 +174,40 @@ class LookaheadPolicy : public BotPolicy {
         return value;
     }
 
+    // A board's value and room, judged once for all the landings weighed on it.
+    struct Judged {
+        double value;
+        int empty;
+    };
+
+    // The score plus the value of the board a single die of `value` leaves on the empty `tag`. A die
+    // next to none of its value cannot merge and makes no pair: only the room changes, at the station
+    // and around it, so the board's own value is corrected instead of judging the board again.
+    static double landing(const BoardModel& board, const Judged& judged, int tag, int value) {
+        const bool touchesItsValue = std::any_of(std::begin(kSteps), std::end(kSteps), [&](int step) {
+            return board.valueAt(tag + step) == value;
+        });
+        if (touchesItsValue) {
+            BoardModel after = board;
+            const BoardModel::Outcome outcome = after.placeSingle(tag, value);
+            return outcome.points + evaluate(after);
+        }
+        if (judged.empty == 1) return -kFull;
+        double after = judged.value - kRoom;
+        if (lone(board, tag)) after += kLoneRoom;
+        for (int step : kSteps)
+            if (board.isEmpty(tag + step) && lone(board, tag + step, tag)) after -= kLoneRoom;
+        return after;
+    }
+
     // The mean, over the values 1..highest, of the best single die's score and board.
     static double nextDie(const BoardModel& board, int highest) {
+        const Judged judged{evaluate(board), board.emptyCount()};
         double sum = 0;
         for (int value = 1; value <= highest; ++value) {
             double bestValue = -kFull;
-            for (int tag : BoardModel::tags()) {
-                if (!board.isEmpty(tag)) continue;
-                BoardModel after = board;
-                const BoardModel::Outcome outcome = after.placeSingle(tag, value);
-                bestValue = std::max(bestValue, outcome.points + evaluate(after));
-            }
+            for (int tag : BoardModel::tags())
+                if (board.isEmpty(tag)) bestValue = std::max(bestValue, landing(board, judged, tag, value));
             sum += bestValue;
         }
         return sum / highest;
