@@ -113,7 +113,9 @@ FileUtils& FileUtils::getInstance() {
     return instance;
 }
 
-FileUtils::FileUtils() : root_(absoluteFolder(".")) {}
+FileUtils::FileUtils() : root_(absoluteFolder(".")) {
+    makeLookupFolders();
+}
 
 void FileUtils::setResourceRoot(const std::string& dir) {
     root_ = absoluteFolder(dir);
@@ -131,6 +133,8 @@ void FileUtils::addSearchPath(const std::string& path) {
 }
 
 void FileUtils::forgetFound() {
+    makeLookupFolders();
+    ++foldersVersion_;
     std::lock_guard<std::mutex> lock(foundMutex_);
     found_.clear();
     missing_.clear();
@@ -154,16 +158,24 @@ std::vector<std::string> FileUtils::keptWritableNames() const {
     return {kept_.begin(), kept_.end()};
 }
 
-std::vector<std::string> FileUtils::lookupFolders() const {
-    std::vector<std::string> folders;
-    folders.reserve(searchPaths_.size() + 2);
+void FileUtils::makeLookupFolders() {
+    folders_.clear();
+    folders_.reserve(searchPaths_.size() + 2);
     for (const auto& p : searchPaths_) {
         std::string dir = !p.empty() && p[0] == '/' ? p : root_ + p;
-        folders.push_back(withSlash(normalize(dir).value_or(dir)));
+        folders_.push_back(withSlash(normalize(dir).value_or(dir)));
     }
-    folders.push_back(root_);
-    if (!writable_.empty()) folders.push_back(writable_);
-    return folders;
+    folders_.push_back(root_);
+    if (!writable_.empty()) folders_.push_back(writable_);
+}
+
+bool FileUtils::isInWritableFolder(const std::string& path) const {
+    return !writable_.empty() && path.compare(0, writable_.size(), writable_) == 0;
+}
+
+void FileUtils::writableFolderChanged() const {
+    std::lock_guard<std::mutex> lock(foundMutex_);
+    ++writableGeneration_;
 }
 
 void FileUtils::warnOnce(const std::string& name, const char* why) const {
@@ -178,24 +190,35 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         return "";
     }
     bool knownMissing = false;
-    if (name[0] != '/') {
+    {
         std::unique_lock<std::mutex> lock(foundMutex_);
         if (auto known = found_.find(name); known != found_.end()) {
+            if (known->second.shadowsAbsentAt == writableGeneration_) return known->second.path;
             const Found found = known->second;
+            const uint64_t generation = writableGeneration_;
             lock.unlock();
             for (const std::string& shadow : found.shadows)
                 if (isRegularFile(shadow)) return shadow;
+            lock.lock();
+            if (auto again = found_.find(name); again != found_.end())
+                again->second.shadowsAbsentAt = generation;
             return found.path;
         }
         knownMissing = missing_.count(name) > 0;
     }
-    const auto folders = lookupFolders();
     if (name[0] == '/') {
         // Absolute names are fine when they point inside a folder we serve (e.g. a path this class
-        // returned earlier); anything else is refused.
+        // returned earlier); anything else is refused. One among the resources is remembered.
         std::string path = *normalize(name);
-        for (const auto& folder : folders)
-            if (path.compare(0, folder.size(), folder) == 0) return isRegularFile(path) ? path : "";
+        for (const auto& folder : folders_) {
+            if (path.compare(0, folder.size(), folder) != 0) continue;
+            if (!isRegularFile(path)) return "";
+            if (!isInWritableFolder(path)) {
+                std::lock_guard<std::mutex> lock(foundMutex_);
+                found_.emplace(name, Found{path, {}, writableGeneration_});
+            }
+            return path;
+        }
         warnOnce(name, "absolute path outside the resource and writable folders");
         return "";
     }
@@ -205,11 +228,16 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         return "";
     }
     // Files appear and vanish in the writable folder while the game runs: a hit is remembered with
-    // the writable places looked in before it, which are looked at again every time; a miss is
-    // remembered for the other folders.
+    // the writable places looked in before it, which are looked at again once the writable folder
+    // changed; a miss is remembered for the other folders.
     std::vector<std::string> shadows;
-    for (const auto& folder : folders) {
-        const bool writable = !writable_.empty() && folder.compare(0, writable_.size(), writable_) == 0;
+    uint64_t generation;
+    {
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        generation = writableGeneration_;
+    }
+    for (const auto& folder : folders_) {
+        const bool writable = isInWritableFolder(folder);
         if (knownMissing && !writable) continue;
         std::string path = folder + *relative;
         if (!isRegularFile(path)) {
@@ -218,7 +246,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         }
         if (!writable) {
             std::lock_guard<std::mutex> lock(foundMutex_);
-            found_.emplace(name, Found{path, std::move(shadows)});
+            found_.emplace(name, Found{path, std::move(shadows), generation});
         }
         return path;
     }
@@ -262,11 +290,18 @@ std::string FileUtils::writablePathFor(const std::string& path) const {
 }
 
 bool FileUtils::writeStringToFile(const std::string& data, const std::string& path) const {
-    return writeWhole(writablePathFor(path), data.data(), data.size());
+    return writeFile(path, data.data(), data.size());
 }
 
 bool FileUtils::writeDataToFile(const std::vector<unsigned char>& data, const std::string& path) const {
-    return writeWhole(writablePathFor(path), data.data(), data.size());
+    return writeFile(path, data.data(), data.size());
+}
+
+bool FileUtils::writeFile(const std::string& path, const void* data, size_t size) const {
+    const std::string full = writablePathFor(path);
+    const bool written = writeWhole(full, data, size);
+    if (written && isInWritableFolder(full)) writableFolderChanged();
+    return written;
 }
 
 bool FileUtils::createDirectory(const std::string& path) const {

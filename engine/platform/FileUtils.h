@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -39,6 +40,16 @@ class FileUtils {
     bool isDirectoryExist(const std::string& path) const;
     bool removeFile(const std::string& path) const;
 
+    // Files were put into the writable folder other than through the functions above (an archive
+    // unpacked there): names found among the resources look again whether one now stands in front
+    // of them. The writes above tell it themselves.
+    void writableFolderChanged() const;
+    // Whether a full path lies in the writable folder, whose files may change while the game runs.
+    bool isInWritableFolder(const std::string& fullPath) const;
+    // Counts the times the folders were set: what was read from the resources under an earlier
+    // count may no longer be what a name finds.
+    uint64_t foldersVersion() const { return foldersVersion_; }
+
     // `name` joined under `folder` (lexically normalized), or "" when `name` is absolute, empty or
     // climbs out of `folder`. For names that come from outside the program (archive entries).
     static std::string confinedPath(const std::string& folder, const std::string& name);
@@ -50,27 +61,34 @@ class FileUtils {
 
   private:
     FileUtils();
-    // Folders a name is looked up in, in order.
-    std::vector<std::string> lookupFolders() const;
+    // The folders a name is looked up in, in order, made again whenever one of them is set.
+    void makeLookupFolders();
     // A code-given path: absolute as is, relative under the writable folder (confined).
     std::string writablePathFor(const std::string& path) const;
+    bool writeFile(const std::string& path, const void* data, size_t size) const;
     void warnOnce(const std::string& name, const char* why) const;
     void forgetFound();
 
     std::string root_;
     std::vector<std::string> searchPaths_;
     std::string writable_;
+    std::vector<std::string> folders_;
+    uint64_t foldersVersion_ = 0;
     mutable std::mutex warnedMutex_;
     mutable std::set<std::string> warned_;
     // Names already found among the resources (never the writable folder, whose files come and go),
-    // so that showing a picture again does not walk every search folder on disk, only the writable
-    // places searched before it; and names found in none of the resource folders, for which only the
-    // folders in the writable folder are tried again.
+    // so that showing a picture again does not walk every search folder on disk; and names found in
+    // none of the resource folders, for which only the folders in the writable folder are tried again.
+    // The writable places searched before a found name are looked at again after the writable folder
+    // changed (a generation the changes count up), since only this process puts files there while it
+    // holds the folder.
     mutable std::mutex foundMutex_;
     struct Found {
         std::string path;
         std::vector<std::string> shadows;  // writable places that come first, should a file appear there
+        uint64_t shadowsAbsentAt = 0;      // the writable generation in which none of them was there
     };
+    mutable uint64_t writableGeneration_ = 1;
     mutable std::unordered_map<std::string, Found> found_;
     mutable std::unordered_set<std::string> missing_;
     mutable std::mutex keptMutex_;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
@@ -264,6 +265,13 @@ class Extractor {
 ZipResult extractZip(const std::string& archivePath, const std::string& folder, uint64_t maxEntryBytes,
                      const std::vector<std::string>& kept) {
     ZipResult result;
+    // What it unpacked may stand in front of a resource of the same name.
+    struct TellFiles {
+        const ZipResult& result;
+        ~TellFiles() {
+            if (result.filesWritten > 0) FileUtils::getInstance().writableFolderChanged();
+        }
+    } tellFiles{result};
     auto fail = [&](const std::string& why) {
         result.error = why;
         LOG_WARN("zip: %s: %s", archivePath.c_str(), why.c_str());

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/Director.h"
@@ -187,6 +190,51 @@ std::vector<SceneKeyframe> parseKeyframes(SceneTrackProperty property, const rap
     return keys;
 }
 
+// The text parsed, or null with a log line.
+std::shared_ptr<const rapidjson::Document> parseScene(const std::string& text, const std::string& name) {
+    auto doc = std::make_shared<rapidjson::Document>();
+    std::string problem;
+    if (!parseJson(text, *doc, problem)) {
+        warn(name, "not valid JSON: %s", problem.c_str());
+        return nullptr;
+    }
+    return doc;
+}
+
+// Scene files among the resources, parsed, by full path: the resources do not change while the
+// game runs, and a piece or a popup is built from its file again and again. Dropped when the
+// folders are set again.
+struct KeptScenes {
+    uint64_t foldersVersion = 0;
+    std::unordered_map<std::string, std::shared_ptr<const rapidjson::Document>> byPath;
+};
+
+KeptScenes& keptScenes() {
+    static KeptScenes kept;
+    return kept;
+}
+
+// The parsed file at `path` (a name through the search paths), or null with a log line.
+std::shared_ptr<const rapidjson::Document> sceneFile(const std::string& path, const std::string& name) {
+    FileUtils& files = FileUtils::getInstance();
+    const std::string full = files.fullPathForFilename(path);
+    KeptScenes& kept = keptScenes();
+    if (kept.foldersVersion != files.foldersVersion()) {
+        kept.byPath.clear();
+        kept.foldersVersion = files.foldersVersion();
+    }
+    if (auto it = kept.byPath.find(full); it != kept.byPath.end()) return it->second;
+    std::optional<std::string> text = full.empty() ? std::nullopt : files.getStringFromFile(full);
+    if (!text) {
+        warn(name, "cannot read %s", path.c_str());
+        return nullptr;
+    }
+    std::shared_ptr<const rapidjson::Document> doc = parseScene(*text, name);
+    // The writable folder's files (house ads) may be unpacked anew while the game runs.
+    if (doc && !files.isInWritableFolder(full)) kept.byPath.emplace(full, doc);
+    return doc;
+}
+
 }  // namespace
 
 struct SceneReader::File {
@@ -213,7 +261,11 @@ Node* SceneReader::readTop(const std::string& name, const std::string* text, Ref
     files_ = text ? 1 : 0;
     nodes_ = 0;
     overLimit_.clear();
-    Node* root = text ? readDocument(*text, name) : readFile(name);
+    Node* root = nullptr;
+    if (!text)
+        root = readFile(name);
+    else if (std::shared_ptr<const rapidjson::Document> doc = parseScene(*text, name))
+        root = readDocument(*doc, name);
     if (!overLimit_.empty()) {
         warn(name, "%s; nothing loaded", overLimit_.c_str());
         root = nullptr;  // the partial tree goes with the autorelease pool
@@ -242,23 +294,13 @@ Node* SceneReader::readFile(const std::string& name) {
     }
     bool hasSuffix = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
     std::string path = hasSuffix ? name : name + ".json";
-    std::optional<std::string> text = FileUtils::getInstance().getStringFromFile(path);
-    if (!text) {
-        warn(name, "cannot read %s", path.c_str());
-        return nullptr;
-    }
-    return readDocument(*text, name);
+    std::shared_ptr<const rapidjson::Document> doc = sceneFile(path, name);
+    return doc ? readDocument(*doc, name) : nullptr;
 }
 
-Node* SceneReader::readDocument(const std::string& text, const std::string& name) {
+Node* SceneReader::readDocument(const rapidjson::Document& doc, const std::string& name) {
     if (std::find(openFiles_.begin(), openFiles_.end(), name) != openFiles_.end()) {
         warn(name, "the file includes itself");
-        return nullptr;
-    }
-    rapidjson::Document doc;
-    std::string problem;
-    if (!parseJson(text, doc, problem)) {
-        warn(name, "not valid JSON: %s", problem.c_str());
         return nullptr;
     }
     const rapidjson::Value* rootJson = member(doc, "root");

@@ -16,7 +16,9 @@ class SceneProps;
 
 // Builds node trees from scene files (docs/scene-format.md). A file is named by its base name and
 // read as "<name>.json" through FileUtils (the scene folder is one of the search paths). One
-// reader reads one file at a time; each read makes a new, independent tree.
+// reader reads one file at a time; each read makes a new, independent tree. A file among the
+// resources is parsed once and kept for later reads (until the folders are set again); one in the
+// writable folder is read afresh every time.
 //
 // Order of the work, which the game's classes rely on:
 //  1. Nodes are made depth first, a parent (with its properties) before its children; a custom
@@ -27,12 +29,12 @@ class SceneProps;
 //  4. When the whole tree stands, each file's autoplay timeline starts (nested files first), then
 //     every node that is a SceneLoadedListener is told, children first, the root last.
 class SceneReader {
-public:
+  public:
     // Limits of one load, nested files included: past one, nothing loads (with a log line), so no
     // set of files can make the reader recurse or build without end.
-    static constexpr int kMaxDepth = 64;           // nodes nested in one another
-    static constexpr size_t kMaxFiles = 256;       // files read, the top one and every include
-    static constexpr size_t kMaxNodes = 10'000;    // nodes made
+    static constexpr int kMaxDepth = 64;         // nodes nested in one another
+    static constexpr size_t kMaxFiles = 256;     // files read, the top one and every include
+    static constexpr size_t kMaxNodes = 10'000;  // nodes made
 
     // Custom classes come from `library` (may be null: every custom type is then unknown).
     explicit SceneReader(NodeLoaderLibrary* library);
@@ -48,11 +50,11 @@ public:
     // The animation manager of the root read last (null if that read failed).
     SceneAnimationManager* getAnimationManager() const { return manager_.get(); }
 
-private:
+  private:
     struct File;
     Node* readTop(const std::string& name, const std::string* text, Ref* owner);
     Node* readFile(const std::string& name);
-    Node* readDocument(const std::string& text, const std::string& name);
+    Node* readDocument(const rapidjson::Document& doc, const std::string& name);
     Node* readNode(const rapidjson::Value& json, File& file, const Size& parentSize);
     Node* makeNode(const rapidjson::Value& json, File& file, const Size& parentSize, std::string& error);
     static void applyCommon(Node& node, SceneProps& props);

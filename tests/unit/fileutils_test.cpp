@@ -72,8 +72,15 @@ TEST_F(FileUtilsTest, FilesInTheWritableFolderAreLookedUpAfreshEachTime) {
     // A search folder inside the writable folder (downloaded pictures) ahead of the resources.
     fu().setSearchPaths({base_ + "/data/got", "img"});
     EXPECT_EQ(read("a.txt"), "img-a");
-    put("data/got/a.txt", "downloaded");
+    ASSERT_TRUE(fu().createDirectory("got"));
+    ASSERT_TRUE(fu().writeStringToFile("downloaded", "got/a.txt"));
     EXPECT_EQ(read("a.txt"), "downloaded");
+    fs::remove(base_ + "/data/got/a.txt");
+    EXPECT_EQ(read("a.txt"), "img-a");
+    // Put there by other code (an archive unpacked), it stands in front once FileUtils is told.
+    put("data/got/a.txt", "unpacked");
+    fu().writableFolderChanged();
+    EXPECT_EQ(read("a.txt"), "unpacked");
     fs::remove(base_ + "/data/got/a.txt");
     EXPECT_EQ(read("a.txt"), "img-a");
     // Behind the writable places the resource found is remembered: resources stay while the game runs.

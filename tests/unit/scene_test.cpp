@@ -32,7 +32,7 @@ class Bound : public eng::Layer,
               public eng::SceneLoadedListener,
               public eng::SceneMemberAssigner,
               public eng::SceneSelectorResolver {
-public:
+  public:
     std::string kind;
     std::vector<std::string>* events = nullptr;
     std::map<std::string, Node*> members;
@@ -58,7 +58,7 @@ public:
 
 // The owner of a load: takes the "thing" member.
 class Owner : public eng::Ref, public eng::SceneMemberAssigner {
-public:
+  public:
     std::vector<std::string>* events = nullptr;
     Node* thing = nullptr;
     bool assignMember(eng::Ref*, const std::string& name, Node* node) override {
@@ -70,7 +70,7 @@ public:
 };
 
 class SceneTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         eng::FileUtils::getInstance().setSearchPaths({DJ_TEST_DATA "/scenes"});
@@ -175,12 +175,27 @@ TEST_F(SceneTest, NestedFilesBindIntoTheirOwnRootAndTakeTheFileNodesProperties) 
     EXPECT_NE(eng::SceneAnimationManager::of(panel), eng::SceneAnimationManager::of(root));
 }
 
+// The tree below a node: each node's type, name, position and size, depth first.
+std::string shapeOf(const Node* node) {
+    std::string shape = std::string(typeid(*node).name()) + " " + node->getName() + " " +
+                        std::to_string(node->getPosition().x) + "," + std::to_string(node->getPosition().y) +
+                        " " + std::to_string(node->getContentSize().width) + "x" +
+                        std::to_string(node->getContentSize().height) + " [";
+    for (const Node* child : node->getChildren()) shape += shapeOf(child) + " ";
+    return shape + "]";
+}
+
 TEST_F(SceneTest, TwoLoadsOfOneFileGiveIndependentTrees) {
     Node* first = load("binding");
+    const std::vector<std::string> firstEvents = events_;
+    events_.clear();
+    // The second load builds from the file kept from the first: the same tree, bound the same way.
     Node* second = load("binding");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(first, second);
+    EXPECT_EQ(events_, firstEvents);
+    EXPECT_EQ(shapeOf(second), shapeOf(first));
     auto* a = dynamic_cast<Bound*>(first);
     auto* b = dynamic_cast<Bound*>(second);
     EXPECT_NE(a->members["box"], b->members["box"]);
@@ -189,6 +204,16 @@ TEST_F(SceneTest, TwoLoadsOfOneFileGiveIndependentTrees) {
     a->members["box"]->setPosition(99, 99);
     EXPECT_EQ(b->members["box"]->getPosition(), Vec2(10, 20));
     EXPECT_NE(eng::SceneAnimationManager::of(first), eng::SceneAnimationManager::of(second));
+}
+
+TEST_F(SceneTest, AFileInTheWritableFolderIsReadAfreshAtEveryLoad) {
+    // House ads unpack their scene files there, and a newer archive replaces them.
+    for (const char* name : {"first", "second"}) {
+        std::ofstream(dataDir() + "ad.json") << R"({"root": {"kind": "node", "name": ")" << name << R"("}})";
+        Node* root = load("ad");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getName(), name);
+    }
 }
 
 TEST_F(SceneTest, UnknownClassBecomesAPlainLayerAndBadNodesAreSkipped) {
@@ -245,11 +270,13 @@ TEST_F(SceneTest, LoadsPastTheLimitsOfDepthFilesOrNodesGiveNullAndALogLine) {
     // Each file includes the next twice: 2^21 copies of the last one.
     for (int i = 0; i < 21; ++i) {
         const std::string next = R"({"kind": "file", "file": "twice)" + std::to_string(i + 1) + R"("})";
-        write("twice" + std::to_string(i), R"({"root": {"kind": "node", "children": [)" + next + ", " + next + "]}}");
+        write("twice" + std::to_string(i),
+              R"({"root": {"kind": "node", "children": [)" + next + ", " + next + "]}}");
     }
     write("twice21", R"({"root": {"kind": "node"}})");
     std::string wide = R"({"root": {"kind": "node", "children": [)";
-    for (size_t i = 0; i < eng::SceneReader::kMaxNodes; ++i) wide += std::string(i ? ", " : "") + R"({"kind": "node"})";
+    for (size_t i = 0; i < eng::SceneReader::kMaxNodes; ++i)
+        wide += std::string(i ? ", " : "") + R"({"kind": "node"})";
     write("wide", wide + "]}}");
 
     const struct {
@@ -339,7 +366,7 @@ TEST_F(SceneTest, SpritesShowTheirPictureAndTimelinesChangeTheirFrame) {
 }
 
 class TimelineTest : public SceneTest {
-protected:
+  protected:
     void SetUp() override {
         SceneTest::SetUp();
         root_ = load("timeline");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Zip.h"
 
 namespace {
@@ -243,6 +244,23 @@ TEST_F(ZipTest, MissingOrForeignFilesFail) {
     EXPECT_FALSE(foreign.ok);
     EXPECT_FALSE(foreign.error.empty());
     EXPECT_EQ(allFiles(), std::vector<std::string>{"0.zip"});
+}
+
+TEST_F(ZipTest, UnpackedFilesStandInFrontOfTheResourcesTheyShadowAtOnce) {
+    // As the game serves them: the writable folder is searched before the resources root.
+    fs::create_directories(base_ + "/res/music");
+    std::ofstream(base_ + "/res/music/x.mp3") << "resource";
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setResourceRoot(base_ + "/res");
+    files.setWritablePath(out_);
+    files.setSearchPaths({files.getWritablePath()});
+    EXPECT_EQ(files.fullPathForFilename("music/x.mp3"), base_ + "/res/music/x.mp3");
+    EXPECT_EQ(files.fullPathForFilename("music/x.mp3"), base_ + "/res/music/x.mp3");  // now remembered
+
+    writeZip(archive_, {{"music/x.mp3", "unpacked"}});
+    ASSERT_TRUE(eng::extractZip(archive_, out_).ok);
+    EXPECT_EQ(files.fullPathForFilename("music/x.mp3"), out_ + "/music/x.mp3");
+    files.setSearchPaths({});
 }
 
 }  // namespace
