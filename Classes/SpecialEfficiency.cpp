@@ -1,5 +1,6 @@
 #include "Classes/SpecialEfficiency.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -31,6 +32,12 @@ std::vector<std::string> numberedFrames(const std::string& prefix, int first, in
     for (int i = first; step > 0 ? i <= last : i >= last; i += step)
         names.push_back(prefix + std::to_string(i) + ".png");
     return names;
+}
+
+// The shortest text that reads back as exactly this number.
+std::string exactText(float number) {
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, number).ptr};
 }
 
 // "<base><c>_" for the per-colour sheets.
@@ -97,13 +104,26 @@ SpecialEfficiency* SpecialEfficiency::instance() {
 
 eng::Animate* SpecialEfficiency::frameAnimation(const char* sheet, const std::vector<std::string>& names,
                                                 float units, float unit) {
-    eng::Animation* animation = eng::Animation::create();
-    animation->setDelayPerUnit(unit);
     eng::SpriteFrameCache& cache = eng::SpriteFrameCache::getInstance();
-    if (cache.addSpriteFramesWithFile(sheet))
+    if (!cache.addSpriteFramesWithFile(sheet)) {
+        eng::Animation* none = eng::Animation::create();
+        none->setDelayPerUnit(unit);
+        return eng::Animate::create(none);
+    }
+    if (animationsFrames != cache.changes()) {
+        animations.clear();
+        animationsFrames = cache.changes();
+    }
+    std::string key = std::string(sheet) + '\n' + exactText(units) + ' ' + exactText(unit);
+    for (const std::string& name : names) key += '\n' + name;
+    eng::RefPtr<eng::Animation>& animation = animations[key];
+    if (!animation) {
+        animation = eng::Animation::create();
+        animation->setDelayPerUnit(unit);
         for (const std::string& name : names)
             animation->addSpriteFrame(cache.getSpriteFrameByName(name), units);
-    return eng::Animate::create(animation);
+    }
+    return eng::Animate::create(animation.get());
 }
 
 eng::Animate* SpecialEfficiency::diuFunc(int c) {

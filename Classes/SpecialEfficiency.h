@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animate.h"
+#include "engine/nodes/Animation.h"
 #include "engine/nodes/GLProgram.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/Control.h"
@@ -107,12 +109,16 @@ class SpecialEfficiency {
 
     // Loads the sheet once, then builds the animation of the named frames, each `units` delay
     // units long with `unit` seconds per unit. A sheet that does not load gives no frames.
-    static eng::Animate* frameAnimation(const char* sheet, const std::vector<std::string>& names, float units,
-                                        float unit);
+    eng::Animate* frameAnimation(const char* sheet, const std::vector<std::string>& names, float units,
+                                 float unit);
     eng::GLProgram* rippleProgram();
 
     float waterTime = 0;
     float waterDistance = 2;
     int screenShotCount = 0;
     eng::RefPtr<eng::GLProgram> ripple;  // built once, rebuilt by the engine with the context
+    // Every merge and landing plays a few of the same animations: each is built from its frames
+    // once, and again only after the frame cache has changed.
+    std::unordered_map<std::string, eng::RefPtr<eng::Animation>> animations;
+    unsigned long animationsFrames = 0;  // the frame cache's changes() they were built at
 };

@@ -28,7 +28,7 @@ class Station : public eng::Sprite {
     // True when this station is empty and an orthogonal neighbour is too (a pair could cover it).
     bool getHasFriend() const { return hasFriend_; }
     void setHasFriend(bool hasFriend) { hasFriend_ = hasFriend; }
-    std::string getmKey() const { return mKey_; }
+    const std::string& getmKey() const { return mKey_; }
     void setKey(const std::string& key) { mKey_ = key; }
 
     // "%02d" of a tag: the key of a station, and the name of the die lying on it.

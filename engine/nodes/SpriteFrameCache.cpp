@@ -109,11 +109,14 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string& texture
         frames_[name] = SpriteFrame::createWithTexture(texture, *rect, rotated, offset, source);
         names.push_back(name);
     }
+    ++changes_;
     return true;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (frame) frames_[name] = frame;
+    if (!frame) return;
+    frames_[name] = frame;
+    ++changes_;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
@@ -124,7 +127,7 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
-    frames_.erase(name);
+    if (frames_.erase(name)) ++changes_;
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
@@ -132,6 +135,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     if (it == sheets_.end()) return;
     for (const std::string& name : it->second) frames_.erase(name);
     sheets_.erase(it);
+    ++changes_;
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
@@ -139,6 +143,7 @@ void SpriteFrameCache::removeSpriteFrames() {
     sheets_.clear();
     failedSheets_.clear();
     atlasIndex_.reset();
+    ++changes_;
 }
 
 const SpriteFrameCache::AtlasIndex& SpriteFrameCache::atlasIndex() {

@@ -41,6 +41,9 @@ class SpriteFrameCache {
     SpriteFrame* getAtlasFrame(const std::string& file);
     // The plists of every picture atlas in the index, sorted; empty without an index.
     std::vector<std::string> getPictureAtlases();
+    // Grows whenever a frame is added, replaced or removed: what was built from frames looked up
+    // before holds while it stays the same.
+    unsigned long changes() const { return changes_; }
 
   private:
     SpriteFrameCache() = default;
@@ -58,6 +61,7 @@ class SpriteFrameCache {
     std::set<std::string> warned_;          // frame names reported missing
     std::optional<AtlasIndex> atlasIndex_;  // read on first use
     std::string atlasIndexRoot_;            // the resources root it was read from
+    unsigned long changes_ = 0;
 };
 
 }  // namespace eng

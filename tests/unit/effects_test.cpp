@@ -201,6 +201,24 @@ TEST_F(EffectsTest, AnimationPlaysOnceAndStopsOnItsLastFrame) {
         die->isFrameDisplayed(eng::SpriteFrameCache::getInstance().getSpriteFrameByName("diu2_8.png")));
 }
 
+TEST_F(EffectsTest, AnAnimationIsBuiltOnceUntilTheFrameCacheChanges) {
+    eng::Animation* first = fx().diuFunc(3)->getAnimation();
+    EXPECT_EQ(fx().diuFunc(3)->getAnimation(), first);
+    EXPECT_NE(fx().diuFunc(4)->getAnimation(), first);
+
+    // A frame replaced under its name shows in the next one built.
+    eng::SpriteFrameCache& cache = eng::SpriteFrameCache::getInstance();
+    eng::RefPtr<eng::SpriteFrame> other(cache.getSpriteFrameByName("diu4_1.png"));
+    cache.addSpriteFrame(other.get(), "diu3_1.png");
+    EXPECT_EQ(framesOf(fx().diuFunc(3)).front(), other.get());
+
+    // Frames read again from their sheet are the ones shown.
+    cache.removeSpriteFrames();
+    const auto again = framesOf(fx().diuFunc(3));
+    EXPECT_EQ(again, named({"diu3_1.png", "diu3_2.png", "diu3_3.png", "diu3_4.png", "diu3_5.png",
+                            "diu3_6.png", "diu3_7.png", "diu3_8.png"}));
+}
+
 TEST_F(EffectsTest, MissingSheetGivesAnEmptyAnimation) {
     eng::FileUtils::getInstance().setSearchPaths({"ui1"});
     eng::Animate* animate = fx().coinFunc();
