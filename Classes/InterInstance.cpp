@@ -1,5 +1,6 @@
 #include "Classes/InterInstance.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,9 +54,9 @@ int indexOf(const std::string& text, size_t size) {
     return static_cast<int>(value);
 }
 
-bool holdsNamed(const eng::Node* node, const std::string& name) {
-    for (const eng::Node* child : node->getChildren())
-        if (child->getName() == name || holdsNamed(child, name)) return true;
+bool isUnder(const eng::Node* node, const eng::Node* root) {
+    for (; node; node = node->getParent())
+        if (node == root) return true;
     return false;
 }
 
@@ -221,11 +222,15 @@ void InterInstance::upToServer(const std::string& action) {
 }
 
 bool InterInstance::stripUnder(const eng::Node* root) {
-    const Search now{root, eng::Node::joinsAndNames()};
-    if (noStrip_ == now) return false;
-    if (holdsNamed(root, std::string(kStripName))) return true;
-    noStrip_ = now;
-    return false;
+    forgetDroppedStrips();
+    return root && std::any_of(strips_.begin(), strips_.end(), [root](const eng::RefPtr<eng::Node>& strip) {
+               return isUnder(strip.get(), root);
+           });
+}
+
+void InterInstance::forgetDroppedStrips() {
+    std::erase_if(strips_,
+                  [](const eng::RefPtr<eng::Node>& strip) { return strip->getReferenceCount() == 1; });
 }
 
 void InterInstance::addIconList(eng::Node* parent, const eng::Vec2& position) {
@@ -258,6 +263,8 @@ void InterInstance::addIconList(eng::Node* parent, const eng::Vec2& position) {
     strip->setAnchorPoint({0.5f, 0.5f});
     strip->setPosition(position);
     parent->addChild(strip, kStripZ, kStripName);
+    forgetDroppedStrips();
+    strips_.emplace_back(strip);
 
     for (size_t k = 0; k < readyList.size(); ++k) {
         const std::string key = readyList[k];

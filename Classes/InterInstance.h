@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +57,8 @@ class InterInstance : public eng::Ref {
     std::string screenSize;   // "(%f,%f)"
     std::string placementId;  // "QvOverBanner" once an icon was tapped
 
-    // A node of the strip's name is somewhere under `root`. A "none" holds until a child is added or
-    // a name set anywhere, so a look every few frames does not search the whole scene each time.
+    // A strip built by addIconList is shown somewhere under `root`. Only the strips built are looked
+    // at (up from each to its root), so a look every few frames does not search the whole scene.
     bool stripUnder(const eng::Node* root);
 
     static constexpr const char* kInterName = "qvInter";
@@ -71,12 +70,10 @@ class InterInstance : public eng::Ref {
     ~InterInstance() override;
     void onArchive(int index, const eng::HttpResponse& response);
 
-    struct Search {
-        const eng::Node* root;
-        unsigned long joinsAndNames;
-        bool operator==(const Search&) const = default;
-    };
-    std::optional<Search> noStrip_;  // the last search that found none
+    // Lets go of the strips nobody else holds: they have left the scene for good.
+    void forgetDroppedStrips();
+
+    std::vector<eng::RefPtr<eng::Node>> strips_;  // the strips built, while anything holds them
 
     static InterInstance* instance_;
 };

@@ -11,7 +11,6 @@
 
 namespace eng {
 namespace {
-unsigned long g_joinsAndNames = 0;
 unsigned g_nextArrival = 0;  // global arrival counter: ties in z keep insertion order
 unsigned long g_treeChanges = 0;
 // Nodes that were marked out of order since they were last looked at; a node leaves on destruction.
@@ -69,7 +68,6 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 
 void Node::insertChild(Node* child, int localZOrder) {
     child->retain();
-    ++g_joinsAndNames;
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = ++g_nextArrival;
     child->parent_ = this;
@@ -91,15 +89,6 @@ Node* Node::getChildByName(const std::string& name) const {
     for (Node* child : children_)
         if (child->name_ == name) return child;
     return nullptr;
-}
-
-void Node::setName(const std::string& name) {
-    name_ = name;
-    ++g_joinsAndNames;
-}
-
-unsigned long Node::joinsAndNames() {
-    return g_joinsAndNames;
 }
 
 void Node::detachChild(size_t index, bool cleanup) {

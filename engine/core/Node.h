@@ -48,10 +48,7 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     const std::string& getName() const { return name_; }
-    void setName(const std::string& name);
-    // Counts the children added and the names set, so a search by name can tell when its last
-    // "none" may no longer hold.
-    static unsigned long joinsAndNames();
+    void setName(const std::string& name) { name_ = name; }
     int getLocalZOrder() const { return localZOrder_; }
     virtual void setLocalZOrder(int z);
     void* getUserData() const { return userData_; }

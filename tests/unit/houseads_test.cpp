@@ -15,6 +15,7 @@
 #include "Classes/QvIcon.h"
 #include "Classes/SettingsKeys.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/ScrollView.h"
 #include "host/DesktopHost.h"
@@ -212,21 +213,31 @@ TEST_F(HouseAdsTest, AGoodArchiveBecomesReadyAndItsIconShowsInTheStrip) {
     EXPECT_EQ(icon->getParent(), nullptr);
 }
 
-TEST_F(HouseAdsTest, AStripIsFoundHoweverItComesIntoTheScene) {
+TEST_F(HouseAdsTest, AStripCountsWhileItIsOnTheScene) {
     InterInstance* ads = InterInstance::getInstance();
     EXPECT_FALSE(ads->stripUnder(scene()));
-    eng::Node* deep = eng::Node::create();
-    hall->addChild(deep);
-    EXPECT_FALSE(ads->stripUnder(scene()));
-    deep->setName(InterInstance::kStripName);  // renamed in place
+    ads->addIconList(hall, {320, 294});
     EXPECT_TRUE(ads->stripUnder(scene()));
-    deep->removeFromParent();
+    EXPECT_FALSE(ads->stripUnder(eng::Scene::create()));  // the next scene
+    hall->getChildByName(InterInstance::kStripName)->removeFromParent();
     EXPECT_FALSE(ads->stripUnder(scene()));
-    eng::Node* branch = eng::Node::create();
-    branch->addChild(eng::Node::create(), 0, InterInstance::kStripName);
+
+    // A screen built with its strip before it is shown, shown, put away and shown again, taken away.
+    eng::RefPtr<eng::Layer> screen(eng::Layer::create());
+    ads->addIconList(screen.get(), {320, 294});
     EXPECT_FALSE(ads->stripUnder(scene()));
-    hall->addChild(branch);  // a branch that already holds one
+    hall->addChild(screen.get());
     EXPECT_TRUE(ads->stripUnder(scene()));
+    screen->removeFromParent();
+    EXPECT_FALSE(ads->stripUnder(scene()));
+    hall->addChild(screen.get());
+    EXPECT_TRUE(ads->stripUnder(scene()));
+    // Two strips up at once: the one left counts.
+    ads->addIconList(hall, {320, 600});
+    screen->removeFromParent();
+    EXPECT_TRUE(ads->stripUnder(scene()));
+    hall->removeFromParent();
+    EXPECT_FALSE(ads->stripUnder(scene()));
 }
 
 TEST_F(HouseAdsTest, BadDownloadsAreLeftOutAndKeepAllReadyOff) {
