@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/SettingsKeys.h"
+#include "app/BotViewReader.h"
 #include "app/Driver.h"
 #include "app/PlayCommands.h"
 #include "engine/core/Director.h"
@@ -84,10 +85,11 @@ double BotPlayer::now() const {
 const BotView& BotPlayer::look() {
     // The dump of a running game always reads back; an empty view only stalls until the stuck limit.
     if (!seen_) {
-        // The dump's own values, handed over in a document rather than printed and parsed again.
-        rapidjson::Document dump;
-        dumpGameState(dump, DumpScope::Play);
-        seen_ = BotView::read(dump).value_or(BotView{});
+        // The dump's own values, handed straight to the view rather than printed and parsed again.
+        BotView& view = seen_.emplace();
+        BotViewReader reader(view);
+        dumpGameState(reader, DumpScope::Play);
+        if (!reader.complete()) view = BotView{};
     }
     return *seen_;
 }

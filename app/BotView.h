@@ -1,6 +1,4 @@
 #pragma once
-#include <rapidjson/document.h>
-
 #include <array>
 #include <optional>
 #include <string>
@@ -16,16 +14,18 @@ struct BotView {
     struct Die {
         int tag = 0, value = 0;
         bool coin = false;
+        bool operator==(const Die&) const = default;
     };
     struct Tray {
         int kind = 0, top = 0, down = 0;
         std::string orientation;
         bool settled = false;
+        bool operator==(const Tray&) const = default;
     };
     struct Station {
         int tag = 0;
-        double x = 0, y = 0;
         bool occupied = false;
+        bool operator==(const Station&) const = default;
     };
 
     // The running task's goals, in task play.
@@ -34,11 +34,13 @@ struct BotView {
         std::array<int, 2> values{}, collected{};  // second value 0: one goal
         // Goal dice still wanted of dice merged at this value (a goal value g takes merged g + 1s).
         int wanted(int mergedValue) const;
+        bool operator==(const Task&) const = default;
     };
     // The task calendar: today and the selected day's three tasks.
     struct CalendarTask {
         int number = 0, goal = 0;
         bool won = false, locked = false;
+        bool operator==(const CalendarTask&) const = default;
     };
     struct Calendar {
         bool open = false;
@@ -46,6 +48,7 @@ struct BotView {
         std::vector<CalendarTask> tasks;
         // The first task of the selected day that can be played (not won, not locked); 0 for none.
         int firstPlayable() const;
+        bool operator==(const Calendar&) const = default;
     };
 
     double time = 0;
@@ -64,15 +67,15 @@ struct BotView {
     std::optional<Task> task;
     std::optional<Calendar> calendar;
 
-    // Null when the text is not a dump.
+    // Null when the text is not a dump. In the bot's process the dump's code writes the view straight
+    // through the same reader (BotViewReader).
     static std::optional<BotView> parse(const std::string& json);
-    // The same from a dump already read into a document; null when it is not a dump's object.
-    static std::optional<BotView> read(const rapidjson::Value& dump);
 
     // The dice on a grid of values, for the rules.
     BoardModel model() const;
     bool isFree(int tag) const;  // a station that exists and takes a die
     bool hasPopup(const std::string& name) const;
+    bool operator==(const BotView&) const = default;
 };
 
 }  // namespace dj

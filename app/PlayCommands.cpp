@@ -1,7 +1,6 @@
 #include "app/PlayCommands.h"
 
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,7 +14,9 @@
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/Station.h"
+#include "app/BotViewReader.h"
 #include "app/Driver.h"
+#include "app/NodeKindCache.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "rapidjson/prettywriter.h"
@@ -28,70 +29,6 @@ using Args = ScriptCommand::Args;
 using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
 constexpr double kPlaceSeconds = 0.3;
-
-// Writes a dump into a document as the text writer would write it, so a reader in this process
-// gets the same values without printing and parsing them. A document counts the members and
-// elements it is handed at the end of each; the text writer's calls do not, so they are counted here.
-class DocumentBuilder {
-  public:
-    explicit DocumentBuilder(rapidjson::Document& doc) : doc_(doc) {}
-    void Null() {
-        value();
-        doc_.Null();
-    }
-    void Bool(bool b) {
-        value();
-        doc_.Bool(b);
-    }
-    void Int(int i) {
-        value();
-        doc_.Int(i);
-    }
-    void Double(double d) {
-        value();
-        doc_.Double(d);
-    }
-    void String(const char* text) {
-        value();
-        doc_.String(text, static_cast<rapidjson::SizeType>(std::strlen(text)), true);
-    }
-    void Key(const char* key) {
-        ++counts_.back();
-        doc_.Key(key, static_cast<rapidjson::SizeType>(std::strlen(key)), true);
-    }
-    void StartObject() {
-        open();
-        doc_.StartObject();
-    }
-    void EndObject() { doc_.EndObject(close()); }
-    void StartArray() {
-        open();
-        doc_.StartArray();
-        inArray_.back() = true;
-    }
-    void EndArray() { doc_.EndArray(close()); }
-
-  private:
-    // A value inside an array is one of its elements; inside an object its key was counted.
-    void value() {
-        if (!counts_.empty() && inArray_.back()) ++counts_.back();
-    }
-    void open() {
-        value();
-        counts_.push_back(0);
-        inArray_.push_back(false);
-    }
-    rapidjson::SizeType close() {
-        const rapidjson::SizeType n = counts_.back();
-        counts_.pop_back();
-        inArray_.pop_back();
-        return n;
-    }
-
-    rapidjson::Document& doc_;
-    std::vector<rapidjson::SizeType> counts_;
-    std::vector<bool> inArray_;
-};
 
 bool parseStationTag(const std::string& text, int& tag) {
     const char* end = text.data() + text.size();
@@ -201,9 +138,10 @@ void writePopups(Out& w, const GameHallLayer* board) {
     w.StartArray();
     if (board) {
         const eng::Node* panel = board->member("setup");
+        // Most of the board's children are dice and pictures: the one cheap question first.
+        NodeKindCache<eng::Layer> layers;
         for (const eng::Node* child : board->getChildren()) {
-            // Most of the board's children are dice and pictures: the one cheap question first.
-            if (!dynamic_cast<const eng::Layer*>(child)) continue;
+            if (!layers.as(child)) continue;
             const bool shownPanel = child == panel && child->isVisible();
             if (!shownPanel && board->isMember(child)) continue;
             // The calendar stays on the board, slid away while shut.
@@ -235,19 +173,22 @@ void writeHouseAds(Out& w) {
     w.EndObject();
 }
 
+// A station's place on the screen is for automation that taps; the play needs only what it holds.
 template <typename Out>
-void writeStations(Out& w, const GameState& state) {
+void writeStations(Out& w, const GameState& state, DumpScope scope) {
     w.Key("stations");
     w.StartArray();
     for (const Station* station : state.stations) {
-        const eng::Vec2 at = worldOf(station);
         w.StartObject();
         w.Key("tag");
         w.Int(station->getTag());
-        w.Key("x");
-        w.Double(at.x);
-        w.Key("y");
-        w.Double(at.y);
+        if (scope == DumpScope::Everything) {
+            const eng::Vec2 at = worldOf(station);
+            w.Key("x");
+            w.Double(at.x);
+            w.Key("y");
+            w.Double(at.y);
+        }
         w.Key("occupied");
         w.Bool(station->getStationType());
         w.EndObject();
@@ -361,7 +302,7 @@ void writeCalendar(Out& w, const GameHallLayer* board) {
     w.EndObject();
 }
 
-// The whole dump, written to a text writer or straight into a document.
+// The whole dump, written to a text writer or straight into the bot's view.
 template <typename Out>
 void writeState(Out& w, DumpScope scope) {
     const GameState& state = *GameState::getInstance();
@@ -396,7 +337,7 @@ void writeState(Out& w, DumpScope scope) {
     writeBoard(w, state);
     writeTray(w, board);
     writePopups(w, board);
-    writeStations(w, state);
+    writeStations(w, state, scope);
     writeTask(w, state);
     writeCalendar(w, board);
     if (scope == DumpScope::Everything) {
@@ -429,13 +370,8 @@ std::string dumpGameState(DumpScope scope) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-void dumpGameState(rapidjson::Document& into, DumpScope scope) {
-    auto generate = [scope](rapidjson::Document& doc) {
-        DocumentBuilder builder(doc);
-        writeState(builder, scope);
-        return true;
-    };
-    into.Populate(generate);
+void dumpGameState(BotViewReader& into, DumpScope scope) {
+    writeState(into, scope);
 }
 
 void addPlayCommands(CommandTable& table) {

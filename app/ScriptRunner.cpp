@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/Driver.h"
+#include "app/NodeKindCache.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Log.h"
@@ -135,12 +136,13 @@ std::string tapAt(const eng::Vec2& centre, const std::string& what, ScriptContex
 
 // The last control under `node`, in the order sceneButtons() lists them, that takes touches and is
 // bound to the selector. A hidden node hides every control below it, so its subtree is left out.
-eng::Control* lastPressable(eng::Node* node, const std::string& selector, eng::Control* found) {
+eng::Control* lastPressable(eng::Node* node, const std::string& selector, eng::Control* found,
+                            NodeKindCache<eng::Control>& controls) {
     if (!node->isVisible()) return found;
-    if (auto* control = dynamic_cast<eng::Control*>(node);
+    if (eng::Control* control = controls.as(node);
         control && control->isBoundTo(selector) && control->canTakeTouches())
         found = control;
-    for (eng::Node* child : node->getChildren()) found = lastPressable(child, selector, found);
+    for (eng::Node* child : node->getChildren()) found = lastPressable(child, selector, found, controls);
     return found;
 }
 
@@ -148,7 +150,8 @@ eng::Control* lastPressable(eng::Node* node, const std::string& selector, eng::C
 // takes touches and is bound to the selector.
 std::string press(const Args& a, ScriptContext& ctx) {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    eng::Control* found = scene ? lastPressable(scene, a[0], nullptr) : nullptr;
+    NodeKindCache<eng::Control> controls;
+    eng::Control* found = scene ? lastPressable(scene, a[0], nullptr, controls) : nullptr;
     if (!found) return "no visible button is bound to '" + a[0] + "'";
     return tapAt(centreOf(found), "the button bound to '" + a[0] + "'", ctx);
 }

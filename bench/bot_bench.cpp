@@ -22,7 +22,7 @@ dj::BotView midGame() {
             const int tag = (4 - r) * 10 + c;
             const char cell = rows[r][c];
             if (cell != '.') view.board.push_back({tag, cell - '0', false});
-            view.stations.push_back({tag, 0, 0, cell != '.'});
+            view.stations.push_back({tag, cell != '.'});
         }
     view.score = 400;
     view.tray = dj::BotView::Tray{2, 3, 4, "Left", true};

@@ -10,9 +10,9 @@
 #include "app/BotPlayer.h"
 #include "app/BotPolicy.h"
 #include "app/BotView.h"
+#include "app/BotViewReader.h"
 #include "app/PlayCommands.h"
 #include "engine/core/Director.h"
-#include "engine/platform/Json.h"
 #include "engine/platform/Random.h"
 #include "hall_fixture.h"
 
@@ -30,7 +30,7 @@ BotView viewOf(const std::vector<std::string>& rows, int top, int down = 0) {
             const char cell = rows[r][c];
             const int tag = (4 - r) * 10 + c;
             if (cell >= '1' && cell <= '7') view.board.push_back({tag, cell - '0', false});
-            view.stations.push_back({tag, 0, 0, cell != '.'});
+            view.stations.push_back({tag, cell != '.'});
         }
     view.tray = BotView::Tray{down ? 2 : 1, top, down, "Left", true};
     return view;
@@ -174,33 +174,54 @@ TEST(BotViewTest, ReadsTheTaskAndTheCalendar) {
     EXPECT_EQ(allDone.firstPlayable(), 0);
 }
 
-// The bot takes the dump as a document handed over in the process; it must hold what the text holds.
-class BotDumpTest : public HallTest {};
+// The bot's view is written by the dump's code in the process; it must be the view its text gives.
+class BotDumpTest : public HallTest {
+  protected:
+    static BotView handedOver() {
+        BotView view;
+        dj::BotViewReader reader(view);
+        dj::dumpGameState(reader, dj::DumpScope::Play);
+        EXPECT_TRUE(reader.complete());
+        return view;
+    }
+    static void expectTheTextsView() {
+        for (dj::DumpScope scope : {dj::DumpScope::Play, dj::DumpScope::Everything}) {
+            const std::optional<BotView> text = BotView::parse(dj::dumpGameState(scope));
+            ASSERT_TRUE(text);
+            EXPECT_TRUE(*text == handedOver()) << dj::dumpGameState(scope);
+        }
+    }
+};
 
-TEST_F(BotDumpTest, TheHandedOverDumpHoldsWhatItsTextSays) {
+TEST_F(BotDumpTest, TheHandedOverViewIsTheOneItsTextGives) {
     GameHallLayer* hall = makeHall();
+    expectTheTextsView();  // no piece in the tray yet
     fill(hall, {0, 1, 12}, 3);
     deal(hall, 2);
     state()->itemCounts[1] = 2;
+    state()->duckPercent = 37.5;
     eng::Layer* popup = eng::Layer::create();
     hall->addChild(popup, 5, "gameOverLayer");
     const InputHolds::Hold held = InputHolds::getInstance()->take("a test");
-    for (dj::DumpScope scope : {dj::DumpScope::Play, dj::DumpScope::Everything}) {
-        rapidjson::Document text, handed;
-        std::string error;
-        ASSERT_TRUE(eng::parseJson(dj::dumpGameState(scope), text, error)) << error;
-        dj::dumpGameState(handed, scope);
-        EXPECT_TRUE(text == handed) << dj::dumpGameState(scope);
-    }
-    const std::optional<BotView> view = BotView::read([] {
-        rapidjson::Document dump;
-        dj::dumpGameState(dump, dj::DumpScope::Play);
-        return dump;
-    }());
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->board.size(), 3u);
-    EXPECT_TRUE(view->hasPopup("gameOverLayer"));
-    EXPECT_EQ(view->holds, std::vector<std::string>{"a test"});
+    expectTheTextsView();
+    const BotView view = handedOver();
+    EXPECT_EQ(view.board.size(), 3u);
+    EXPECT_TRUE(view.tray);
+    EXPECT_TRUE(view.hasPopup("gameOverLayer"));
+    EXPECT_EQ(view.holds, std::vector<std::string>{"a test"});
+    EXPECT_EQ(view.duckPercent, 37.5);
+
+    // A task under way.
+    GameState* s = state();
+    s->gameModel = GAME_MODEL::Task;
+    s->taskNumber = 2;
+    s->taskIndex = 1;
+    s->taskGoalCount = 6;
+    s->taskGoalValue1 = 3;
+    s->taskCollected1 = 4;
+    expectTheTextsView();
+    ASSERT_TRUE(handedOver().task);
+    EXPECT_EQ(handedOver().task->wanted(4), 2);
 }
 
 // The missile's last strikes land after the input is free again: the bot must wait for them, or it

@@ -1,0 +1,71 @@
+#pragma once
+#include <rapidjson/rapidjson.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "app/BotView.h"
+
+namespace dj {
+
+// Reads a dump into a view value by value, as its writer hands them over: the dump's own code writes
+// straight into it in the bot's process, and a document of a dump's text is handed over the same
+// way, so there is one reader for both and no document is built for a look. It takes rapidjson's
+// handler calls and the text writer's (a C string's key or text, an end without a count). Members
+// the view does not use, and values of another type than the view's, are passed over.
+class BotViewReader {
+  public:
+    // Fills `view` afresh once the dump's object starts.
+    explicit BotViewReader(BotView& view) : view_(view) {}
+    // A whole object was read: the view holds a dump.
+    bool complete() const { return complete_; }
+
+    bool Null();
+    bool Bool(bool b);
+    bool Int(int i);
+    bool Uint(unsigned u);
+    bool Int64(int64_t i) { return number(static_cast<double>(i)); }
+    bool Uint64(uint64_t u) { return number(static_cast<double>(u)); }
+    bool Double(double d) { return number(d); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy = false);
+    bool String(const char* text) {
+        return String(text, static_cast<rapidjson::SizeType>(std::strlen(text)));
+    }
+    bool Key(const char* name, rapidjson::SizeType length, bool copy = false);
+    bool Key(const char* name) { return Key(name, static_cast<rapidjson::SizeType>(std::strlen(name))); }
+    bool StartObject();
+    bool EndObject(rapidjson::SizeType = 0) { return close(); }
+    bool StartArray();
+    bool EndArray(rapidjson::SizeType = 0) { return close(); }
+
+    // The reader's own parts, named here for its tables.
+    // Where a value goes: a member of one of the view's parts, or an element of one of its lists.
+    enum class Field : uint8_t;
+    struct Member;
+    // An open object or array. In an object `field` is the last key's; in an array its elements'.
+    struct Frame {
+        const Member* members = nullptr;  // an object's; null for an array or a part passed over
+        uint8_t memberCount = 0, nextMember = 0;
+        Field field{};
+        int elements = 0;
+    };
+
+  private:
+    // The field the value now arriving goes to (counted as an element when it is one).
+    Field arriving();
+    bool number(double d);
+    bool open(Frame frame);
+    bool close();
+    int* intAt(Field field);
+    double* numberAt(Field field);
+    bool* boolAt(Field field);
+
+    BotView& view_;
+    std::array<Frame, 8> frames_{};
+    int depth_ = 0;
+    int deeper_ = 0;  // levels below the deepest frame, all passed over
+    bool complete_ = false;
+};
+
+}  // namespace dj
