@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 
 #include "engine/nodes/QuadBatch.h"
 #include "engine/nodes/TextureCache.h"
@@ -254,6 +255,7 @@ void ParticleSystem::resetSystem() {
     elapsed_ = 0;
     emitCounter_ = 0;
     particles_.clear();
+    steps_.clear();
 }
 
 void ParticleSystem::stopSystem() {
@@ -267,16 +269,26 @@ void ParticleSystem::onEnter() {
     scheduleUpdate();
 }
 
-void ParticleSystem::emit() {
+Vec2 ParticleSystem::birthOrigin() const {
+    switch (positionType_) {
+        case PositionType::Free:
+            return convertToWorldSpace(Vec2());
+        case PositionType::Relative:
+            return getNodeToParentTransform().apply(Vec2());
+        case PositionType::Grouped:
+            break;
+    }
+    return Vec2();
+}
+
+void ParticleSystem::emit(const Vec2& origin) {
     const ParticleConfig& c = config_;
     Particle p;
     p.timeToLive = std::max(0.f, c.life + c.lifeVar * random11());
     if (c.mode == ParticleConfig::Mode::Gravity)
         p.pos = {c.sourcePositionVar.x * random11(), c.sourcePositionVar.y * random11()};
-    if (positionType_ == PositionType::Free)
-        p.origin = convertToWorldSpace(Vec2());
-    else if (positionType_ == PositionType::Relative)
-        p.origin = getNodeToParentTransform().apply(Vec2());
+    p.origin = origin;
+    p.movedTo = static_cast<uint32_t>(steps_.size());
 
     const float life = std::max(p.timeToLive, 1e-6f);
     p.color = randomColor(c.startColor, c.startColorVar);
@@ -310,15 +322,17 @@ void ParticleSystem::update(float dt) {
     if (active_ && config_.emissionRate > 0) {
         const double interval = 1.0 / config_.emissionRate;
         if (!isFull()) emitCounter_ += dt;
+        // The node does not move while it emits: one birth place serves the frame.
+        std::optional<Vec2> origin;
         while (!isFull() && emitCounter_ >= interval - kTimeEpsilon) {
-            emit();
+            if (!origin) origin = birthOrigin();
+            emit(*origin);
             emitCounter_ -= interval;
         }
         elapsed_ += dt;
         if (config_.duration >= 0 && elapsed_ >= config_.duration - kTimeEpsilon) stopSystem();
     }
 
-    const bool gravityMode = config_.mode == ParticleConfig::Mode::Gravity;
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.timeToLive -= dt;
@@ -327,22 +341,13 @@ void ParticleSystem::update(float dt) {
             particles_.pop_back();
             continue;
         }
-        if (gravityMode) {
-            Vec2 radial;
-            if (p.pos.x != 0 || p.pos.y != 0) radial = p.pos / p.pos.length();
-            const Vec2 tangential = Vec2(-radial.y, radial.x) * p.tangentialAccel;
-            p.dir += (radial * p.radialAccel + tangential + config_.gravity) * dt;
-            p.pos += p.dir * dt;
-        } else {
-            p.angle += p.degreesPerSecond * dt;
-            p.radius += p.deltaRadius * dt;
-            p.pos = Vec2(std::cos(p.angle), std::sin(p.angle)) * p.radius;
-        }
-        p.color = clampColor({p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
-                              p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt});
-        p.size = std::max(0.f, p.size + p.deltaSize * dt);
-        p.rotation += p.deltaRotation * dt;
         ++i;
+    }
+    if (particles_.empty()) {
+        steps_.clear();
+    } else {
+        steps_.push_back({dt, config_.mode == ParticleConfig::Mode::Gravity, config_.gravity});
+        if (steps_.size() > kMostStepsWaiting) trimSteps();
     }
 
     if (!active_ && particles_.empty() && autoRemoveOnFinish_ && parent_) {
@@ -351,6 +356,50 @@ void ParticleSystem::update(float dt) {
         autorelease();
         removeFromParent();
     }
+}
+
+void ParticleSystem::advance(Particle& p, const Step& step) {
+    const float dt = step.dt;
+    if (step.gravityMode) {
+        Vec2 radial;
+        if (p.pos.x != 0 || p.pos.y != 0) radial = p.pos / p.pos.length();
+        const Vec2 tangential = Vec2(-radial.y, radial.x) * p.tangentialAccel;
+        p.dir += (radial * p.radialAccel + tangential + step.gravity) * dt;
+        p.pos += p.dir * dt;
+    } else {
+        p.angle += p.degreesPerSecond * dt;
+        p.radius += p.deltaRadius * dt;
+        p.pos = Vec2(std::cos(p.angle), std::sin(p.angle)) * p.radius;
+    }
+    p.color = clampColor({p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
+                          p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt});
+    p.size = std::max(0.f, p.size + p.deltaSize * dt);
+    p.rotation += p.deltaRotation * dt;
+}
+
+void ParticleSystem::moveParticles() const {
+    if (steps_.empty()) return;
+    for (Particle& p : particles_) {
+        for (size_t k = p.movedTo; k < steps_.size(); ++k) advance(p, steps_[k]);
+        p.movedTo = 0;
+    }
+    steps_.clear();
+}
+
+void ParticleSystem::trimSteps() {
+    uint32_t made = static_cast<uint32_t>(steps_.size());
+    for (const Particle& p : particles_) made = std::min(made, p.movedTo);
+    if (steps_.size() - made > kMostStepsWaiting) {
+        moveParticles();  // a long life: its moves are made now rather than kept
+        return;
+    }
+    steps_.erase(steps_.begin(), steps_.begin() + made);
+    for (Particle& p : particles_) p.movedTo -= made;
+}
+
+const std::vector<ParticleSystem::Particle>& ParticleSystem::getParticles() const {
+    moveParticles();
+    return particles_;
 }
 
 AffineTransform ParticleSystem::originToNode() const {
@@ -371,6 +420,7 @@ Vec2 ParticleSystem::drawnPosition(const Particle& p) const {
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform) {
     if (particles_.empty() || !config_.texture || renderer.isNull()) return;
+    moveParticles();
     const Color3B tint = getDisplayedColor();
     const float opacity = getDisplayedOpacity() / 255.f;
     const AffineTransform toNode = originToNode();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,8 +100,10 @@ class ParticleSystem : public Node {
         Vec2 dir;  // gravity mode: velocity
         float radialAccel = 0, tangentialAccel = 0;
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;  // radius mode
+        uint32_t movedTo = 0;  // the first of the frames' steps it has not made yet
     };
-    const std::vector<Particle>& getParticles() const { return particles_; }
+    // The living particles, moved up to the last frame.
+    const std::vector<Particle>& getParticles() const;
     // Where a particle is drawn, in the node's space.
     Vec2 drawnPosition(const Particle& p) const;
 
@@ -109,12 +112,30 @@ class ParticleSystem : public Node {
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
   private:
-    void emit();
+    // One frame's move, with the settings it was made under.
+    struct Step {
+        float dt;
+        bool gravityMode;
+        Vec2 gravity;
+    };
+    // Steps waiting, past which nothing waits: every particle makes them at once.
+    static constexpr size_t kMostStepsWaiting = 240;
+
+    void emit(const Vec2& origin);
+    // Where a particle born now has its origin (see Particle::origin).
+    Vec2 birthOrigin() const;
+    // Particles move only when they are looked at or drawn, by the same steps in the same order as
+    // frame by frame; most die unseen when nothing draws.
+    void moveParticles() const;
+    static void advance(Particle& p, const Step& step);
+    // Drops the steps every living particle has made, else makes them all.
+    void trimSteps();
     // Takes particle origins into the node's space.
     AffineTransform originToNode() const;
 
     ParticleConfig config_;
-    std::vector<Particle> particles_;
+    mutable std::vector<Particle> particles_;
+    mutable std::vector<Step> steps_;  // the frames' moves not yet made by every particle
     PositionType positionType_ = PositionType::Free;
     bool active_ = true;
     bool autoRemoveOnFinish_ = false;

@@ -250,6 +250,52 @@ TEST_F(ParticleTest, SameSeedSameParticles) {
     EXPECT_EQ(first, second);
 }
 
+TEST_F(ParticleTest, ParticlesLookedAtOnlyNowAndThenAreWhereFrameByFrameLeavesThem) {
+    ParticleConfig gravity = still();
+    gravity.totalParticles = 60;
+    gravity.speed = 50;
+    gravity.speedVar = 40;
+    gravity.angleVar = 180;
+    gravity.life = 3;
+    gravity.lifeVar = 2.5f;  // some live longer than the steps that may wait
+    gravity.radialAccel = -30;
+    gravity.tangentialAccelVar = 20;
+    gravity.startSpinVar = 90;
+    gravity.endSpin = 180;
+    gravity.endSize = 1;
+    gravity.endColor = Color4F(0.2f, 0.5f, 1, 0);
+    ParticleConfig radius = gravity;
+    radius.mode = ParticleConfig::Mode::Radius;
+    radius.startRadius = 100;
+    radius.endRadius = 10;
+    radius.rotatePerSecond = 90;
+    radius.rotatePerSecondVar = 30;
+    auto fields = [](const ParticleSystem::Particle& q) {
+        return std::vector<float>{q.pos.x,   q.pos.y,   q.dir.x, q.dir.y,    q.color.r, q.color.g,
+                                  q.color.b, q.color.a, q.size,  q.rotation, q.radius,  q.angle};
+    };
+    // Every frame, every 7th frame, or only at the end (more frames than wait at once); the
+    // gravity changes halfway, as a game may change it.
+    for (const ParticleConfig& c : {gravity, radius}) {
+        std::vector<std::vector<float>> runs[3];
+        for (int lookEvery : {1, 7, 400}) {
+            Random::seed(42);
+            ParticleSystem* p = add(c);
+            for (int frame = 1; frame <= 400; ++frame) {
+                if (frame == 200) p->getConfig().gravity = {10, -80};
+                frames(1);
+                if (frame % lookEvery == 0) p->getParticles();
+            }
+            std::vector<std::vector<float>>& run = runs[lookEvery == 1 ? 0 : lookEvery == 7 ? 1 : 2];
+            for (const auto& q : p->getParticles()) run.push_back(fields(q));
+            p->removeFromParent();
+        }
+        ASSERT_FALSE(runs[0].empty());
+        EXPECT_EQ(runs[1], runs[0]);
+        EXPECT_EQ(runs[2], runs[0]);
+    }
+}
+
 TEST_F(ParticleTest, PositionTypesDecideWhatParticlesFollow) {
     struct Case {
         ParticleSystem::PositionType type;
