@@ -12,20 +12,35 @@ namespace eng {
 namespace {
 TextureCache* g_instance = nullptr;
 
+// The size of a picture from the first chunks of its file, or from the whole file when more stands
+// before its pixels; on failure the reason goes to `error`.
+std::optional<Size> readPictureSize(const std::string& fullPath, std::string& error) {
+    constexpr size_t kHead = 64 * 1024;
+    FileUtils& files = FileUtils::getInstance();
+    std::optional<std::vector<unsigned char>> bytes = files.getDataFromFile(fullPath, kHead);
+    std::optional<Size> size = bytes ? Image::readSize(*bytes, &error) : std::nullopt;
+    if (!size && bytes && bytes->size() == kHead) {
+        bytes = files.getDataFromFile(fullPath);
+        size = bytes ? Image::readSize(*bytes, &error) : std::nullopt;
+    }
+    if (!bytes) error = "cannot be read";
+    return size;
+}
+
 // Reads and decodes a file (only its size when `sizeOnly`: the picture then has no pixels); on
 // failure the reason goes to `error`.
 std::optional<TextureCache::Picture> readPicture(const std::string& fullPath, bool sizeOnly,
                                                  std::string& error) {
     LOG_DEBUG("texture: reading %s", fullPath.c_str());
+    if (sizeOnly) {
+        std::optional<Size> size = readPictureSize(fullPath, error);
+        if (!size) return std::nullopt;
+        return TextureCache::Picture{{}, static_cast<int>(size->width), static_cast<int>(size->height)};
+    }
     std::optional<std::vector<unsigned char>> bytes = FileUtils::getInstance().getDataFromFile(fullPath);
     if (!bytes) {
         error = "cannot be read";
         return std::nullopt;
-    }
-    if (sizeOnly) {
-        std::optional<Size> size = Image::readSize(*bytes, &error);
-        if (!size) return std::nullopt;
-        return TextureCache::Picture{{}, static_cast<int>(size->width), static_cast<int>(size->height)};
     }
     std::optional<Image> image = Image::decode(*bytes, &error);
     if (!image) return std::nullopt;

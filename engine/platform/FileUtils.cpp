@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -59,16 +61,17 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The file's bytes, at most `most` of them.
 template <typename Container>
-std::optional<Container> readWhole(const std::string& path) {
+std::optional<Container> readWhole(const std::string& path, size_t most = SIZE_MAX) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     Container out;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(std::min(most, static_cast<size_t>(st.st_size)));
     char chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+    while (out.size() < most) {
+        ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, most - out.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             LOG_WARN("files: cannot read %s: %s", path.c_str(), std::strerror(errno));
@@ -265,10 +268,11 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& name)
     return readWhole<std::string>(path);
 }
 
-std::optional<std::vector<unsigned char>> FileUtils::getDataFromFile(const std::string& name) const {
+std::optional<std::vector<unsigned char>> FileUtils::getDataFromFile(const std::string& name,
+                                                                     size_t most) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
-    return readWhole<std::vector<unsigned char>>(path);
+    return readWhole<std::vector<unsigned char>>(path, most);
 }
 
 std::string FileUtils::confinedPath(const std::string& folder, const std::string& name) {

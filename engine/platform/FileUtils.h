@@ -32,7 +32,9 @@ class FileUtils {
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
     std::optional<std::string> getStringFromFile(const std::string& name) const;
-    std::optional<std::vector<unsigned char>> getDataFromFile(const std::string& name) const;
+    // The file's bytes, or only its first `most` bytes.
+    std::optional<std::vector<unsigned char>> getDataFromFile(const std::string& name,
+                                                              size_t most = SIZE_MAX) const;
     // Writes an absolute path (or one relative to the writable folder).
     bool writeStringToFile(const std::string& data, const std::string& path) const;
     bool writeDataToFile(const std::vector<unsigned char>& data, const std::string& path) const;

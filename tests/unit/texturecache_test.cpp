@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -35,4 +36,25 @@ TEST_F(TextureCacheSizes, OnlyThePngHeaderIsReadForASize) {
     ASSERT_NE(sprite->getTexture(), nullptr);
     EXPECT_EQ(sprite->getContentSize(), Size(30, 20));
     EXPECT_EQ(TextureCache::getInstance().addImage("not-there.png"), nullptr);
+}
+
+// The size is read from the head of the file; a picture with a large chunk before its pixels is
+// read whole for it.
+TEST_F(TextureCacheSizes, APictureWithMuchBeforeItsPixelsStillGivesItsSize) {
+    std::vector<unsigned char> png = Image(30, 20).encodePNG();
+    const std::vector<unsigned char> data(200 * 1024, 'x');
+    std::vector<unsigned char> chunk = {0, 0, 0, 0, 'p', 'r', 'V', 't'};  // private, may be ignored
+    for (int i = 0; i < 4; ++i) chunk[i] = static_cast<unsigned char>(data.size() >> (24 - 8 * i));
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<unsigned char>(crc >> (24 - 8 * i)));
+    constexpr size_t kAfterHeader = 8 + 25;  // the signature and the IHDR chunk
+    png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+    ASSERT_TRUE(Image::decode(png).has_value());
+    ASSERT_TRUE(FileUtils::getInstance().writeDataToFile(png, "long.png"));
+
+    TextureCache::getInstance().setSizesOnly(true);
+    Texture2D* texture = TextureCache::getInstance().addImage("long.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getContentSize(), Size(30, 20));
 }
