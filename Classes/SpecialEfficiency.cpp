@@ -1,8 +1,9 @@
 #include "Classes/SpecialEfficiency.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "Classes/AudioCtrl.h"
@@ -25,20 +26,6 @@
 #include "engine/ui/Button.h"
 
 namespace {
-
-// prefix + i + ".png" for i from `first` to `last` by `step` (none when `last` lies the other way).
-std::vector<std::string> numberedFrames(const std::string& prefix, int first, int last, int step = 1) {
-    std::vector<std::string> names;
-    for (int i = first; step > 0 ? i <= last : i >= last; i += step)
-        names.push_back(prefix + std::to_string(i) + ".png");
-    return names;
-}
-
-// The shortest text that reads back as exactly this number.
-std::string exactText(float number) {
-    char text[32];
-    return {text, std::to_chars(text, text + sizeof text, number).ptr};
-}
 
 // "<base><c>_" for the per-colour sheets.
 std::string colourPrefix(const char* base, int c) {
@@ -102,59 +89,81 @@ SpecialEfficiency* SpecialEfficiency::instance() {
     return &library;
 }
 
-eng::Animate* SpecialEfficiency::frameAnimation(const char* sheet, const std::vector<std::string>& names,
-                                                float units, float unit) {
+bool SpecialEfficiency::AnimationSpec::operator==(const AnimationSpec& other) const {
+    return std::strcmp(sheet, other.sheet) == 0 && runs == other.runs && units == other.units &&
+           unit == other.unit;
+}
+
+size_t SpecialEfficiency::AnimationSpecHash::operator()(const AnimationSpec& spec) const {
+    size_t hash = std::hash<std::string_view>()(spec.sheet);
+    const auto mix = [&hash](size_t part) { hash = hash * 31 + part; };
+    for (const FrameRun& run : spec.runs) {
+        mix(std::hash<std::string>()(run.prefix));
+        mix(static_cast<size_t>(run.first));
+        mix(static_cast<size_t>(run.last));
+        mix(static_cast<size_t>(run.step));
+    }
+    mix(std::hash<float>()(spec.units));
+    mix(std::hash<float>()(spec.unit));
+    return hash;
+}
+
+eng::Animate* SpecialEfficiency::frameAnimation(AnimationSpec spec) {
     eng::SpriteFrameCache& cache = eng::SpriteFrameCache::getInstance();
-    if (!cache.addSpriteFramesWithFile(sheet)) {
+    if (!cache.addSpriteFramesWithFile(spec.sheet)) {
         eng::Animation* none = eng::Animation::create();
-        none->setDelayPerUnit(unit);
+        none->setDelayPerUnit(spec.unit);
         return eng::Animate::create(none);
     }
     if (animationsFrames != cache.changes()) {
         animations.clear();
         animationsFrames = cache.changes();
     }
-    std::string key = std::string(sheet) + '\n' + exactText(units) + ' ' + exactText(unit);
-    for (const std::string& name : names) key += '\n' + name;
-    eng::RefPtr<eng::Animation>& animation = animations[key];
+    eng::RefPtr<eng::Animation>& animation = animations[spec];
     if (!animation) {
         animation = eng::Animation::create();
-        animation->setDelayPerUnit(unit);
-        for (const std::string& name : names)
-            animation->addSpriteFrame(cache.getSpriteFrameByName(name), units);
+        animation->setDelayPerUnit(spec.unit);
+        for (const FrameRun& run : spec.runs)
+            for (int i = run.first; run.step > 0 ? i <= run.last : i >= run.last; i += run.step)
+                animation->addSpriteFrame(cache.getSpriteFrameByName(run.prefix + std::to_string(i) + ".png"),
+                                          spec.units);
     }
     return eng::Animate::create(animation.get());
 }
 
 eng::Animate* SpecialEfficiency::diuFunc(int c) {
     if (c < 1 || c > 7) c = 1;
-    return frameAnimation("diu.plist", numberedFrames(colourPrefix("diu", c), 1, 8), 0.15f, 0.3f);
+    return frameAnimation({"diu.plist", {{colourPrefix("diu", c), 1, 8}}, 0.15f, 0.3f});
 }
 
 eng::Animate* SpecialEfficiency::baozhaFunc(int c) {
-    return frameAnimation("baozha.plist", numberedFrames(colourPrefix("bao", c), 1, 8), 0.18f, 0.3f);
+    return frameAnimation({"baozha.plist", {{colourPrefix("bao", c), 1, 8}}, 0.18f, 0.3f});
 }
 
 eng::Animate* SpecialEfficiency::coinFunc() {
-    return frameAnimation("coin.plist", numberedFrames("j_zhuan", 1, 20), 0.2f, 0.1f);
+    return frameAnimation({"coin.plist", {{"j_zhuan", 1, 20}}, 0.2f, 0.1f});
 }
 
 eng::Animate* SpecialEfficiency::suikuaiFunc(int c) {
-    return frameAnimation("suikuai.plist", numberedFrames(colourPrefix("suikuai", c), 1, 28), 0.18f, 0.3f);
+    return frameAnimation({"suikuai.plist", {{colourPrefix("suikuai", c), 1, 28}}, 0.18f, 0.3f});
 }
 
 eng::Animate* SpecialEfficiency::magicBoxRepeat() {
     // One of two looks, even odds: all frames from the first strip, or some from the second.
     const bool firstStripOnly = eng::Random::uniformInt(0, 1) == 1;
-    std::vector<std::string> names;
-    for (int i = kMagicBoxFirst; i <= kMagicBoxLast; ++i)
-        names.push_back((!firstStripOnly && fromSecondStrip(i) ? "zhuand2_" : "zhuand1_") +
-                        std::to_string(i) + ".png");
-    return frameAnimation("shaizi.plist", names, 0.3f, 0.2f);
+    std::vector<FrameRun> runs;
+    for (int i = kMagicBoxFirst; i <= kMagicBoxLast; ++i) {
+        const char* strip = !firstStripOnly && fromSecondStrip(i) ? "zhuand2_" : "zhuand1_";
+        if (runs.empty() || runs.back().prefix != strip)
+            runs.push_back({strip, i, i});
+        else
+            runs.back().last = i;
+    }
+    return frameAnimation({"shaizi.plist", std::move(runs), 0.3f, 0.2f});
 }
 
 eng::Animate* SpecialEfficiency::magicBoxRota() {
-    return frameAnimation("shaizi.plist", numberedFrames("zhuand1_", 1, 15), 0.3f, 0.2f);
+    return frameAnimation({"shaizi.plist", {{"zhuand1_", 1, 15}}, 0.3f, 0.2f});
 }
 
 eng::Animate* SpecialEfficiency::rocketRepeat(int d) {
@@ -164,61 +173,61 @@ eng::Animate* SpecialEfficiency::rocketRepeat(int d) {
     };
     static const Direction kDirections[] = {
         {"d_shang1_", 1, 20, 1}, {"d_xia1_", 20, 1, -1}, {"d_zuo1_", 1, 20, 1}, {"d_you1_", 20, 1, -1}};
-    std::vector<std::string> names;
+    std::vector<FrameRun> runs;
     if (d >= 1 && d <= 4) {
         const Direction& dir = kDirections[d - 1];
-        names = numberedFrames(dir.prefix, dir.first, dir.last, dir.step);
+        runs.push_back({dir.prefix, dir.first, dir.last, dir.step});
     }
-    return frameAnimation("Rocket.plist", names, 0.2f, 0.2f);
+    return frameAnimation({"Rocket.plist", std::move(runs), 0.2f, 0.2f});
 }
 
 eng::Animate* SpecialEfficiency::guangHuangFunc(int c) {
     if (c < 1 || c > 7) c = 1;
-    return frameAnimation("guanghuang.plist", numberedFrames(colourPrefix("huang", c), 1, 12), 0.1f, 0.2f);
+    return frameAnimation({"guanghuang.plist", {{colourPrefix("huang", c), 1, 12}}, 0.1f, 0.2f});
 }
 
 eng::Animate* SpecialEfficiency::dropFunc(int c) {
-    return frameAnimation("drop.plist", numberedFrames(colourPrefix("overdiu", c), 1, 8), 0.3f, 0.2f);
+    return frameAnimation({"drop.plist", {{colourPrefix("overdiu", c), 1, 8}}, 0.3f, 0.2f});
 }
 
 eng::Animate* SpecialEfficiency::huangFunc(int c) {
-    return frameAnimation("huang.plist", numberedFrames(colourPrefix("h", c), 1, 8), 0.1f, 0.3f);
+    return frameAnimation({"huang.plist", {{colourPrefix("h", c), 1, 8}}, 0.1f, 0.3f});
 }
 
 eng::Animate* SpecialEfficiency::duckFunc() {
-    return frameAnimation("pigPlay.plist", numberedFrames("d_pig_play", 1, 20), 0.2f, 0.3f);
+    return frameAnimation({"pigPlay.plist", {{"d_pig_play", 1, 20}}, 0.2f, 0.3f});
 }
 
 eng::Animate* SpecialEfficiency::duckFunc1() {
-    return frameAnimation("pigPlay.plist", numberedFrames("d_pig_play", 20, 38), 0.2f, 0.3f);
+    return frameAnimation({"pigPlay.plist", {{"d_pig_play", 20, 38}}, 0.2f, 0.3f});
 }
 
 eng::Animate* SpecialEfficiency::manFunc() {
-    return frameAnimation("man.plist", numberedFrames("man", 6, 1, -1), 0.4f, 0.2f);
+    return frameAnimation({"man.plist", {{"man", 6, 1, -1}}, 0.4f, 0.2f});
 }
 
 eng::Animate* SpecialEfficiency::baseFunc(const std::string& n, int k, float u) {
-    return frameAnimation("ItemArmLay.plist", numberedFrames(n + "1_", 1, k), 0.3f, u);
+    return frameAnimation({"ItemArmLay.plist", {{n + "1_", 1, k}}, 0.3f, u});
 }
 
 eng::Sequence* SpecialEfficiency::armFunc(const std::string& n, int k, float u) {
-    return eng::Sequence::create(frameAnimation("ItemArm.plist", numberedFrames(n + "1_", 1, k), 0.3f, u),
+    return eng::Sequence::create(frameAnimation({"ItemArm.plist", {{n + "1_", 1, k}}, 0.3f, u}),
                                  eng::RemoveSelf::create());
 }
 
 eng::Animate* SpecialEfficiency::tntFunc(const std::string& n, int k, float u) {
-    return frameAnimation("TNT.plist", numberedFrames(n + "1_", 1, k), 0.3f, u);
+    return frameAnimation({"TNT.plist", {{n + "1_", 1, k}}, 0.3f, u});
 }
 
 eng::Animate* SpecialEfficiency::missileFunc(const std::string& n, int k, float u) {
     // Counts on from 18; past 30 the numbers wrap back to the start of the strip.
-    std::vector<std::string> names;
-    for (int i = 18; i <= k; ++i) names.push_back(n + "_" + std::to_string(i > 30 ? i - 30 : i) + ".png");
-    return frameAnimation("missile.plist", names, 0.3f, u);
+    constexpr int kFrom = 18, kWrap = 30;
+    return frameAnimation(
+        {"missile.plist", {{n + "_", kFrom, std::min(k, kWrap)}, {n + "_", 1, k - kWrap}}, 0.3f, u});
 }
 
 eng::Animate* SpecialEfficiency::missileFlyFunc(const std::string& n, int k, float u) {
-    return frameAnimation("missile.plist", numberedFrames(n + "_", 1, k), 0.3f, u);
+    return frameAnimation({"missile.plist", {{n + "_", 1, k}}, 0.3f, u});
 }
 
 std::string SpecialEfficiency::diePicture(int v) {

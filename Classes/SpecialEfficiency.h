@@ -107,10 +107,27 @@ class SpecialEfficiency {
     // The hall, or null with a log line naming the effect left out.
     static eng::Node* hall(const char* effect);
 
-    // Loads the sheet once, then builds the animation of the named frames, each `units` delay
-    // units long with `unit` seconds per unit. A sheet that does not load gives no frames.
-    eng::Animate* frameAnimation(const char* sheet, const std::vector<std::string>& names, float units,
-                                 float unit);
+    // Frames "<prefix><n>.png" for n from `first` to `last` by `step` (none when `last` lies the
+    // other way).
+    struct FrameRun {
+        std::string prefix;
+        int first, last, step = 1;
+        bool operator==(const FrameRun&) const = default;
+    };
+    // What an animation shows: its sheet, its frames run after run, each `units` delay units long
+    // with `unit` seconds per unit.
+    struct AnimationSpec {
+        const char* sheet;
+        std::vector<FrameRun> runs;
+        float units, unit;
+        bool operator==(const AnimationSpec& other) const;
+    };
+    struct AnimationSpecHash {
+        size_t operator()(const AnimationSpec& spec) const;
+    };
+    // Loads the sheet once, then gives the animation of the spec. A sheet that does not load gives
+    // no frames.
+    eng::Animate* frameAnimation(AnimationSpec spec);
     eng::GLProgram* rippleProgram();
 
     float waterTime = 0;
@@ -119,6 +136,6 @@ class SpecialEfficiency {
     eng::RefPtr<eng::GLProgram> ripple;  // built once, rebuilt by the engine with the context
     // Every merge and landing plays a few of the same animations: each is built from its frames
     // once, and again only after the frame cache has changed.
-    std::unordered_map<std::string, eng::RefPtr<eng::Animation>> animations;
+    std::unordered_map<AnimationSpec, eng::RefPtr<eng::Animation>, AnimationSpecHash> animations;
     unsigned long animationsFrames = 0;  // the frame cache's changes() they were built at
 };
