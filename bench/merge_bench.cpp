@@ -28,7 +28,10 @@
 #include "Classes/LoadingScene.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
+#include "app/BotView.h"
+#include "app/BotViewReader.h"
 #include "app/Driver.h"
+#include "app/PlayCommands.h"
 #include "bench/OffscreenView.h"
 #include "bench/RawTriangles.h"
 #include "engine/core/Director.h"
@@ -304,6 +307,25 @@ void BM_IdleHallFrameNoDrawing(benchmark::State& state) {
     for (auto _ : state) scenario.frames(1);
 }
 BENCHMARK(BM_IdleHallFrameNoDrawing)->Unit(benchmark::kMicrosecond);
+
+// The bot's look at that hall: the play's dump handed value by value to the bot's view, as it is
+// several times a move.
+void BM_BotLookAtIdleHall(benchmark::State& state) {
+    MergeScenario scenario(false);
+    const std::string error = scenario.launch();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    scenario.settle();
+    for (auto _ : state) {
+        dj::BotView view;
+        dj::BotViewReader reader(view);
+        dj::dumpGameState(reader, dj::DumpScope::Play);
+        benchmark::DoNotOptimize(view);
+    }
+}
+BENCHMARK(BM_BotLookAtIdleHall)->Unit(benchmark::kMicrosecond);
 
 // An offscreen view with the game's context attributes.
 eng::Window::Config gameContext() {
