@@ -72,6 +72,14 @@ class ParticleTest : public EngineTest {
         c.endColor = Color4F(1, 1, 1, 0);
         return c;
     }
+    // Particles flying every way at speeds of 10 to 90.
+    static ParticleConfig scattered() {
+        ParticleConfig c = still();
+        c.speed = 50;
+        c.speedVar = 40;
+        c.angleVar = 180;
+        return c;
+    }
     ParticleSystem* add(const ParticleConfig& c, Node* parent = nullptr) {
         ParticleSystem* p = ParticleSystem::createWithConfig(c);
         (parent ? parent : scene())->addChild(p);
@@ -231,10 +239,7 @@ TEST_F(ParticleTest, GravityAndRadiusModesMoveParticles) {
 }
 
 TEST_F(ParticleTest, SameSeedSameParticles) {
-    ParticleConfig c = still();
-    c.speed = 50;
-    c.speedVar = 40;
-    c.angleVar = 180;
+    ParticleConfig c = scattered();
     c.lifeVar = 0.5f;
     auto run = [&] {
         Random::seed(42);
@@ -251,11 +256,8 @@ TEST_F(ParticleTest, SameSeedSameParticles) {
 }
 
 TEST_F(ParticleTest, ParticlesLookedAtOnlyNowAndThenAreWhereFrameByFrameLeavesThem) {
-    ParticleConfig gravity = still();
+    ParticleConfig gravity = scattered();
     gravity.totalParticles = 60;
-    gravity.speed = 50;
-    gravity.speedVar = 40;
-    gravity.angleVar = 180;
     gravity.life = 3;
     gravity.lifeVar = 2.5f;  // some live longer than the steps that may wait
     gravity.radialAccel = -30;
@@ -274,20 +276,21 @@ TEST_F(ParticleTest, ParticlesLookedAtOnlyNowAndThenAreWhereFrameByFrameLeavesTh
         return std::vector<float>{q.pos.x,   q.pos.y,   q.dir.x, q.dir.y,    q.color.r, q.color.g,
                                   q.color.b, q.color.a, q.size,  q.rotation, q.radius,  q.angle};
     };
-    // Every frame, every 7th frame, or only at the end (more frames than wait at once); the
-    // gravity changes halfway, as a game may change it.
+    // Looked at every frame, every 7th frame, or only at the end (more frames than wait at once);
+    // the gravity changes halfway, as a game may change it.
+    constexpr int kFrames = 400;
     for (const ParticleConfig& c : {gravity, radius}) {
-        std::vector<std::vector<float>> runs[3];
-        for (int lookEvery : {1, 7, 400}) {
+        std::vector<std::vector<std::vector<float>>> runs;
+        for (int lookEvery : {1, 7, kFrames}) {
             Random::seed(42);
             ParticleSystem* p = add(c);
-            for (int frame = 1; frame <= 400; ++frame) {
-                if (frame == 200) p->getConfig().gravity = {10, -80};
+            for (int frame = 1; frame <= kFrames; ++frame) {
+                if (frame == kFrames / 2) p->getConfig().gravity = {10, -80};
                 frames(1);
                 if (frame % lookEvery == 0) p->getParticles();
             }
-            std::vector<std::vector<float>>& run = runs[lookEvery == 1 ? 0 : lookEvery == 7 ? 1 : 2];
-            for (const auto& q : p->getParticles()) run.push_back(fields(q));
+            runs.emplace_back();
+            for (const auto& q : p->getParticles()) runs.back().push_back(fields(q));
             p->removeFromParent();
         }
         ASSERT_FALSE(runs[0].empty());
