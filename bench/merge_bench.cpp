@@ -294,16 +294,23 @@ BENCHMARK(BM_CascadingMergeFrameNoDrawingCold)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(10);
 
+// A launched hall at rest, the piece waiting in the tray; false (the benchmark skipped) when it did
+// not come.
+bool atRest(MergeScenario& scenario, benchmark::State& state) {
+    const std::string error = scenario.launch();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    scenario.settle();
+    return true;
+}
+
 // One logic-only frame of the hall at rest, the piece waiting in the tray: most of a bot's frames
 // are such, so this is the fixed cost a whole game pays thousands of times.
 void BM_IdleHallFrameNoDrawing(benchmark::State& state) {
     MergeScenario scenario(false);
-    const std::string error = scenario.launch();
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    scenario.settle();
+    if (!atRest(scenario, state)) return;
     for (auto _ : state) scenario.frames(1);
 }
 BENCHMARK(BM_IdleHallFrameNoDrawing)->Unit(benchmark::kMicrosecond);
@@ -312,12 +319,7 @@ BENCHMARK(BM_IdleHallFrameNoDrawing)->Unit(benchmark::kMicrosecond);
 // several times a move.
 void BM_BotLookAtIdleHall(benchmark::State& state) {
     MergeScenario scenario(false);
-    const std::string error = scenario.launch();
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    scenario.settle();
+    if (!atRest(scenario, state)) return;
     for (auto _ : state) {
         dj::BotView view;
         dj::BotViewReader reader(view);
