@@ -137,7 +137,8 @@ class LookaheadPolicy : public BotPolicy {
   private:
     static constexpr size_t kCandidates = 6;
     static constexpr double kFuture = 0.9;
-    static constexpr double kRoom = 6, kLoneRoom = 5, kWaitingPair = 2, kFull = 1000;
+    static constexpr int kRoom = 6, kLoneRoom = 5, kWaitingPair = 2;
+    static constexpr double kFull = 1000;
     // A task's goal die is worth more than the room of a few stations: the task is won by them.
     static constexpr double kGoalDie = 20;
 
@@ -148,30 +149,40 @@ class LookaheadPolicy : public BotPolicy {
     }
 
     static constexpr int kSteps[] = {-1, 1, 10, -10};
+    static constexpr int kLast = BoardModel::kSize - 1;
+
+    // Whether the station at `row`, `column` holds no die; off the board counts as held.
+    static bool emptyAt(const BoardModel& board, int row, int column) {
+        return row >= 0 && row <= kLast && column >= 0 && column <= kLast &&
+               board.valueAt(row * 10 + column) == 0;
+    }
 
     // An empty station walled in by dice and the board's edge, counting `filled` as a die.
     static bool lone(const BoardModel& board, int tag, int filled = -1) {
-        return std::none_of(std::begin(kSteps), std::end(kSteps),
-                            [&](int step) { return tag + step != filled && board.isEmpty(tag + step); });
+        const int row = tag / 10, column = tag % 10;
+        const auto open = [&](int r, int c) { return r * 10 + c != filled && emptyAt(board, r, c); };
+        return !open(row, column - 1) && !open(row, column + 1) && !open(row + 1, column) &&
+               !open(row - 1, column);
     }
 
     // Room counts most: a full board ends the game. Two equal dice side by side wait for a third.
-    // Every term is a whole number, so the sum is exact whatever its order.
+    // Every term is a whole number, so it is summed as one.
     static double evaluate(const BoardModel& board) {
         const int empty = board.emptyCount();
         if (empty == 0) return -kFull;
-        double value = kRoom * empty;
-        for (int tag : BoardModel::tags()) {
-            const int v = board.valueAt(tag);
-            const bool right = tag % 10 < BoardModel::kSize - 1, up = tag < 40;
-            if (v == 0) {
-                if (lone(board, tag)) value -= kLoneRoom;
-                continue;
+        int lones = 0, waiting = 0;
+        for (int row = 0; row <= kLast; ++row)
+            for (int column = 0; column <= kLast; ++column) {
+                const int tag = row * 10 + column;
+                const int v = board.valueAt(tag);
+                if (v == 0) {
+                    lones += lone(board, tag);
+                    continue;
+                }
+                if (column < kLast && board.valueAt(tag + 1) == v) waiting += v;
+                if (row < kLast && board.valueAt(tag + 10) == v) waiting += v;
             }
-            if (right && board.valueAt(tag + 1) == v) value += kWaitingPair * v;
-            if (up && board.valueAt(tag + 10) == v) value += kWaitingPair * v;
-        }
-        return value;
+        return kRoom * empty - kLoneRoom * lones + kWaitingPair * waiting;
     }
 
     // A board's value and room, judged once for all the landings weighed on it.
