@@ -25,8 +25,8 @@ bool writeAll(int fd, const char* data, size_t size);
 class FileWriter {
   public:
     // The quiet gap is short enough that a player's move is still in the file at once: moves come
-    // far further apart.
-    explicit FileWriter(std::chrono::milliseconds quietGap = std::chrono::milliseconds(100))
+    // at least 0.67 s apart.
+    explicit FileWriter(std::chrono::milliseconds quietGap = std::chrono::milliseconds(250))
         : quietGap_(quietGap) {}
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
