@@ -167,6 +167,20 @@ const SpriteFrameCache::AtlasIndex& SpriteFrameCache::atlasIndex() {
 }
 
 SpriteFrame* SpriteFrameCache::getAtlasFrame(const std::string& file) {
+    // What a name finds holds while no frame and no folder changed.
+    const Found now{changes_, FileUtils::getInstance().foldersVersion()};
+    if (atlasFramesFound_ != now) {
+        atlasFrameOf_.clear();
+        atlasFramesFound_ = now;
+    }
+    if (auto known = atlasFrameOf_.find(file); known != atlasFrameOf_.end()) return known->second;
+    SpriteFrame* frame = findAtlasFrame(file);
+    // Loading the frame's sheet changed the frames: what was kept before it is dropped next time.
+    atlasFrameOf_.emplace(file, frame);
+    return frame;
+}
+
+SpriteFrame* SpriteFrameCache::findAtlasFrame(const std::string& file) {
     const AtlasIndex& index = atlasIndex();
     if (index.atlasOf.empty()) return nullptr;
     std::string path = file;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -54,6 +55,7 @@ class SpriteFrameCache {
         std::unordered_map<std::string, std::string> pathOf;   // bare file name → picture path
     };
     const AtlasIndex& atlasIndex();
+    SpriteFrame* findAtlasFrame(const std::string& file);
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> sheets_;  // plist → its frame names
@@ -62,6 +64,15 @@ class SpriteFrameCache {
     std::optional<AtlasIndex> atlasIndex_;  // read on first use
     std::string atlasIndexRoot_;            // the resources root it was read from
     unsigned long changes_ = 0;
+    // Every sprite asks for its picture's atlas frame by name: the answers, null ones too, kept for
+    // the frames and folders they were found with.
+    struct Found {
+        unsigned long changes;
+        uint64_t folders;
+        bool operator==(const Found&) const = default;
+    };
+    std::unordered_map<std::string, SpriteFrame*> atlasFrameOf_;
+    Found atlasFramesFound_{~0UL, ~uint64_t{0}};
 };
 
 }  // namespace eng

@@ -110,6 +110,15 @@ TEST_F(SpriteFrameCacheTest, PictureNamesResolveThroughTheAtlasIndex) {
     EXPECT_EQ(part->getTextureRect().origin, Vec2(3, 5));
     EXPECT_EQ(part->getContentSize(), Size(3, 4));
 
+    // A frame replaced or read again is what the name finds next.
+    RefPtr<SpriteFrame> other(SpriteFrame::createWithTexture(frame->getTexture(), Rect(0, 0, 4, 4)));
+    cache.addSpriteFrame(other.get(), "art/a.png");
+    EXPECT_EQ(cache.getAtlasFrame("a.png"), other.get());
+    cache.removeSpriteFrames();
+    SpriteFrame* reread = cache.getAtlasFrame("art/a.png");
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->getRect().origin, Vec2(2, 3));
+
     EXPECT_EQ(cache.getAtlasFrame("loose.png"), nullptr);
     SpriteFrame* loose = cache.getFrameForPicture("loose.png");
     ASSERT_NE(loose, nullptr);
