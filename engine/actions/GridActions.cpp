@@ -34,9 +34,13 @@ float TiledFadeOutBL::tileScale(int column, int row, int columns, int rows, floa
 void TiledFadeOutBL::update(float t) {
     auto* grid = dynamic_cast<NodeGrid*>(target_);
     if (!grid) return;
+    // A tile's scale depends on its diagonal (column + row) alone: each diagonal is worked out once.
+    diagonals_.resize(static_cast<size_t>(columns_ + rows_ - 1));
+    for (size_t d = 0; d < diagonals_.size(); ++d)
+        diagonals_[d] = tileScale(static_cast<int>(d), 0, columns_, rows_, t);
     for (int row = 0; row < rows_; ++row)
         for (int column = 0; column < columns_; ++column)
-            grid->setTileScale(column, row, tileScale(column, row, columns_, rows_, t));
+            grid->setTileScale(column, row, diagonals_[static_cast<size_t>(column + row)]);
 }
 
 TiledFadeOutBL* TiledFadeOutBL::clone() const {

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/actions/ActionInterval.h"
 
 namespace eng {
@@ -19,6 +21,7 @@ class TiledFadeOutBL : public ActionInterval {
 
   private:
     int columns_ = 1, rows_ = 1;
+    std::vector<float> diagonals_;  // this frame's scale of each diagonal
 };
 
 }  // namespace eng

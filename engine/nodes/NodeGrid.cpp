@@ -31,11 +31,6 @@ float NodeGrid::getTileScale(int column, int row) const {
     return scales_[static_cast<size_t>(row) * columns_ + column];
 }
 
-void NodeGrid::setTileScale(int column, int row, float scale) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-    scales_[static_cast<size_t>(row) * columns_ + column] = std::max(0.f, scale);
-}
-
 void NodeGrid::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!visible_) return;
     const Rect area = getGridRect();

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,11 @@ class NodeGrid : public Node {
     Rect getGridRect() const;
 
     float getTileScale(int column, int row) const;
-    void setTileScale(int column, int row, float scale);
+    // Inline: a dissolve sets every tile of a large grid each frame.
+    void setTileScale(int column, int row, float scale) {
+        if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
+        scales_[static_cast<size_t>(row) * columns_ + column] = std::max(0.f, scale);
+    }
 
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 

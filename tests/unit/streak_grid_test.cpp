@@ -104,6 +104,19 @@ TEST(TiledFadeOut, WavesFromTheBottomLeftAndEndsWithEveryTileGone) {
 
 class GridTest : public EngineTest {};
 
+TEST_F(GridTest, EveryTileOfAnUnevenGridTakesItsOwnScale) {
+    RefPtr<NodeGrid> grid = NodeGrid::create();
+    RefPtr<TiledFadeOutBL> fade(TiledFadeOutBL::create(1, 7, 3));
+    fade->startWithTarget(grid.get());
+    for (float t : {0.f, 0.3f, 0.55f, 1.f}) {
+        fade->update(t);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 7; ++column)
+                EXPECT_EQ(grid->getTileScale(column, row), TiledFadeOutBL::tileScale(column, row, 7, 3, t))
+                    << column << "," << row << " at " << t;
+    }
+}
+
 TEST_F(GridTest, DrawsItsChildrenAsShrinkingTilesThenRemovesItself) {
     RefPtr<NodeGrid> grid = NodeGrid::create();
     DrawNode* picture = DrawNode::create();
