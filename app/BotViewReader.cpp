@@ -336,16 +336,18 @@ bool BotViewReader::StartObject() {
             view_.board.emplace_back();
             return open(objectFrame(kDie));
         case Field::Tray:
-            view_.tray.emplace();
+            // Assigned rather than emplaced: clang does not count a nested struct with member
+            // initializers as default-constructible for std::optional.
+            view_.tray = BotView::Tray{};
             return open(objectFrame(kTray));
         case Field::Station:
             view_.stations.emplace_back();
             return open(objectFrame(kStation));
         case Field::Task:
-            view_.task.emplace();
+            view_.task = BotView::Task{};
             return open(objectFrame(kTask));
         case Field::Calendar:
-            view_.calendar.emplace();
+            view_.calendar = BotView::Calendar{};
             return open(objectFrame(kCalendar));
         case Field::CalendarTask:
             view_.calendar->tasks.emplace_back();
