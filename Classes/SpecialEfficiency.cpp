@@ -89,44 +89,44 @@ SpecialEfficiency* SpecialEfficiency::instance() {
     return &library;
 }
 
-bool SpecialEfficiency::AnimationSpec::operator==(const AnimationSpec& other) const {
+bool SpecialEfficiency::AnimationLook::operator==(const AnimationLook& other) const {
     return std::strcmp(sheet, other.sheet) == 0 && runs == other.runs && units == other.units &&
            unit == other.unit;
 }
 
-size_t SpecialEfficiency::AnimationSpecHash::operator()(const AnimationSpec& spec) const {
-    size_t hash = std::hash<std::string_view>()(spec.sheet);
+size_t SpecialEfficiency::AnimationLookHash::operator()(const AnimationLook& look) const {
+    size_t hash = std::hash<std::string_view>()(look.sheet);
     const auto mix = [&hash](size_t part) { hash = hash * 31 + part; };
-    for (const FrameRun& run : spec.runs) {
+    for (const FrameRun& run : look.runs) {
         mix(std::hash<std::string>()(run.prefix));
         mix(static_cast<size_t>(run.first));
         mix(static_cast<size_t>(run.last));
         mix(static_cast<size_t>(run.step));
     }
-    mix(std::hash<float>()(spec.units));
-    mix(std::hash<float>()(spec.unit));
+    mix(std::hash<float>()(look.units));
+    mix(std::hash<float>()(look.unit));
     return hash;
 }
 
-eng::Animate* SpecialEfficiency::frameAnimation(AnimationSpec spec) {
+eng::Animate* SpecialEfficiency::frameAnimation(AnimationLook look) {
     eng::SpriteFrameCache& cache = eng::SpriteFrameCache::getInstance();
-    if (!cache.addSpriteFramesWithFile(spec.sheet)) {
+    if (!cache.addSpriteFramesWithFile(look.sheet)) {
         eng::Animation* none = eng::Animation::create();
-        none->setDelayPerUnit(spec.unit);
+        none->setDelayPerUnit(look.unit);
         return eng::Animate::create(none);
     }
     if (animationsFrames != cache.changes()) {
         animations.clear();
         animationsFrames = cache.changes();
     }
-    eng::RefPtr<eng::Animation>& animation = animations[spec];
+    eng::RefPtr<eng::Animation>& animation = animations[look];
     if (!animation) {
         animation = eng::Animation::create();
-        animation->setDelayPerUnit(spec.unit);
-        for (const FrameRun& run : spec.runs)
+        animation->setDelayPerUnit(look.unit);
+        for (const FrameRun& run : look.runs)
             for (int i = run.first; run.step > 0 ? i <= run.last : i >= run.last; i += run.step)
                 animation->addSpriteFrame(cache.getSpriteFrameByName(run.prefix + std::to_string(i) + ".png"),
-                                          spec.units);
+                                          look.units);
     }
     return eng::Animate::create(animation.get());
 }

@@ -116,18 +116,18 @@ class SpecialEfficiency {
     };
     // What an animation shows: its sheet, its frames run after run, each `units` delay units long
     // with `unit` seconds per unit.
-    struct AnimationSpec {
+    struct AnimationLook {
         const char* sheet;
         std::vector<FrameRun> runs;
         float units, unit;
-        bool operator==(const AnimationSpec& other) const;
+        bool operator==(const AnimationLook& other) const;
     };
-    struct AnimationSpecHash {
-        size_t operator()(const AnimationSpec& spec) const;
+    struct AnimationLookHash {
+        size_t operator()(const AnimationLook& look) const;
     };
-    // Loads the sheet once, then gives the animation of the spec. A sheet that does not load gives
+    // Loads the sheet once, then gives the animation of the look. A sheet that does not load gives
     // no frames.
-    eng::Animate* frameAnimation(AnimationSpec spec);
+    eng::Animate* frameAnimation(AnimationLook look);
     eng::GLProgram* rippleProgram();
 
     float waterTime = 0;
@@ -136,6 +136,6 @@ class SpecialEfficiency {
     eng::RefPtr<eng::GLProgram> ripple;  // built once, rebuilt by the engine with the context
     // Every merge and landing plays a few of the same animations: each is built from its frames
     // once, and again only after the frame cache has changed.
-    std::unordered_map<AnimationSpec, eng::RefPtr<eng::Animation>, AnimationSpecHash> animations;
+    std::unordered_map<AnimationLook, eng::RefPtr<eng::Animation>, AnimationLookHash> animations;
     unsigned long animationsFrames = 0;  // the frame cache's changes() they were built at
 };
