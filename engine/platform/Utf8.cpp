@@ -1,5 +1,8 @@
 #include "engine/platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace eng {
 
 namespace {
@@ -34,7 +37,17 @@ size_t sequenceLength(std::string_view text, size_t at) {
 }  // namespace
 
 bool isValidUtf8(std::string_view text) {
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
     for (size_t i = 0; i < text.size();) {
+        // Stored texts are mostly plain ASCII, some of them long: those are passed a word at a time.
+        if (uint64_t word; i + kWord <= text.size()) {
+            std::memcpy(&word, text.data() + i, kWord);
+            if ((word & kHighBits) == 0) {
+                i += kWord;
+                continue;
+            }
+        }
         const size_t n = sequenceLength(text, i);
         if (n == 0) return false;
         i += n;

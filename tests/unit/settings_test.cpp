@@ -598,4 +598,18 @@ TEST(Utf8Test, MalformedSequencesAreFoundAndReplaced) {
     }
 }
 
+// Long ASCII runs are checked a word at a time: a bad byte or a good sequence is found wherever it
+// falls in or after such a run.
+TEST(Utf8Test, ABadByteIsFoundAtEveryPlaceInALongText) {
+    for (size_t at = 0; at < 40; ++at) {
+        std::string text(40, 'x');
+        text[at] = '\xFF';
+        EXPECT_FALSE(eng::isValidUtf8(text)) << at;
+        text.replace(at, 1, "\xC3\xA9");
+        EXPECT_TRUE(eng::isValidUtf8(text)) << at;
+        text.resize(at + 1);  // the sequence cut short at the end
+        EXPECT_FALSE(eng::isValidUtf8(text)) << at;
+    }
+}
+
 }  // namespace
