@@ -1,6 +1,5 @@
 #include "engine/platform/Random.h"
 
-#include <cmath>
 #include <optional>
 
 namespace eng {
@@ -33,17 +32,7 @@ int Random::uniformInt(int min, int max) {
 }
 
 double Random::uniformReal(double min, double max) {
-    // What std::uniform_real_distribution<double> gives with a 32-bit engine, operation for operation:
-    // two draws make the 53-bit fraction, the first one the low word. The library's generic path works
-    // out its word count and scale in long double at every call, and particles draw a dozen a birth.
-    std::mt19937& mt = engine();
-    constexpr double kWord = 4294967296.0;  // 2^32
-    double sum = static_cast<double>(mt());
-    sum += static_cast<double>(mt()) * kWord;
-    double fraction = sum / (kWord * kWord);
-    if (fraction >= 1.0) [[unlikely]]
-        fraction = std::nextafter(1.0, 0.0);
-    return fraction * (max - min) + min;
+    return std::uniform_real_distribution<double>(min, max)(engine());
 }
 
 }  // namespace eng
