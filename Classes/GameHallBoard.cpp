@@ -64,15 +64,16 @@ Station* GameHallLayer::getStationByTag(int tag) const {
 }
 
 bool GameHallLayer::isfind(int n) const {
+    // A station's tag is its key read as a number, so only a station of tag n can have n's key.
     const std::string key = Station::keyOf(n);
     for (const Station* station : GameState::getInstance()->stations)
-        if (station->getmKey() == key) return !station->getStationType();
+        if (station->getTag() == n && station->getmKey() == key) return !station->getStationType();
     return false;
 }
 
 void GameHallLayer::setHasFriendKey() {
     for (Station* station : GameState::getInstance()->stations) {
-        const int v = std::atoi(station->getmKey().c_str());
+        const int v = station->getTag();  // its key read as a number
         if (station->getStationType()) {
             station->setHasFriend(false);
             continue;

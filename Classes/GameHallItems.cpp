@@ -246,11 +246,6 @@ constexpr float kDiveSeconds = 1, kDiveEndScale = 0.7f, kDiveScale = 1.2f, kHitP
 constexpr float kCrosshairLift = 10, kCrosshairTurn = 720;
 constexpr float kDropHeight = 1000;
 
-// A board die's station tag: its name read as a number.
-int stationTag(const eng::Node* die) {
-    return std::atoi(die->getName().c_str());
-}
-
 // Particles at `at` that leave their parent once they are done; waiting ones (not `running`) stay
 // until started with startParticles.
 eng::ParticleSystem* particleAt(const char* file, const eng::Vec2& at, bool running) {
@@ -316,7 +311,7 @@ void GameHallLayer::checkItemEffect(eng::Node* piece, int kind) {
     if (kind == DiceShape::kLastItem)
         for (int target : targets) replay->addBrokenDice(target);
     replay->nowStepUpload();
-    const int tag = stationTag(piece);
+    const int tag = stationNumber(piece);
     switch (kind) {
         case DiceShape::kFirstItem:      // column breaker
         case DiceShape::kFirstItem + 2:  // row breaker
@@ -440,7 +435,7 @@ eng::FiniteTimeAction* GameHallLayer::fallAway(eng::Node* piece, eng::FiniteTime
 
 void GameHallLayer::playArmAnimation(eng::Node* piece) {
     SpecialEfficiency* effects = SpecialEfficiency::instance();
-    const int tag = stationTag(piece);
+    const int tag = stationNumber(piece);
     const std::vector<int> hidden = noShowArmArr(piece->getName());
     piece->setLocalZOrder(kEffectZ);
     auto shootArms = eng::CallFunc::create([this, piece, tag, hidden] {
@@ -486,7 +481,7 @@ void GameHallLayer::playArmAnimation(eng::Node* piece) {
 // ------------ bomb
 
 void GameHallLayer::playBombAnimation(eng::Node* piece) {
-    Station* station = getStationByTag(stationTag(piece));
+    Station* station = getStationByTag(stationNumber(piece));
     piece->runAction(
         eng::Sequence::create(eng::DelayTime::create(kBombPlate), eng::CallFunc::create([station] {
                                   if (!station) return;
@@ -520,7 +515,7 @@ void GameHallLayer::boom3x3(eng::Node*, int tag) {
     later(kBlastAt, [this, p] {
         boomFlash(p);
         for (const eng::RefPtr<eng::Node>& die : GameState::getInstance()->boardDice) {
-            const Station* home = getStationByTag(stationTag(die.get()));
+            const Station* home = getStationByTag(stationNumber(die.get()));
             if (!home) continue;
             const eng::Vec2 at = home->getPosition();
             const float d = static_cast<float>(GameState::getDistance(p, at));
@@ -575,7 +570,7 @@ void GameHallLayer::boomMove(eng::Node* die, float d, const eng::Vec2& v, int s)
 
 void GameHallLayer::playMissileAnimation(eng::Node* piece) {
     SpecialEfficiency* effects = SpecialEfficiency::instance();
-    Station* station = getStationByTag(stationTag(piece));
+    Station* station = getStationByTag(stationNumber(piece));
     piece->removeChildByName("shadow");
     piece->runAction(eng::Sequence::create(
         eng::DelayTime::create(kLauncherStart), eng::CallFunc::create([station] {

@@ -22,11 +22,17 @@ bool GameHallLayer::indectInclude(const Station* station, const eng::Vec2& p) co
 
 bool GameHallLayer::indectIncludeTwo(const Station* station, const eng::Vec2& first, const eng::Vec2& second,
                                      const std::string& orientation) const {
-    const int partnerTag = station->getTag() + convertType(orientation);
+    return pairFitsAt(station, first, second, convertType(orientation));
+}
+
+bool GameHallLayer::pairFitsAt(const Station* station, const eng::Vec2& first, const eng::Vec2& second,
+                               int offset) const {
+    // The station itself is judged first: most are ruled out before their partner is looked up.
+    if (!indectInclude(station, first)) return false;
+    const int partnerTag = station->getTag() + offset;
     if (partnerTag < 0 || partnerTag > 44) return false;
     const Station* partner = getStationByTag(partnerTag);
-    return partner && !station->getStationType() && !partner->getStationType() &&
-           indectInclude(station, first) && indectInclude(partner, second);
+    return partner && indectInclude(partner, second);
 }
 
 int GameHallLayer::convertType(const std::string& orientation) {
@@ -129,14 +135,15 @@ bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const en
     UserReplayTool* replay = UserReplayTool::getInstance();
     replay->BrokenArr.clear();
     const std::string orientation = piece->getNowRotiType();
+    const int offset = convertType(orientation);
     Station* station = nullptr;
     for (Station* s : state->stations)
-        if (indectIncludeTwo(s, first, second, orientation)) {
+        if (pairFitsAt(s, first, second, offset)) {
             station = s;
             break;
         }
     if (!station) return false;
-    const int partnerTag = station->getTag() + convertType(orientation);
+    const int partnerTag = station->getTag() + offset;
     Station* partner = getStationByTag(partnerTag);
 
     const int topValue = piece->getTopColorType(), downValue = piece->getDownColorType();

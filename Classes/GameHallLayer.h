@@ -384,6 +384,9 @@ class GameHallLayer : public eng::Layer,
     static void showMagicBox(eng::Node* die);
     // A board die for value v at world point p, flying to station s and landing there.
     eng::Sprite* dropDie(int value, const eng::Vec2& p, const Station* s, bool landingSound);
+    // indectIncludeTwo for a turn state's station offset (convertType of its name).
+    bool pairFitsAt(const Station* station, const eng::Vec2& first, const eng::Vec2& second,
+                    int offset) const;
     bool layOnSingle(DiceShape* piece, const eng::Vec2& first);
     bool layOnPair(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second);
     // The value of the board die lying on station `tag`, 0 when none does.

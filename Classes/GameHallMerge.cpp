@@ -71,11 +71,6 @@ constexpr float kMagicHelpDelay = 0.5f;
 constexpr float kTaskRefreshDelay = 2;
 constexpr int kMagicHelpZ = 9999;
 
-// A board die's station number: its name read as an integer.
-int stationNumber(const eng::Node* die) {
-    return std::atoi(die->getName().c_str());
-}
-
 // The board dice as the rules' model sees them: a station holds the first die named after it.
 BoardModel boardModel() {
     BoardModel board;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Classes/GameState.h"
 #include "engine/core/Node.h"
 #include "engine/scene/SceneAnimationManager.h"
 
@@ -45,6 +46,11 @@ inline bool isOn(const eng::Node* node, const eng::Vec2& world) {
     const eng::Vec2 local = node->convertToNodeSpace(world);
     const eng::Size& size = node->getContentSize();
     return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
+}
+
+// A board die's station tag: its name (the station's key) read as a number.
+inline int stationNumber(const eng::Node* die) {
+    return static_cast<int>(GameState::stolByme(die->getName()));
 }
 
 inline bool hasCoin(const eng::Node* die) {

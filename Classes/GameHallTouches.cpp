@@ -64,12 +64,12 @@ void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
     const eng::Node* down = piece->getDownDice();
     if (!down) return;
     const eng::Vec2 second = worldOf(down);
-    const std::string orientation = piece->getNowRotiType();
+    const int offset = convertType(piece->getNowRotiType());
     clearPrompt();
     for (const Station* s : stations) {
-        if (indectIncludeTwo(s, first, second, orientation)) {
+        if (pairFitsAt(s, first, second, offset)) {
             addPrompt("promptTop", s);
-            addPrompt("promptDown", getStationByTag(s->getTag() + convertType(orientation)));
+            addPrompt("promptDown", getStationByTag(s->getTag() + offset));
             return;
         }
     }

@@ -165,7 +165,8 @@ std::vector<SaveRecord::Dice> GameState::restoreSavedCounters() {
     SaveRecord record = SaveRecord::read(readSetting(SettingsKeys::DiceInfo));
     if (record.score) {
         score = std::clamp(*record.score, 0, kMaxScore);
-        if (score != *record.score) LOG_WARN("saved game: Score %d is outside 0..%d; %d kept", *record.score, kMaxScore, score);
+        if (score != *record.score)
+            LOG_WARN("saved game: Score %d is outside 0..%d; %d kept", *record.score, kMaxScore, score);
     }
     // A saved piece always has a top die, so "Down" counts only beside a non-zero "Top".
     if (record.top && *record.top != 0) {
@@ -199,6 +200,10 @@ void GameState::reportGameRecord(const std::string& event) {
 }
 
 long GameState::stolByme(const std::string& s) {
+    // Mostly a die's name, its station's two-digit key, read again and again: that shape is read
+    // directly; strtol's result for it is the same.
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (s.size() == 2 && digit(s[0]) && digit(s[1])) return (s[0] - '0') * 10 + (s[1] - '0');
     return std::strtol(s.c_str(), nullptr, 10);
 }
 

@@ -1,7 +1,5 @@
 #include "Classes/Station.h"
 
-#include <cstdio>
-
 #include "Classes/GameState.h"
 
 Station* Station::create(const eng::Vec2& gridPoint, bool stationType, bool hasFriend) {
@@ -25,7 +23,7 @@ eng::Vec2 Station::centreFor(const eng::Vec2& gridPoint) {
 }
 
 std::string Station::keyOf(int tag) {
-    char key[16];
-    std::snprintf(key, sizeof key, "%02d", tag);
-    return key;
+    // Asked for at every search of the board by name: the two digits are written directly.
+    if (tag >= 0 && tag <= 99) return {static_cast<char>('0' + tag / 10), static_cast<char>('0' + tag % 10)};
+    return std::to_string(tag);  // "%02d" pads nothing wider than two characters
 }
