@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <set>
 
 #include "Classes/GameState.h"
+#include "Classes/Station.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "rapidjson/document.h"
-#include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
 
 namespace {
 // The shortest text of the float, read back as a double, so 33.3f is written "33.3" rather than
@@ -21,6 +21,20 @@ double asShortDouble(float value) {
     double result = value;
     std::from_chars(text, written.ptr, result);
     return result;
+}
+
+void appendInt(std::string& out, int value) {
+    char text[16];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The number as the JSON writer writes it (its shortest digits, "0.0" for zero; nothing for a value
+// JSON cannot hold).
+void appendDouble(std::string& out, double value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.Double(value);
+    out.append(buffer.GetString(), buffer.GetSize());
 }
 
 std::optional<int> readInt(const rapidjson::Value& object, const char* name, int& wrongTypes) {
@@ -46,38 +60,46 @@ bool SaveRecord::isStationTag(long tag) {
 }
 
 std::string SaveRecord::write() const {
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
+    // The text a pretty JSON writer with a 4-space indent makes, built directly: the game is saved
+    // after every move.
+    std::string out = "{";
+    out.reserve(160 + dice.size() * 100);
+    bool first = true;
+    auto key = [&out, &first](const char* name) {
+        out += first ? "\n    \"" : ",\n    \"";
+        first = false;
+        out += name;
+        out += "\": ";
+    };
     const std::pair<const char*, const std::optional<int>&> counters[] = {
         {"Score", score}, {"Top", top}, {"Down", down}};
     for (const auto& [name, value] : counters) {
         if (!value) continue;
-        writer.Key(name);
-        writer.Int(*value);
+        key(name);
+        appendInt(out, *value);
     }
     if (duckPercent) {
-        writer.Key("DuckPercent");
-        writer.Double(asShortDouble(*duckPercent));
+        key("DuckPercent");
+        appendDouble(out, asShortDouble(*duckPercent));
     }
-    writer.Key("DiceArray");
-    writer.StartArray();
+    key("DiceArray");
+    if (dice.empty()) {
+        out += "[]\n}";
+        return out;
+    }
+    out += "[";
     for (const Dice& d : dice) {
-        char pos[16], color[16];
-        std::snprintf(pos, sizeof pos, "%02d", d.tag);
-        std::snprintf(color, sizeof color, "%d", d.value);
-        writer.StartObject();
-        writer.Key("hasCoin");
-        writer.Bool(d.hasCoin);
-        writer.Key("pos");
-        writer.String(pos);
-        writer.Key("color");
-        writer.String(color);
-        writer.EndObject();
+        out += &d == dice.data() ? "\n        {" : ",\n        {";
+        out += "\n            \"hasCoin\": ";
+        out += d.hasCoin ? "true" : "false";
+        out += ",\n            \"pos\": \"";
+        out += Station::keyOf(d.tag);
+        out += "\",\n            \"color\": \"";
+        appendInt(out, d.value);
+        out += "\"\n        }";
     }
-    writer.EndArray();
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    out += "\n    ]\n}";
+    return out;
 }
 
 SaveRecord SaveRecord::read(const std::string& text) {

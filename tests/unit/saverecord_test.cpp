@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,26 @@ TEST(SaveRecord, WritesFourSpacePrettyJsonInMemberOrder) {
               "        }\n"
               "    ]\n"
               "}");
+}
+
+TEST(SaveRecord, WritesAbsentMembersEmptyListsAndEdgeNumbersAsTheJsonWriterDoes) {
+    const auto record = [](std::optional<int> score, std::optional<float> duck) {
+        SaveRecord r;
+        r.score = score;
+        r.duckPercent = duck;
+        return r;
+    };
+    const struct {
+        SaveRecord record;
+        const char* text;
+    } cases[] = {
+        {record(std::nullopt, std::nullopt), "{\n    \"DiceArray\": []\n}"},
+        {record(-5, 0.0f), "{\n    \"Score\": -5,\n    \"DuckPercent\": 0.0,\n    \"DiceArray\": []\n}"},
+        {record(std::nullopt, 100.0f), "{\n    \"DuckPercent\": 100.0,\n    \"DiceArray\": []\n}"},
+        {record(2147483647, 1e-7f),
+         "{\n    \"Score\": 2147483647,\n    \"DuckPercent\": 1e-7,\n    \"DiceArray\": []\n}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.record.write(), c.text);
 }
 
 TEST(SaveRecord, ReadsBackWhatItWrote) {
