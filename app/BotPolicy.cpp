@@ -111,12 +111,15 @@ class LookaheadPolicy : public BotPolicy {
             BotMove move;
             BoardModel after;
             double now;
+            double left;  // the value of the board it leaves, part of `now`
         };
         std::vector<Scored> scored;
+        scored.reserve(moves.size());
         for (const BotMove& move : moves) {
-            Scored s{move, {}, 0};
+            Scored s{move, {}, 0, 0};
             const BoardModel::Outcome outcome = playOn(board, *view.tray, move, s.after);
-            s.now = outcome.points + kGoalDie * goalDice(view, outcome) + evaluate(s.after);
+            s.left = evaluate(s.after);
+            s.now = outcome.points + kGoalDie * goalDice(view, outcome) + s.left;
             scored.push_back(std::move(s));
         }
         std::stable_sort(scored.begin(), scored.end(),
@@ -127,7 +130,7 @@ class LookaheadPolicy : public BotPolicy {
         std::vector<double> values;
         for (const Scored& s : scored) {
             candidates.push_back(s.move);
-            values.push_back(s.now - evaluate(s.after) + kFuture * nextDie(s.after, highest));
+            values.push_back(s.now - s.left + kFuture * nextDie(s.after, highest));
         }
         return best(candidates, rng, [&](const BotMove& move) {
             return values[std::find(candidates.begin(), candidates.end(), move) - candidates.begin()];
@@ -191,18 +194,18 @@ class LookaheadPolicy : public BotPolicy {
         int empty;
     };
 
-    // The score plus the value of the board a single die of `value` leaves on the empty `tag`. A die
-    // next to none of its value cannot merge and makes no pair: only the room changes, at the station
-    // and around it, so the board's own value is corrected instead of judging the board again.
-    static double landing(const BoardModel& board, const Judged& judged, int tag, int value) {
-        const bool touchesItsValue = std::any_of(std::begin(kSteps), std::end(kSteps), [&](int step) {
-            return board.valueAt(tag + step) == value;
-        });
-        if (touchesItsValue) {
-            BoardModel after = board;
-            const BoardModel::Outcome outcome = after.placeSingle(tag, value);
-            return outcome.points + evaluate(after);
-        }
+    // The score plus the value of the board a single die of `value` leaves on the empty `tag`, next
+    // to a die of its value.
+    static double landingByItsValue(const BoardModel& board, int tag, int value) {
+        BoardModel after = board;
+        const BoardModel::Outcome outcome = after.placeSingle(tag, value);
+        return outcome.points + evaluate(after);
+    }
+
+    // The same for a die next to none of its value, whatever its value: it cannot merge and makes no
+    // pair, so only the room changes, at the station and around it, and the board's own value is
+    // corrected instead of judging the board again.
+    static double landingAlone(const BoardModel& board, const Judged& judged, int tag) {
         if (judged.empty == 1) return -kFull;
         double after = judged.value - kRoom;
         if (lone(board, tag)) after += kLoneRoom;
@@ -211,14 +214,33 @@ class LookaheadPolicy : public BotPolicy {
         return after;
     }
 
-    // The mean, over the values 1..highest, of the best single die's score and board.
+    // The mean, over the values 1..highest, of the best single die's score and board. A landing
+    // alone is judged once per station for all the values.
     static double nextDie(const BoardModel& board, int highest) {
         const Judged judged{evaluate(board), board.emptyCount()};
+        struct Station {
+            int tag;
+            unsigned neighbours;  // bit v: a die of value v lies next to it
+            double alone;
+        };
+        std::array<Station, BoardModel::kSize * BoardModel::kSize> stations;
+        size_t count = 0;
+        for (int tag : BoardModel::tags()) {
+            if (!board.isEmpty(tag)) continue;
+            unsigned neighbours = 0;
+            for (int step : kSteps)
+                if (const int v = board.valueAt(tag + step); v > 0 && v < 32) neighbours |= 1u << v;
+            stations[count++] = {tag, neighbours, landingAlone(board, judged, tag)};
+        }
         double sum = 0;
         for (int value = 1; value <= highest; ++value) {
             double bestValue = -kFull;
-            for (int tag : BoardModel::tags())
-                if (board.isEmpty(tag)) bestValue = std::max(bestValue, landing(board, judged, tag, value));
+            for (size_t i = 0; i < count; ++i) {
+                const Station& s = stations[i];
+                const bool byItsValue = (s.neighbours >> value) & 1u;
+                bestValue =
+                    std::max(bestValue, byItsValue ? landingByItsValue(board, s.tag, value) : s.alone);
+            }
             sum += bestValue;
         }
         return sum / highest;
@@ -230,15 +252,22 @@ class LookaheadPolicy : public BotPolicy {
 std::vector<BotMove> legalMoves(const BotView& view) {
     std::vector<BotMove> moves;
     if (!view.tray) return moves;
+    // The free stations by tag, looked up once rather than searched for each move.
+    constexpr int kTags = 10 * BoardModel::kSize;
+    std::array<bool, kTags> free{};
+    for (const BotView::Station& s : view.stations)
+        if (s.tag >= 0 && s.tag < kTags && !s.occupied) free[static_cast<size_t>(s.tag)] = true;
+    const auto isFree = [&](int tag) { return tag >= 0 && tag < kTags && free[static_cast<size_t>(tag)]; };
+    const bool pair = isPair(*view.tray);
+    moves.reserve(pair ? std::size(kOrientations) * free.size() : free.size());
     for (int tag : BoardModel::tags()) {
-        if (!view.isFree(tag)) continue;
-        if (!isPair(*view.tray)) {
+        if (!isFree(tag)) continue;
+        if (!pair) {
             moves.push_back({tag, ""});
             continue;
         }
         for (const char* orientation : kOrientations)
-            if (view.isFree(tag + BoardModel::partnerOffset(orientation)))
-                moves.push_back({tag, orientation});
+            if (isFree(tag + BoardModel::partnerOffset(orientation))) moves.push_back({tag, orientation});
     }
     return moves;
 }
