@@ -84,23 +84,23 @@ double BotPlayer::now() const {
 
 const BotView& BotPlayer::look() {
     // The dump of a running game always reads back; an empty view only stalls until the stuck limit.
-    if (!seen_) {
+    if (!seenHolds_) {
         // The dump's own values, handed straight to the view rather than printed and parsed again.
-        BotView& view = seen_.emplace();
-        BotViewReader reader(view);
+        BotViewReader reader(seen_);
         dumpGameState(reader, DumpScope::Play);
-        if (!reader.complete()) view = BotView{};
+        if (!reader.complete()) seen_ = BotView{};
+        seenHolds_ = true;
     }
-    return *seen_;
+    return seen_;
 }
 
 void BotPlayer::wait(double seconds) {
-    seen_.reset();
+    seenHolds_ = false;
     context_.driver().advance(seconds);
 }
 
 std::string BotPlayer::run(const std::string& command, const ScriptCommand::Args& args) {
-    seen_.reset();
+    seenHolds_ = false;
     const ScriptCommand* c = table_.find(command);
     return c ? c->run(args, context_) : "no command " + command;
 }
@@ -119,8 +119,10 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
     sink_ = sink;
     lastProgress_ = now();
     bool offerUp = false, offerTaken = false;
+    // A copy of the look, kept while the bot acts on it; assigned afresh, it keeps its lists' room.
+    BotView view;
     while (gamesDone_ < plan_.games && !failure_ && !appEnded()) {
-        const BotView view = look();
+        view = look();
         if (view.hasPopup("gameOverLayer") && inGame_ && !ended_) {
             ended_ = true;
             game_.score = view.score;
@@ -240,9 +242,10 @@ bool BotPlayer::answerPopup(const BotView& view) {
         }
         return true;
     }
-    for (const char* selector : kAnswers)
-        if (run("press", {selector}).empty()) return true;
-    return false;
+    static const std::vector<std::string> answers(std::begin(kAnswers), std::end(kAnswers));
+    if (!pressFirst(answers, context_)) return false;  // no tap: the look still holds
+    seenHolds_ = false;
+    return true;
 }
 
 bool BotPlayer::callDuck(const BotView& view) {
@@ -300,12 +303,13 @@ void BotPlayer::finishGame(const BotView& view) {
 
 bool BotPlayer::turnTo(const std::string& orientation) {
     for (int i = 0; i < kTurnsPerCircle; ++i) {
-        const BotView before = look();
+        const BotView& before = look();
         if (!before.tray || before.tray->orientation == orientation) return before.tray.has_value();
+        const std::string was = before.tray->orientation;
         run("rotate");
         wait(kTurnWait);
-        const BotView after = look();
-        if (!after.tray || after.tray->orientation == before.tray->orientation) return false;
+        const BotView& after = look();
+        if (!after.tray || after.tray->orientation == was) return false;
     }
     return false;
 }
@@ -323,7 +327,7 @@ bool BotPlayer::move(const BotView& view) {
         cannotTurn_ = true;  // the lesson holds the pair as it is
         return false;
     }
-    const BotView turned = look();
+    const BotView& turned = look();  // read before the drag, which makes the next look
     if (!ready(turned)) return false;
     BoardModel expected;
     const BoardModel::Outcome outcome = playOut(turned, chosen, expected);
@@ -348,8 +352,7 @@ double BotPlayer::itemEffectSeconds(int kind) {
                : kItemEffects;
 }
 
-bool BotPlayer::isStill(const BotView& view) {
-    const BoardModel board = view.model();
+bool BotPlayer::isStill(const BoardModel& board) {
     const bool still = lastBoard_ && *lastBoard_ == board;
     lastBoard_ = board;
     return still;
@@ -363,15 +366,16 @@ void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& ou
                               kFirstMerge + kMergeStep * static_cast<double>(outcome.merges.size()))
                    : itemEffectSeconds(kind)) -
          kPoll);
-    BotView view;
+    BoardModel board;  // the last look's
     std::optional<std::string> miss;
     while (now() - start < kSettleLimit && !appEnded()) {
         wait(kPoll);
-        view = look();
+        const BotView& view = look();
+        board = view.model();
         // An item's own effect is not foreseen: its board counts once it has stopped changing.
         if (foreseen)
-            miss = BotChecks::boardForeseen(expected, view.model());
-        else if (!isStill(view))
+            miss = BotChecks::boardForeseen(expected, board);
+        else if (!isStill(board))
             miss = "the board still changes " + std::to_string(kSettleLimit) + " s after the item";
         else
             miss.reset();
@@ -389,7 +393,7 @@ void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& ou
         std::count_if(outcome.merges.begin(), outcome.merges.end(),
                       [](const BoardModel::Merge& m) { return m.value == BoardModel::kMagicBox; }));
     dieCoins_ += outcome.dieCoins * kDieCoinWorth;
-    game_.highest = std::max(game_.highest, highestOn(view.model()));
+    game_.highest = std::max(game_.highest, highestOn(board));
     for (const BoardModel::Merge& merge : outcome.merges)
         game_.highest = std::max(game_.highest, std::min(merge.value + 1, int{BoardModel::kMagicBox}));
 }

@@ -77,7 +77,7 @@ class BotPlayer {
     void settle(const BoardModel& expected, const BoardModel::Outcome& outcome, int kind);
     void checkStoredGame(const BotView& view);
     // The board is the one of the last look (kept for the next).
-    bool isStill(const BotView& view);
+    bool isStill(const BoardModel& board);
     void fail(const std::string& check, const std::string& detail);
     void startGame(const BotView& view);
     void finishGame(const BotView& view);
@@ -134,7 +134,8 @@ class BotPlayer {
     bool shopVisited_ = false, shopAsked_ = false;
     bool duckCalled_ = false;  // for the piece in the tray
     std::optional<BoardModel> lastBoard_;
-    std::optional<BotView> seen_;  // the last look, while it still holds
+    BotView seen_;            // the last look; read afresh into the same view, which keeps its room
+    bool seenHolds_ = false;  // no frame has run and no command was sent since
     double lastProgress_ = 0;
     long moves_ = 0, checks_ = 0;
 };

@@ -17,6 +17,20 @@ std::optional<BotView> BotView::parse(const std::string& json) {
     return view;
 }
 
+void BotView::clear() {
+    BotView empty;
+    const auto keepRoom = [](auto& from, auto& into) {
+        from.clear();
+        into.swap(from);
+    };
+    keepRoom(items, empty.items);
+    keepRoom(holds, empty.holds);
+    keepRoom(board, empty.board);
+    keepRoom(popups, empty.popups);
+    keepRoom(stations, empty.stations);
+    *this = std::move(empty);
+}
+
 int BotView::Task::wanted(int mergedValue) const {
     if (mergedValue <= 1) return 0;
     for (size_t i = 0; i < values.size(); ++i)

@@ -71,6 +71,10 @@ struct BotView {
     // through the same reader (BotViewReader).
     static std::optional<BotView> parse(const std::string& json);
 
+    // Empties the view for the next dump read into it; its lists keep their room, as a player's
+    // looks are read into the same view many times a move.
+    void clear();
+
     // The dice on a grid of values, for the rules.
     BoardModel model() const;
     bool isFree(int tag) const;  // a station that exists and takes a die

@@ -64,17 +64,13 @@ enum class BotViewReader::Field : uint8_t {
     CalendarTaskLocked,
 };
 
-struct BotViewReader::Member {
-    std::string_view name;
-    Field field;
-};
-
 namespace {
 
 using Field = BotViewReader::Field;
 using Member = BotViewReader::Member;
 
 constexpr size_t kStations = BoardModel::kSize * BoardModel::kSize;
+constexpr size_t kCalendarTasks = 3;  // a day's
 
 // Each part's members in the order the dump writes them, so the next key is nearly always the one
 // looked at first.
@@ -311,15 +307,9 @@ bool BotViewReader::String(const char* text, rapidjson::SizeType length, bool) {
     return true;
 }
 
-bool BotViewReader::Key(const char* name, rapidjson::SizeType length, bool) {
-    if (deeper_ > 0 || depth_ == 0) return true;
-    Frame& top = frames_[static_cast<size_t>(depth_ - 1)];
-    const std::string_view key(name, length);
-    uint8_t at = top.nextMember < top.memberCount ? top.nextMember : 0;
-    if (top.memberCount == 0 || top.members[at].name != key) {
-        at = 0;
-        while (at < top.memberCount && top.members[at].name != key) ++at;
-    }
+bool BotViewReader::findKey(Frame& top, std::string_view key) {
+    uint8_t at = 0;
+    while (at < top.memberCount && top.members[at].name != key) ++at;
     top.field = at < top.memberCount ? top.members[at].field : Field::None;
     top.nextMember = static_cast<uint8_t>(at + 1);
     return true;
@@ -327,7 +317,7 @@ bool BotViewReader::Key(const char* name, rapidjson::SizeType length, bool) {
 
 bool BotViewReader::StartObject() {
     if (depth_ == 0 && deeper_ == 0) {
-        view_ = BotView{};
+        view_.clear();
         complete_ = false;
         return open(objectFrame(kDump));
     }
@@ -363,6 +353,7 @@ bool BotViewReader::StartArray() {
     if (depth_ > 0) list.field = elementsOf(arriving());
     if (list.field == Field::Die) view_.board.reserve(kStations);
     if (list.field == Field::Station) view_.stations.reserve(kStations);
+    if (list.field == Field::CalendarTask) view_.calendar->tasks.reserve(kCalendarTasks);
     return open(list);
 }
 

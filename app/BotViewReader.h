@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "app/BotView.h"
 
@@ -32,7 +33,21 @@ class BotViewReader {
     bool String(const char* text) {
         return String(text, static_cast<rapidjson::SizeType>(std::strlen(text)));
     }
-    bool Key(const char* name, rapidjson::SizeType length, bool copy = false);
+    // Nearly always the key is the member the dump writes next, which is checked here, inline: the
+    // dump's own keys are known when it is compiled.
+    bool Key(const char* name, rapidjson::SizeType length, bool = false) {
+        if (deeper_ > 0 || depth_ == 0) return true;
+        Frame& top = frames_[static_cast<size_t>(depth_ - 1)];
+        if (top.nextMember < top.memberCount) {
+            const Member& next = top.members[top.nextMember];
+            if (next.name.size() == length && std::memcmp(next.name.data(), name, length) == 0) {
+                top.field = next.field;
+                ++top.nextMember;
+                return true;
+            }
+        }
+        return findKey(top, std::string_view(name, length));
+    }
     bool Key(const char* name) { return Key(name, static_cast<rapidjson::SizeType>(std::strlen(name))); }
     bool StartObject();
     bool EndObject(rapidjson::SizeType = 0) { return close(); }
@@ -42,7 +57,10 @@ class BotViewReader {
     // The reader's own parts, named here for its tables.
     // Where a value goes: a member of one of the view's parts, or an element of one of its lists.
     enum class Field : uint8_t;
-    struct Member;
+    struct Member {
+        std::string_view name;
+        Field field;
+    };
     // An open object or array. In an object `field` is the last key's; in an array its elements'.
     struct Frame {
         const Member* members = nullptr;  // an object's; null for an array or a part passed over
@@ -52,6 +70,8 @@ class BotViewReader {
     };
 
   private:
+    // Any key of the open object, wherever it comes.
+    bool findKey(Frame& top, std::string_view key);
     // The field the value now arriving goes to (counted as an element when it is one).
     Field arriving();
     bool number(double d);

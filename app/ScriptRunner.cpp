@@ -134,26 +134,36 @@ std::string tapAt(const eng::Vec2& centre, const std::string& what, ScriptContex
     return "";
 }
 
-// The last control under `node`, in the order sceneButtons() lists them, that takes touches and is
-// bound to the selector. A hidden node hides every control below it, so its subtree is left out.
-eng::Control* lastPressable(eng::Node* node, const std::string& selector, eng::Control* found,
-                            NodeKindCache<eng::Control>& controls) {
-    if (!node->isVisible()) return found;
-    if (eng::Control* control = controls.as(node);
-        control && control->isBoundTo(selector) && control->canTakeTouches())
-        found = control;
-    for (eng::Node* child : node->getChildren()) found = lastPressable(child, selector, found, controls);
+// For each selector, the last control under `node`, in the order sceneButtons() lists them, that takes
+// touches and is bound to it. A hidden node hides every control below it, so its subtree is left out.
+void lastPressable(eng::Node* node, const std::vector<std::string>& selectors,
+                   std::vector<eng::Control*>& found, NodeKindCache<eng::Control>& controls) {
+    if (!node->isVisible()) return;
+    if (eng::Control* control = controls.as(node); control && control->canTakeTouches())
+        for (size_t i = 0; i < selectors.size(); ++i)
+            if (control->isBoundTo(selectors[i])) found[i] = control;
+    for (eng::Node* child : node->getChildren()) lastPressable(child, selectors, found, controls);
+}
+
+// What `press` taps for each selector (null for none), found in one walk over the running scene.
+std::vector<eng::Control*> pressables(const std::vector<std::string>& selectors) {
+    std::vector<eng::Control*> found(selectors.size(), nullptr);
+    if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) {
+        NodeKindCache<eng::Control> controls;
+        lastPressable(scene, selectors, found, controls);
+    }
     return found;
+}
+
+std::string pressAt(eng::Control* control, const std::string& selector, ScriptContext& ctx) {
+    if (!control) return "no visible button is bound to '" + selector + "'";
+    return tapAt(centreOf(control), "the button bound to '" + selector + "'", ctx);
 }
 
 // A tap at the centre of the last button in draw order (children are kept sorted once drawn) that
 // takes touches and is bound to the selector.
 std::string press(const Args& a, ScriptContext& ctx) {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    NodeKindCache<eng::Control> controls;
-    eng::Control* found = scene ? lastPressable(scene, a[0], nullptr, controls) : nullptr;
-    if (!found) return "no visible button is bound to '" + a[0] + "'";
-    return tapAt(centreOf(found), "the button bound to '" + a[0] + "'", ctx);
+    return pressAt(pressables({a[0]}).front(), a[0], ctx);
 }
 
 // The visible nodes of that name under `node`, in the order they are drawn: the children below it
@@ -179,6 +189,13 @@ std::string tapNode(const Args& a, ScriptContext& ctx) {
 }
 
 }  // namespace
+
+std::optional<size_t> pressFirst(const std::vector<std::string>& selectors, ScriptContext& ctx) {
+    const std::vector<eng::Control*> found = pressables(selectors);
+    for (size_t i = 0; i < selectors.size(); ++i)
+        if (found[i] && pressAt(found[i], selectors[i], ctx).empty()) return i;
+    return std::nullopt;
+}
 
 bool parseScriptNumber(const std::string& text, double& out) {
     // Plain decimal only: an optional minus, digits, an optional fraction. No exponent, hex,

@@ -111,6 +111,9 @@ struct SceneButton {
 };
 // Every control of the running scene bound to a selector, once per selector name, in draw order.
 std::vector<SceneButton> sceneButtons();
+// Does what `press` does for the first of the selectors it can press, trying them in turn, with one
+// walk over the scene: the index of the one pressed, or none.
+std::optional<size_t> pressFirst(const std::vector<std::string>& selectors, ScriptContext& ctx);
 
 // The script text from a file, or from standard input for "-"; nullopt when it cannot be read.
 std::optional<std::string> readScriptText(const std::string& path);
