@@ -9,8 +9,8 @@
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "rapidjson/document.h"
+#include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
-#include "rapidjson/writer.h"
 
 namespace {
 // The shortest text of the float, read back as a double, so 33.3f is written "33.3" rather than
@@ -21,20 +21,6 @@ double asShortDouble(float value) {
     double result = value;
     std::from_chars(text, written.ptr, result);
     return result;
-}
-
-void appendInt(std::string& out, int value) {
-    char text[16];
-    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-// The number as the JSON writer writes it (its shortest digits, "0.0" for zero; nothing for a value
-// JSON cannot hold).
-void appendDouble(std::string& out, double value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.Double(value);
-    out.append(buffer.GetString(), buffer.GetSize());
 }
 
 std::optional<int> readInt(const rapidjson::Value& object, const char* name, int& wrongTypes) {
@@ -60,46 +46,39 @@ bool SaveRecord::isStationTag(long tag) {
 }
 
 std::string SaveRecord::write() const {
-    // The text a pretty JSON writer with a 4-space indent makes, built directly: the game is saved
-    // after every move.
-    std::string out = "{";
-    out.reserve(160 + dice.size() * 100);
-    bool first = true;
-    auto key = [&out, &first](const char* name) {
-        out += first ? "\n    \"" : ",\n    \"";
-        first = false;
-        out += name;
-        out += "\": ";
-    };
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
     const std::pair<const char*, const std::optional<int>&> counters[] = {
         {"Score", score}, {"Top", top}, {"Down", down}};
     for (const auto& [name, value] : counters) {
         if (!value) continue;
-        key(name);
-        appendInt(out, *value);
+        writer.Key(name);
+        writer.Int(*value);
     }
     if (duckPercent) {
-        key("DuckPercent");
-        appendDouble(out, asShortDouble(*duckPercent));
+        writer.Key("DuckPercent");
+        writer.Double(asShortDouble(*duckPercent));
     }
-    key("DiceArray");
-    if (dice.empty()) {
-        out += "[]\n}";
-        return out;
-    }
-    out += "[";
+    writer.Key("DiceArray");
+    writer.StartArray();
+    // The game is saved after every move: the texts are written without printf.
     for (const Dice& d : dice) {
-        out += &d == dice.data() ? "\n        {" : ",\n        {";
-        out += "\n            \"hasCoin\": ";
-        out += d.hasCoin ? "true" : "false";
-        out += ",\n            \"pos\": \"";
-        out += Station::keyOf(d.tag);
-        out += "\",\n            \"color\": \"";
-        appendInt(out, d.value);
-        out += "\"\n        }";
+        const std::string pos = Station::keyOf(d.tag);
+        char color[16];
+        const char* colorEnd = std::to_chars(color, color + sizeof color, d.value).ptr;
+        writer.StartObject();
+        writer.Key("hasCoin");
+        writer.Bool(d.hasCoin);
+        writer.Key("pos");
+        writer.String(pos.data(), static_cast<rapidjson::SizeType>(pos.size()));
+        writer.Key("color");
+        writer.String(color, static_cast<rapidjson::SizeType>(colorEnd - color));
+        writer.EndObject();
     }
-    out += "\n    ]\n}";
-    return out;
+    writer.EndArray();
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 SaveRecord SaveRecord::read(const std::string& text) {
