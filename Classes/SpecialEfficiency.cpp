@@ -110,6 +110,10 @@ size_t SpecialEfficiency::AnimationLookHash::operator()(const AnimationLook& loo
 
 eng::Animate* SpecialEfficiency::frameAnimation(AnimationLook look) {
     eng::SpriteFrameCache& cache = eng::SpriteFrameCache::getInstance();
+    // A kept animation's sheet is still loaded: taking a sheet away changes the cache.
+    if (animationsFrames == cache.changes())
+        if (auto kept = animations.find(look); kept != animations.end())
+            return eng::Animate::create(kept->second.get());
     if (!cache.addSpriteFramesWithFile(look.sheet)) {
         eng::Animation* none = eng::Animation::create();
         none->setDelayPerUnit(look.unit);
