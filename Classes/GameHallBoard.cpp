@@ -1,5 +1,7 @@
 #include "Classes/GameHallLayer.h"
 
+#include <cstdio>
+
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/NewPlayerLead.h"

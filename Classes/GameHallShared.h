@@ -2,8 +2,8 @@
 
 // What the hall's sections share: draw orders, the drop's geometry and timings.
 
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "Classes/GameState.h"
 #include "engine/core/Node.h"
@@ -57,9 +57,14 @@ inline bool hasCoin(const eng::Node* die) {
     return die && die->getChildByName("hasCoin") != nullptr;
 }
 
-inline std::string printed(const char* format, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
+// The format with n written where its one "%d" stands, as printf would: picture and node names
+// made at every merge.
+inline std::string printed(std::string_view format, int n) {
+    const size_t at = format.find("%d");
+    if (at == std::string_view::npos) return std::string(format);
+    std::string text(format.substr(0, at));
+    text += std::to_string(n);
+    text += format.substr(at + 2);
     return text;
 }
 

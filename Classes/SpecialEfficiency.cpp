@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <numbers>
 
@@ -235,9 +234,7 @@ eng::Animate* SpecialEfficiency::missileFlyFunc(const std::string& n, int k, flo
 }
 
 std::string SpecialEfficiency::diePicture(int v) {
-    char name[32];
-    std::snprintf(name, sizeof name, "ui1/dice%d_1.png", v);
-    return name;
+    return "ui1/dice" + std::to_string(v) + "_1.png";
 }
 
 const char* SpecialEfficiency::shadowPicture(int v) {
