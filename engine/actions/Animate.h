@@ -10,7 +10,7 @@ class Sprite;
 // the animation's loops times its length; each frame shows from its start time on, and the last
 // frame stays at the end unless the animation restores the original frame.
 class Animate : public ActionInterval {
-public:
+  public:
     static Animate* create(Animation* animation);
     bool init(Animation* animation);
 
@@ -20,9 +20,10 @@ public:
     void stop() override;
     Animate* clone() const override;
 
-private:
+  private:
     RefPtr<Animation> animation_;
     std::vector<float> starts_;  // each frame's start as a fraction of one loop
+    bool startsGrow_ = true;     // no negative delays: the shown frame only moves on within a loop
     Sprite* sprite_ = nullptr;
     RefPtr<SpriteFrame> original_;
     int shown_ = -1;  // frame index last shown, within the current loop
