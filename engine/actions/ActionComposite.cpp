@@ -6,29 +6,32 @@
 namespace eng {
 namespace {
 // Parts retained in order; false when one is missing.
-bool takeParts(const std::vector<FiniteTimeAction*>& parts, std::vector<RefPtr<FiniteTimeAction>>& out) {
+template <class Part>
+bool takeParts(std::span<FiniteTimeAction* const> parts, std::vector<Part>& out) {
     if (std::find(parts.begin(), parts.end(), nullptr) != parts.end()) return false;
-    out.assign(parts.begin(), parts.end());
+    out.reserve(parts.size());
+    for (FiniteTimeAction* part : parts) out.push_back({part});
     return true;
 }
 
-std::vector<FiniteTimeAction*> cloneParts(const std::vector<RefPtr<FiniteTimeAction>>& parts) {
+template <class Part>
+std::vector<FiniteTimeAction*> cloneParts(const std::vector<Part>& parts) {
     std::vector<FiniteTimeAction*> copies;
-    for (const auto& part : parts) copies.push_back(part->clone());
+    for (const Part& part : parts) copies.push_back(part.action->clone());
     return copies;
 }
 }  // namespace
 
 // ---------------------------------------------------------------- Sequence
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& parts) {
+Sequence* Sequence::create(std::span<FiniteTimeAction* const> parts) {
     return createAutoreleased<Sequence>(parts);
 }
 
-bool Sequence::init(const std::vector<FiniteTimeAction*>& parts) {
+bool Sequence::init(std::span<FiniteTimeAction* const> parts) {
     if (!takeParts(parts, parts_)) return false;
     double end = 0;
-    for (const auto& part : parts_) ends_.push_back(end += part->getDuration());
+    for (Part& part : parts_) part.end = end += part.action->getDuration();
     return initWithDuration(static_cast<float>(end));
 }
 
@@ -39,7 +42,7 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    FiniteTimeAction* running = currentStarted_ ? parts_[current_].get() : nullptr;
+    FiniteTimeAction* running = currentStarted_ ? parts_[current_].action.get() : nullptr;
     currentStarted_ = false;
     ActionInterval::stop();
     if (running) running->stop();
@@ -49,13 +52,13 @@ void Sequence::advanceTo(double time) {
     // The stored duration is rounded to float: at the end every remaining part completes.
     bool finishing = timeReached(time, duration_);
     while (current_ < parts_.size()) {
-        FiniteTimeAction* part = parts_[current_].get();
+        FiniteTimeAction* part = parts_[current_].action.get();
         if (!currentStarted_) {
             part->startWithTarget(target_);
             currentStarted_ = true;
         }
-        double start = current_ ? ends_[current_ - 1] : 0;
-        bool ends = finishing || timeReached(time, ends_[current_]);
+        double start = current_ ? parts_[current_ - 1].end : 0;
+        bool ends = finishing || timeReached(time, parts_[current_].end);
         part->advanceTo(ends ? double(part->getDuration()) : time - start);
         if (!target_) return;  // the part stopped this sequence
         if (!ends) return;
@@ -65,57 +68,64 @@ void Sequence::advanceTo(double time) {
     }
 }
 
-Sequence* Sequence::clone() const { return create(cloneParts(parts_)); }
+Sequence* Sequence::clone() const {
+    return create(cloneParts(parts_));
+}
 
 // ---------------------------------------------------------------- Spawn
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) { return createAutoreleased<Spawn>(parts); }
+Spawn* Spawn::create(std::span<FiniteTimeAction* const> parts) {
+    return createAutoreleased<Spawn>(parts);
+}
 
-bool Spawn::init(const std::vector<FiniteTimeAction*>& parts) {
+bool Spawn::init(std::span<FiniteTimeAction* const> parts) {
     if (!takeParts(parts, parts_)) return false;
     float longest = 0;
-    for (const auto& part : parts_) longest = std::max(longest, part->getDuration());
-    running_.assign(parts_.size(), 0);
+    for (const Part& part : parts_) longest = std::max(longest, part.action->getDuration());
     return initWithDuration(longest);
 }
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    for (size_t i = 0; i < parts_.size(); ++i) {
-        parts_[i]->startWithTarget(target);
-        running_[i] = 1;
+    for (Part& part : parts_) {
+        part.action->startWithTarget(target);
+        part.running = true;
     }
 }
 
 void Spawn::stop() {
     ActionInterval::stop();
-    for (size_t i = 0; i < parts_.size(); ++i)
-        if (running_[i]) {
-            running_[i] = 0;
-            parts_[i]->stop();
+    for (Part& part : parts_)
+        if (part.running) {
+            part.running = false;
+            part.action->stop();
         }
 }
 
 void Spawn::advanceTo(double time) {
     bool finishing = timeReached(time, duration_);
-    for (size_t i = 0; i < parts_.size(); ++i) {
-        if (!running_[i]) continue;
-        FiniteTimeAction* part = parts_[i].get();
-        bool ends = finishing || timeReached(time, part->getDuration());
-        part->advanceTo(ends ? double(part->getDuration()) : time);
+    for (Part& part : parts_) {
+        if (!part.running) continue;
+        FiniteTimeAction* action = part.action.get();
+        bool ends = finishing || timeReached(time, action->getDuration());
+        action->advanceTo(ends ? double(action->getDuration()) : time);
         if (!target_) return;  // the part stopped this spawn
         if (ends) {
-            running_[i] = 0;
-            part->stop();
+            part.running = false;
+            action->stop();
         }
     }
 }
 
-Spawn* Spawn::clone() const { return create(cloneParts(parts_)); }
+Spawn* Spawn::clone() const {
+    return create(cloneParts(parts_));
+}
 
 // ---------------------------------------------------------------- Repeat
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return createAutoreleased<Repeat>(action, times); }
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+    return createAutoreleased<Repeat>(action, times);
+}
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
     if (!action) return false;
@@ -152,11 +162,15 @@ void Repeat::advanceTo(double time) {
     }
 }
 
-Repeat* Repeat::clone() const { return create(inner_->clone(), times_); }
+Repeat* Repeat::clone() const {
+    return create(inner_->clone(), times_);
+}
 
 // ---------------------------------------------------------------- RepeatForever
 
-RepeatForever* RepeatForever::create(FiniteTimeAction* action) { return createAutoreleased<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
+    return createAutoreleased<RepeatForever>(action);
+}
 
 bool RepeatForever::init(FiniteTimeAction* action) {
     inner_ = action;
@@ -192,7 +206,9 @@ void RepeatForever::step(float dt) {
     inner_->advanceTo(time_);
 }
 
-RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
+RepeatForever* RepeatForever::clone() const {
+    return create(inner_->clone());
+}
 
 // ---------------------------------------------------------------- TargetedAction
 
@@ -218,8 +234,12 @@ void TargetedAction::stop() {
     if (wasRunning) inner_->stop();
 }
 
-void TargetedAction::advanceTo(double time) { inner_->advanceTo(time); }
+void TargetedAction::advanceTo(double time) {
+    inner_->advanceTo(time);
+}
 
-TargetedAction* TargetedAction::clone() const { return create(forced_.get(), inner_->clone()); }
+TargetedAction* TargetedAction::clone() const {
+    return create(forced_.get(), inner_->clone());
+}
 
 }  // namespace eng

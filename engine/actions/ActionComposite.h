@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "engine/actions/ActionInterval.h"
@@ -11,13 +12,15 @@ namespace eng {
 // moment has come runs in that frame: several instant parts can fire in one frame, in order.
 // An empty list makes a sequence that ends at once; a null part is refused.
 class Sequence : public ActionInterval {
-public:
-    static Sequence* create(const std::vector<FiniteTimeAction*>& parts);
+  public:
+    static Sequence* create(const std::vector<FiniteTimeAction*>& parts) { return create(std::span(parts)); }
+    static Sequence* create(std::span<FiniteTimeAction* const> parts);
     template <class... Rest>
     static Sequence* create(FiniteTimeAction* first, Rest*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, rest...});
+        FiniteTimeAction* const parts[] = {first, rest...};
+        return create(std::span(parts));
     }
-    bool init(const std::vector<FiniteTimeAction*>& parts);
+    bool init(std::span<FiniteTimeAction* const> parts);
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -25,22 +28,27 @@ public:
     void advanceTo(double time) override;
     Sequence* clone() const override;
 
-private:
-    std::vector<RefPtr<FiniteTimeAction>> parts_;
-    std::vector<double> ends_;  // when each part ends, from the start of the sequence
+  private:
+    struct Part {
+        RefPtr<FiniteTimeAction> action;
+        double end = 0;  // from the start of the sequence
+    };
+    std::vector<Part> parts_;
     size_t current_ = 0;
     bool currentStarted_ = false;
 };
 
 // Parts together, all started with the spawn; it lasts as long as its longest part.
 class Spawn : public ActionInterval {
-public:
-    static Spawn* create(const std::vector<FiniteTimeAction*>& parts);
+  public:
+    static Spawn* create(const std::vector<FiniteTimeAction*>& parts) { return create(std::span(parts)); }
+    static Spawn* create(std::span<FiniteTimeAction* const> parts);
     template <class... Rest>
     static Spawn* create(FiniteTimeAction* first, Rest*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, rest...});
+        FiniteTimeAction* const parts[] = {first, rest...};
+        return create(std::span(parts));
     }
-    bool init(const std::vector<FiniteTimeAction*>& parts);
+    bool init(std::span<FiniteTimeAction* const> parts);
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -48,15 +56,18 @@ public:
     void advanceTo(double time) override;
     Spawn* clone() const override;
 
-private:
-    std::vector<RefPtr<FiniteTimeAction>> parts_;
-    std::vector<char> running_;
+  private:
+    struct Part {
+        RefPtr<FiniteTimeAction> action;
+        bool running = false;
+    };
+    std::vector<Part> parts_;
 };
 
 // Runs an action `times` times in a row. Time left over when a run ends goes to the next run, so
 // runs stay on the exact multiples of the inner duration.
 class Repeat : public ActionInterval {
-public:
+  public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     bool init(FiniteTimeAction* action, unsigned times);
 
@@ -67,7 +78,7 @@ public:
     Repeat* clone() const override;
     FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
-private:
+  private:
     RefPtr<FiniteTimeAction> inner_;
     unsigned times_ = 0, runsDone_ = 0;
     bool innerRunning_ = false;
@@ -76,7 +87,7 @@ private:
 // Runs an action again and again, carrying leftover time from run to run. A run ends at most once a
 // frame: an inner action shorter than a frame (or of no duration) runs once a frame.
 class RepeatForever : public Action {
-public:
+  public:
     static RepeatForever* create(FiniteTimeAction* action);
     bool init(FiniteTimeAction* action);
 
@@ -87,14 +98,14 @@ public:
     RepeatForever* clone() const override;
     FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
-private:
+  private:
     RefPtr<FiniteTimeAction> inner_;
     double time_ = 0;  // into the current run
 };
 
 // Runs an action on another node (kept alive while this action exists), as a part of this one.
 class TargetedAction : public ActionInterval {
-public:
+  public:
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
     bool init(Node* target, FiniteTimeAction* action);
 
@@ -105,7 +116,7 @@ public:
     TargetedAction* clone() const override;
     Node* getForcedTarget() const { return forced_.get(); }
 
-private:
+  private:
     RefPtr<Node> forced_;
     RefPtr<FiniteTimeAction> inner_;
 };

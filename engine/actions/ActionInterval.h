@@ -27,6 +27,7 @@ class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
     bool init(float duration) { return initWithDuration(duration); }
+    void advanceTo(double) override {}  // waiting changes nothing
     DelayTime* clone() const override;
 };
 

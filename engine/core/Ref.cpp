@@ -26,8 +26,11 @@ void AutoreleasePool::clear() {
     // Releasing may destroy objects that autorelease others; keep draining until empty.
     while (!objects_.empty()) {
         std::vector<Ref*> batch;
+        batch.swap(spare_);
         batch.swap(objects_);
         for (Ref* object : batch) object->release();
+        batch.clear();
+        spare_.swap(batch);
     }
 }
 

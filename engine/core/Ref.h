@@ -37,6 +37,7 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    std::vector<Ref*> spare_;  // an emptied batch, kept so that filling the pool again allocates nothing
 };
 
 // Builds T with init(args...): the autoreleased object, or null when init fails.
