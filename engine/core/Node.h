@@ -156,6 +156,7 @@ public:
     unsigned getOrderOfArrival() const { return orderOfArrival_; }
 
 protected:
+    friend class EventDispatcher;  // keeps listenerCount_
     void setParent(Node* parent) { parent_ = parent; }
     virtual void onContentChanged() {}
     void insertChild(Node* child, int localZOrder);
@@ -186,6 +187,9 @@ protected:
 
     bool running_ = false;
     bool paused_ = false;
+    // Listeners bound to this node in the dispatcher's list (never fewer): a node with none is
+    // cleaned up, paused and resumed without looking through every listener.
+    unsigned listenerCount_ = 0;
 };
 
 }  // namespace eng

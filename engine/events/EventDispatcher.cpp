@@ -33,6 +33,7 @@ void EventDispatcher::add(EventListener* listener) {
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->registered_) return;
     listener->node_ = node;
+    ++node->listenerCount_;
     listener->paused_ = !node->isRunning() || node->isPaused();
     add(listener);
 }
@@ -52,37 +53,48 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener || !listener->registered_) return;
-    listener->registered_ = false;
+    unregister(*listener);
     purgeRemoved();
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& name) {
     for (EventListener* l : listeners_)
         if (l->kind_ == EventListener::Kind::Custom && static_cast<EventListenerCustom*>(l)->name_ == name)
-            l->registered_ = false;
+            unregister(*l);
     purgeRemoved();
 }
 
+void EventDispatcher::unregister(EventListener& listener) {
+    listener.registered_ = false;
+    hasRemoved_ = true;
+}
+
+// A null node stands for the listeners of fixed priority, which have none. Outside a dispatch
+// nothing waits for a purge, so a node without listeners has nothing to do here.
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
+    if (node && node->listenerCount_ == 0) return;
     for (EventListener* l : listeners_)
         if (l->node_ == node) {
-            l->registered_ = false;
+            unregister(*l);
+            if (node) --node->listenerCount_;
             l->node_ = nullptr;
         }
     purgeRemoved();
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (EventListener* l : listeners_) l->registered_ = false;
+    for (EventListener* l : listeners_) unregister(*l);
     purgeRemoved();
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node) {
+    if (node && node->listenerCount_ == 0) return;
     for (EventListener* l : listeners_)
         if (l->node_ == node) l->paused_ = true;
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node) {
+    if (node && node->listenerCount_ == 0) return;
     for (EventListener* l : listeners_)
         if (l->node_ == node) l->paused_ = false;
 }
@@ -95,11 +107,17 @@ size_t EventDispatcher::countCustomEventListeners(const std::string& name) const
 }
 
 void EventDispatcher::purgeRemoved() {
-    if (dispatching_) return;  // removed listeners are skipped and purged after the dispatch
+    // Removed listeners are skipped and purged after the dispatch.
+    if (dispatching_ || !hasRemoved_) return;
+    hasRemoved_ = false;
     auto dead = std::stable_partition(listeners_.begin(), listeners_.end(),
                                       [](EventListener* l) { return l->registered_; });
     std::vector<EventListener*> removed(dead, listeners_.end());
     listeners_.erase(dead, listeners_.end());
+    // Every node is told first: a release may destroy a node another removed listener names. The
+    // listener keeps naming its node, as a removed listener does.
+    for (EventListener* l : removed)
+        if (l->node_) --l->node_->listenerCount_;
     for (EventListener* l : removed) l->release();
 }
 

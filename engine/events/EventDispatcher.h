@@ -43,11 +43,14 @@ class EventDispatcher {
     // the running scene or the overlay.
     static bool isAsked(const EventListener& listener);
     void purgeRemoved();
+    // Takes the listener off the list at the next purge.
+    void unregister(EventListener& listener);
 
     std::vector<EventListener*> listeners_;  // retained, in registration order
     std::vector<Node*> touchPaths_;          // touchOrder()'s paths, kept for their memory
     unsigned long nextOrder_ = 0;
     int dispatching_ = 0;
+    bool hasRemoved_ = false;  // some listener waits for purgeRemoved()
 };
 
 }  // namespace eng

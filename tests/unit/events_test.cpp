@@ -207,4 +207,44 @@ TEST_F(EventsTest, NodeCustomListenersPauseWithTheNode) {
     EXPECT_EQ(log, (Log{"node"}));
 }
 
+// What a node knows of its listeners must follow removals one by one, removals put off by a
+// dispatch, and listeners added after all of them went.
+TEST_F(EventsTest, ANodesListenersAreFoundAfterSomeLeftAndOthersCame) {
+    Node* node = addNode();
+    auto* first = touchLogger("first", false, false);
+    onNode(node, first);
+    onNode(node, touchLogger("second", false, false));
+    dispatcher().removeEventListener(first);
+    node->pause();
+    press();
+    EXPECT_TRUE(log.empty()) << "the one left pauses";
+    node->resume();
+    press();
+    EXPECT_EQ(log, (Log{"second began"}));
+
+    // Removed from inside a dispatch: the removal waits for its end, the node's cleanup does not.
+    log.clear();
+    auto* quitter = EventListenerCustom::create("e", [&](EventCustom*) {
+        dispatcher().removeEventListenersForTarget(node);
+        log.push_back("quit");
+    });
+    onNode(node, quitter);
+    dispatcher().dispatchCustomEvent("e");
+    dispatcher().dispatchCustomEvent("e");
+    press();
+    EXPECT_EQ(log, (Log{"quit"}));
+
+    log.clear();
+    onNode(node, touchLogger("new", false, false));
+    node->pause();
+    press();
+    node->resume();
+    press();
+    EXPECT_EQ(log, (Log{"new began"}));
+    node->removeFromParent(true);
+    scene()->addChild(node);
+    press();
+    EXPECT_EQ(log, (Log{"new began"})) << "gone with the cleanup";
+}
+
 }  // namespace
