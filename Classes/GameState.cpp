@@ -137,8 +137,9 @@ void GameState::saveOneObj() {
 SaveRecord GameState::currentRecord() const {
     SaveRecord record;
     record.score = score;
-    record.top = SaveTopDice();
-    record.down = SaveDownDice();
+    const eng::Node* piece = offeredPiece();  // found once for both of its dice
+    record.top = offeredValue(piece, "nodeTop");
+    record.down = offeredValue(piece, "nodeDown");
     record.duckPercent = duckPercent;
     for (const auto& dice : boardDice)
         record.dice.push_back(
@@ -146,19 +147,21 @@ SaveRecord GameState::currentRecord() const {
     return record;
 }
 
-eng::Node* GameState::offeredDice(const char* name) const {
-    eng::Node* piece = boardNode ? boardNode->getChildByName("choiceNodeExit") : nullptr;
-    return piece ? piece->getChildByName(name) : nullptr;
+eng::Node* GameState::offeredPiece() const {
+    return boardNode ? boardNode->getChildByName("choiceNodeExit") : nullptr;
+}
+
+int GameState::offeredValue(const eng::Node* piece, const char* name) {
+    const eng::Node* dice = piece ? piece->getChildByName(name) : nullptr;
+    return dice ? dice->getTag() : 0;
 }
 
 int GameState::SaveTopDice() const {
-    eng::Node* dice = offeredDice("nodeTop");
-    return dice ? dice->getTag() : 0;
+    return offeredValue(offeredPiece(), "nodeTop");
 }
 
 int GameState::SaveDownDice() const {
-    eng::Node* dice = offeredDice("nodeDown");
-    return dice ? dice->getTag() : 0;
+    return offeredValue(offeredPiece(), "nodeDown");
 }
 
 std::vector<SaveRecord::Dice> GameState::restoreSavedCounters() {

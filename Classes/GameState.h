@@ -153,8 +153,10 @@ class GameState : public eng::Ref {
     SaveRecord unsettledRecord_;
     int unsettledCoins_ = 0;  // stored coins = coinNum + this, while a move is unsettled
 
-    // The offered piece's die of that name, or null.
-    eng::Node* offeredDice(const char* name) const;
+    // The piece in the tray ("choiceNodeExit" on boardNode), or null.
+    eng::Node* offeredPiece() const;
+    // The value of the piece's die of that name, 0 when there is none.
+    static int offeredValue(const eng::Node* piece, const char* name);
     // Timers need the hall's board node; without it nothing is scheduled.
     bool hasBoardNode(const char* timer) const;
 };
