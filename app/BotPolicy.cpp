@@ -170,20 +170,33 @@ class LookaheadPolicy : public BotPolicy {
 
     // Room counts most: a full board ends the game. Two equal dice side by side wait for a third.
     // Every term is a whole number, so it is summed as one.
+    // It is asked for every move and every landing weighed, so it reads the board once into a grid
+    // with a rim of held cells, where no step needs a check of the board's edge.
     static double evaluate(const BoardModel& board) {
-        const int empty = board.emptyCount();
-        if (empty == 0) return -kFull;
-        int lones = 0, waiting = 0;
+        constexpr int kWide = BoardModel::kSize + 2;
+        constexpr int kRim = -1;  // held, and equal to no die
+        std::array<int, kWide * kWide> grid;
+        grid.fill(kRim);
+        int empty = 0;
         for (int row = 0; row <= kLast; ++row)
             for (int column = 0; column <= kLast; ++column) {
-                const int tag = row * 10 + column;
-                const int v = board.valueAt(tag);
+                const int v = board.valueAt(row * 10 + column);
+                grid[static_cast<size_t>((row + 1) * kWide + column + 1)] = v;
+                empty += v == 0;
+            }
+        if (empty == 0) return -kFull;
+        int lones = 0, waiting = 0;
+        for (int row = 1; row <= BoardModel::kSize; ++row)
+            for (int column = 1; column <= BoardModel::kSize; ++column) {
+                const auto at = static_cast<size_t>(row * kWide + column);
+                const int v = grid[at];
                 if (v == 0) {
-                    lones += lone(board, tag);
+                    lones += grid[at - 1] != 0 && grid[at + 1] != 0 && grid[at - kWide] != 0 &&
+                             grid[at + kWide] != 0;
                     continue;
                 }
-                if (column < kLast && board.valueAt(tag + 1) == v) waiting += v;
-                if (row < kLast && board.valueAt(tag + 10) == v) waiting += v;
+                if (grid[at + 1] == v) waiting += v;
+                if (grid[at + kWide] == v) waiting += v;
             }
         return kRoom * empty - kLoneRoom * lones + kWaitingPair * waiting;
     }
