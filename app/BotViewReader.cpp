@@ -6,64 +6,6 @@
 
 namespace dj {
 
-enum class BotViewReader::Field : uint8_t {
-    None,  // passed over
-    // the dump's own members
-    Time,
-    Score,
-    BestScore,
-    Coins,
-    Items,
-    DuckPercent,
-    Duck,
-    GameModel,
-    InputLocked,
-    Holds,
-    TutorialStep,
-    Board,
-    Tray,
-    Popups,
-    Stations,
-    Task,
-    Calendar,
-    // the elements of its lists
-    ItemCount,
-    Hold,
-    Die,
-    Popup,
-    Station,
-    TaskValue,
-    TaskCollected,
-    CalendarTask,
-    // the members of its parts
-    DieTag,
-    DieValue,
-    DieCoin,
-    TrayKind,
-    TrayTop,
-    TrayDown,
-    TrayOrientation,
-    TraySettled,
-    StationTag,
-    StationOccupied,
-    TaskNumber,
-    TaskIndex,
-    TaskGoal,
-    TaskValues,
-    TaskCollectedList,
-    CalendarOpen,
-    CalendarYear,
-    CalendarMonth,
-    CalendarToday,
-    CalendarShownMonth,
-    CalendarSelectedDay,
-    CalendarTasks,
-    CalendarTaskNumber,
-    CalendarTaskGoal,
-    CalendarTaskWon,
-    CalendarTaskLocked,
-};
-
 namespace {
 
 using Field = BotViewReader::Field;
@@ -156,16 +98,6 @@ BotViewReader::Frame objectFrame(const Member (&members)[N]) {
 }
 
 }  // namespace
-
-Field BotViewReader::arriving() {
-    if (deeper_ > 0 || depth_ == 0) return Field::None;
-    Frame& top = frames_[static_cast<size_t>(depth_ - 1)];
-    if (top.members) return top.field;
-    ++top.elements;
-    // Every element of the item bar counts, as 0 when it is not a count.
-    if (top.field == Field::ItemCount) view_.items.push_back(0);
-    return top.field;
-}
 
 int* BotViewReader::intAt(Field field) {
     BotView& v = view_;
@@ -355,14 +287,6 @@ bool BotViewReader::StartArray() {
     if (list.field == Field::Station) view_.stations.reserve(kStations);
     if (list.field == Field::CalendarTask) view_.calendar->tasks.reserve(kCalendarTasks);
     return open(list);
-}
-
-bool BotViewReader::open(Frame frame) {
-    if (deeper_ > 0 || depth_ == static_cast<int>(frames_.size()))
-        ++deeper_;
-    else
-        frames_[static_cast<size_t>(depth_++)] = frame;
-    return true;
 }
 
 bool BotViewReader::close() {

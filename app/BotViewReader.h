@@ -56,7 +56,63 @@ class BotViewReader {
 
     // The reader's own parts, named here for its tables.
     // Where a value goes: a member of one of the view's parts, or an element of one of its lists.
-    enum class Field : uint8_t;
+    enum class Field : uint8_t {
+        None,  // passed over
+        // the dump's own members
+        Time,
+        Score,
+        BestScore,
+        Coins,
+        Items,
+        DuckPercent,
+        Duck,
+        GameModel,
+        InputLocked,
+        Holds,
+        TutorialStep,
+        Board,
+        Tray,
+        Popups,
+        Stations,
+        Task,
+        Calendar,
+        // the elements of its lists
+        ItemCount,
+        Hold,
+        Die,
+        Popup,
+        Station,
+        TaskValue,
+        TaskCollected,
+        CalendarTask,
+        // the members of its parts
+        DieTag,
+        DieValue,
+        DieCoin,
+        TrayKind,
+        TrayTop,
+        TrayDown,
+        TrayOrientation,
+        TraySettled,
+        StationTag,
+        StationOccupied,
+        TaskNumber,
+        TaskIndex,
+        TaskGoal,
+        TaskValues,
+        TaskCollectedList,
+        CalendarOpen,
+        CalendarYear,
+        CalendarMonth,
+        CalendarToday,
+        CalendarShownMonth,
+        CalendarSelectedDay,
+        CalendarTasks,
+        CalendarTaskNumber,
+        CalendarTaskGoal,
+        CalendarTaskWon,
+        CalendarTaskLocked,
+    };
     struct Member {
         std::string_view name;
         Field field;
@@ -72,10 +128,25 @@ class BotViewReader {
   private:
     // Any key of the open object, wherever it comes.
     bool findKey(Frame& top, std::string_view key);
-    // The field the value now arriving goes to (counted as an element when it is one).
-    Field arriving();
+    // The field the value now arriving goes to (counted as an element when it is one). Asked for
+    // every value of every look, so inline.
+    Field arriving() {
+        if (deeper_ > 0 || depth_ == 0) return Field::None;
+        Frame& top = frames_[static_cast<size_t>(depth_ - 1)];
+        if (top.members) return top.field;
+        ++top.elements;
+        // Every element of the item bar counts, as 0 when it is not a count.
+        if (top.field == Field::ItemCount) view_.items.push_back(0);
+        return top.field;
+    }
     bool number(double d);
-    bool open(Frame frame);
+    bool open(Frame frame) {
+        if (deeper_ > 0 || depth_ == static_cast<int>(frames_.size()))
+            ++deeper_;
+        else
+            frames_[static_cast<size_t>(depth_++)] = frame;
+        return true;
+    }
     bool close();
     int* intAt(Field field);
     double* numberAt(Field field);

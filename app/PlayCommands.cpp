@@ -142,13 +142,14 @@ void writePopups(Out& w, const GameHallLayer* board) {
         NodeKindCache<eng::Layer> layers;
         for (const eng::Node* child : board->getChildren()) {
             if (!layers.as(child)) continue;
-            const bool shownPanel = child == panel && child->isVisible();
-            if (!shownPanel && board->isMember(child)) continue;
             // The calendar stays on the board, slid away while shut.
             if (auto* calendar = dynamic_cast<const DailyTaskLayer*>(child); calendar && !calendar->opened())
                 continue;
             // The sign-in stays on the board hidden once today's reward is taken or on its way.
             if (dynamic_cast<const DailySign*>(child) && !child->isVisible()) continue;
+            // Asked last: the search of the hall's members is the dearest question.
+            const bool shownPanel = child == panel && child->isVisible();
+            if (!shownPanel && board->isMember(child)) continue;
             w.String(child->getName().c_str());
         }
     }
