@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "app/App.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Settings.h"
+#include "engine/ui/Control.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -258,6 +260,91 @@ TEST_F(ScriptEngineTest, DragMovesOncePerFrameOverItsTime) {
     ASSERT_EQ(events.size(), 8u + 20u + 3u);
     EXPECT_EQ(events[27].at, eng::Vec2(9, 9));
     EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 6u + 18u + 1u);
+}
+
+// Buttons on the running scene, each recording its own name when a tap presses it.
+class PressFirstTest : public EngineTest {
+  protected:
+    eng::Control* button(const std::string& name, const std::string& selector, eng::Vec2 at,
+                         eng::Node* parent = nullptr) {
+        eng::Control* control = eng::Control::create();
+        control->setContentSize({100, 50});
+        control->setPosition(at);
+        control->addHandler(
+            eng::Control::EventType::TouchUpInside,
+            [this, name](eng::Ref*, auto) { pressed.push_back(name); }, selector);
+        (parent ? parent : scene())->addChild(control);
+        return control;
+    }
+    std::vector<std::string> pressed;
+    RecordingContext ctx;
+};
+
+TEST_F(PressFirstTest, OneWalkPressesWhatPressingEachNameInTurnWould) {
+    const std::vector<std::string> names = {"okBtn", "xbtn", "Restart1"};
+    struct Case {
+        const char* what;
+        std::function<void()> build;
+        std::vector<std::string> expected;  // the button pressed, if any
+    };
+    const Case cases[] = {
+        {"only the last name",
+         [this] {
+             button("restart", "Restart1", {300, 300});
+         },
+         {"restart"}},
+        {"the first name before the others",
+         [this] {
+             button("close", "xbtn", {300, 300});
+             button("ok", "okBtn", {300, 500});
+         },
+         {"ok"}},
+        {"a hidden one passed over",
+         [this] {
+             eng::Node* shut = eng::Node::create();
+             shut->setVisible(false);
+             scene()->addChild(shut);
+             button("ok", "okBtn", {300, 500}, shut);
+             button("close", "xbtn", {300, 300});
+         },
+         {"close"}},
+        {"a disabled one passed over",
+         [this] {
+             button("ok", "okBtn", {300, 500})->setEnabled(false);
+             button("restart", "Restart1", {300, 300});
+         },
+         {"restart"}},
+        {"one outside the frame passed over",
+         [this] {
+             button("ok", "okBtn", {-500, 300});
+             button("close", "xbtn", {300, 300});
+         },
+         {"close"}},
+        {"the last drawn of one name",
+         [this] {
+             button("under", "xbtn", {100, 300});
+             button("over", "xbtn", {400, 300});
+         },
+         {"over"}},
+        {"none",
+         [this] {
+             button("other", "jili", {300, 300});
+         },
+         {}},
+    };
+    const CommandTable table = CommandTable::withBuiltins();
+    for (const Case& c : cases) {
+        scene()->removeAllChildren();
+        c.build();
+        pressed.clear();
+        for (const std::string& name : names)
+            if (table.find("press")->run({name}, ctx).empty()) break;
+        EXPECT_EQ(pressed, c.expected) << c.what;
+        pressed.clear();
+        const std::optional<size_t> at = dj::pressFirst(names, ctx);
+        EXPECT_EQ(pressed, c.expected) << c.what;
+        EXPECT_EQ(at.has_value(), !c.expected.empty()) << c.what;
+    }
 }
 
 // Records the order in which the app calls its delegate, doing the engine's part as the game does.
