@@ -34,7 +34,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     TargetActions*& slot = index_[target];
     if (!slot) {
-        targets_.push_back(std::make_unique<TargetActions>());
+        if (spareTargets_.empty()) {
+            targets_.push_back(std::make_unique<TargetActions>());
+        } else {
+            targets_.push_back(std::move(spareTargets_.back()));
+            spareTargets_.pop_back();
+        }
         slot = targets_.back().get();
         slot->target = target;
         slot->paused = paused;
@@ -153,11 +158,7 @@ void ActionManager::flush() {
     if (updating_) return;
     compact();
     // Releasing may destroy nodes, which forget their actions and flush again: drain until empty.
-    while (!graveyard_.empty()) {
-        std::vector<Action*> dead;
-        dead.swap(graveyard_);
-        for (Action* a : dead) a->release();
-    }
+    releaseInBatches(graveyard_, graveyardSpare_);
 }
 
 void ActionManager::compact() {
@@ -167,12 +168,19 @@ void ActionManager::compact() {
         auto& a = t->actions;
         a.erase(std::remove_if(a.begin(), a.end(), [](const Entry& e) { return !e.alive; }), a.end());
     }
-    auto dead = std::remove_if(targets_.begin(), targets_.end(), [this](const auto& t) {
-        if (!t->actions.empty() && t->target) return false;
+    auto keep = targets_.begin();
+    for (auto& t : targets_) {
+        if (!t->actions.empty() && t->target) {
+            *keep++ = std::move(t);
+            continue;
+        }
         if (t->target) index_.erase(t->target);
-        return true;
-    });
-    targets_.erase(dead, targets_.end());
+        t->actions.clear();
+        t->target = nullptr;
+        t->paused = false;
+        spareTargets_.push_back(std::move(t));
+    }
+    targets_.erase(keep, targets_.end());
 }
 
 }  // namespace eng

@@ -14,7 +14,7 @@ class Node;
 // another action's callback waits for the next frame, so it ends its duration after that moment.
 // Removing a running action stops it; stopped actions are released at the end of the frame.
 class ActionManager {
-public:
+  public:
     ~ActionManager();
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
@@ -33,7 +33,7 @@ public:
 
     void update(float dt);
 
-private:
+  private:
     struct Entry {
         Action* action;
         bool alive;
@@ -54,7 +54,8 @@ private:
 
     std::vector<std::unique_ptr<TargetActions>> targets_;
     std::unordered_map<const Node*, TargetActions*> index_;
-    std::vector<Action*> graveyard_;
+    std::vector<Action*> graveyard_, graveyardSpare_;
+    std::vector<std::unique_ptr<TargetActions>> spareTargets_;  // emptied, with their lists' room
     int updating_ = 0;
     bool hasDead_ = false;
     // The frame's snapshot of targets, kept between frames so a frame allocates nothing.

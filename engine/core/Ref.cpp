@@ -24,14 +24,7 @@ AutoreleasePool& AutoreleasePool::getInstance() {
 
 void AutoreleasePool::clear() {
     // Releasing may destroy objects that autorelease others; keep draining until empty.
-    while (!objects_.empty()) {
-        std::vector<Ref*> batch;
-        batch.swap(spare_);
-        batch.swap(objects_);
-        for (Ref* object : batch) object->release();
-        batch.clear();
-        spare_.swap(batch);
-    }
+    releaseInBatches(objects_, spare_);
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {
