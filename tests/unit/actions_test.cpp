@@ -11,7 +11,7 @@ using namespace eng;
 namespace {
 
 class ActionsTest : public CoreTest {
-protected:
+  protected:
     // A call that records the frame it fired in (frames counted from the test's first tick).
     CallFunc* mark(const std::string& name) {
         return CallFunc::create([this, name] { marks.emplace_back(name, director()->getTotalFrames()); });
@@ -27,7 +27,11 @@ struct EndFrameCase {
 
 TEST_F(ActionsTest, ActionsEndOnTheFrameTheirDurationIsReached) {
     const EndFrameCase cases[] = {
-        {"move 0.2", [](Node*) { return MoveTo::create(0.2f, {100, 0}); }, 12},
+        {"move 0.2",
+         [](Node*) {
+             return MoveTo::create(0.2f, {100, 0});
+         },
+         12},
         {"delay of one frame", [](Node*) { return DelayTime::create(1.0f / 60); }, 1},
         {"zero delay", [](Node*) { return DelayTime::create(0); }, 1},
         {"delay 0.7", [](Node*) { return DelayTime::create(0.7f); }, 42},
@@ -41,7 +45,10 @@ TEST_F(ActionsTest, ActionsEndOnTheFrameTheirDurationIsReached) {
          12},
         {"empty sequence", [](Node*) { return Sequence::create(std::vector<FiniteTimeAction*>{}); }, 1},
         {"spawn ends with its longest part",
-         [](Node*) { return Spawn::create(DelayTime::create(0.1f), MoveBy::create(0.25f, {1, 1})); }, 15},
+         [](Node*) {
+             return Spawn::create(DelayTime::create(0.1f), MoveBy::create(0.25f, {1, 1}));
+         },
+         15},
         {"repeat 4 x 0.05", [](Node*) { return Repeat::create(DelayTime::create(0.05f), 4); }, 12},
         {"nested sequence in a repeat in a sequence",
          [](Node*) {
@@ -49,8 +56,13 @@ TEST_F(ActionsTest, ActionsEndOnTheFrameTheirDurationIsReached) {
              return Sequence::create(Repeat::create(inner, 2), DelayTime::create(0.1f));
          },
          18},
-        {"eased move", [](Node*) { return EaseExponentialOut::create(MoveTo::create(0.5f, {5, 5})); }, 30},
-        {"targeted delay", [](Node* other) { return TargetedAction::create(other, DelayTime::create(0.3f)); }, 18},
+        {"eased move",
+         [](Node*) {
+             return EaseExponentialOut::create(MoveTo::create(0.5f, {5, 5}));
+         },
+         30},
+        {"targeted delay", [](Node* other) { return TargetedAction::create(other, DelayTime::create(0.3f)); },
+         18},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,16 +80,31 @@ struct LandingCase {
 
 TEST_F(ActionsTest, EachActionLandsExactlyOnItsEnd) {
     const LandingCase cases[] = {
-        {"MoveTo", [] { return MoveTo::create(0.3f, {0.3f, -7.1f}); },
+        {"MoveTo",
+         [] {
+             return MoveTo::create(0.3f, {0.3f, -7.1f});
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(0.3f, -7.1f)); }},
-        {"MoveBy", [] { return MoveBy::create(0.3f, {0.2f, 5}); },
+        {"MoveBy",
+         [] {
+             return MoveBy::create(0.3f, {0.2f, 5});
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(0.1f + 0.2f, 2.5f + 5)); }},
         {"ScaleTo", [] { return ScaleTo::create(0.3f, 1.7f); },
-         [](Node* n) { EXPECT_EQ(n->getScaleX(), 1.7f); EXPECT_EQ(n->getScaleY(), 1.7f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->getScaleX(), 1.7f);
+             EXPECT_EQ(n->getScaleY(), 1.7f);
+         }},
         {"ScaleTo x/y", [] { return ScaleTo::create(0.3f, -1, 0.5f); },
-         [](Node* n) { EXPECT_EQ(n->getScaleX(), -1.0f); EXPECT_EQ(n->getScaleY(), 0.5f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->getScaleX(), -1.0f);
+             EXPECT_EQ(n->getScaleY(), 0.5f);
+         }},
         {"ScaleBy", [] { return ScaleBy::create(0.3f, 3, 0.5f); },
-         [](Node* n) { EXPECT_EQ(n->getScaleX(), 6.0f); EXPECT_EQ(n->getScaleY(), 1.0f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->getScaleX(), 6.0f);
+             EXPECT_EQ(n->getScaleY(), 1.0f);
+         }},
         {"RotateTo", [] { return RotateTo::create(0.3f, -25); },
          [](Node* n) { EXPECT_EQ(n->getRotation(), -25.0f); }},
         {"RotateBy", [] { return RotateBy::create(0.3f, 720); },
@@ -88,20 +115,36 @@ TEST_F(ActionsTest, EachActionLandsExactlyOnItsEnd) {
         {"FadeTo", [] { return FadeTo::create(0.3f, 40); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 40); }},
         {"TintTo", [] { return TintTo::create(0.3f, 247, 245, 209); },
          [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(247, 245, 209)); }},
-        {"BezierTo", [] { return BezierTo::create(0.7f, {{250.3f, -1500}, {0, 0}, {200, 900}}); },
+        {"BezierTo",
+         [] {
+             return BezierTo::create(0.7f, {{250.3f, -1500}, {0, 0}, {200, 900}});
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(250.3f, -1500)); }},
-        {"BezierBy", [] { return BezierBy::create(0.7f, {{-350, -1500}, {0, 0}, {-300, 600}}); },
+        {"BezierBy",
+         [] {
+             return BezierBy::create(0.7f, {{-350, -1500}, {0, 0}, {-300, 600}});
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(0.1f - 350, 2.5f - 1500)); }},
         {"eased BezierBy",
-         [] { return EaseExponentialOut::create(BezierBy::create(0.4f, {{10, 20}, {5, 5}, {0, 30}})); },
+         [] {
+             return EaseExponentialOut::create(BezierBy::create(0.4f, {{10, 20}, {5, 5}, {0, 30}}));
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(0.1f + 10, 2.5f + 20)); }},
-        {"elastic move", [] { return EaseElasticOut::create(MoveTo::create(0.5f, {3, 3})); },
+        {"elastic move",
+         [] {
+             return EaseElasticOut::create(MoveTo::create(0.5f, {3, 3}));
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3, 3)); }},
-        {"Place", [] { return Place::create({9, 8}); }, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(9, 8)); }},
+        {"Place",
+         [] {
+             return Place::create({9, 8});
+         },
+         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(9, 8)); }},
         {"Hide", [] { return Hide::create(); }, [](Node* n) { EXPECT_FALSE(n->isVisible()); }},
         {"Show after Hide", [] { return Sequence::create(Hide::create(), Show::create()); },
          [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
-        {"ToggleVisibility twice", [] { return Sequence::create(ToggleVisibility::create(), ToggleVisibility::create()); },
+        {"ToggleVisibility twice",
+         [] { return Sequence::create(ToggleVisibility::create(), ToggleVisibility::create()); },
          [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
         {"ToggleVisibility", [] { return ToggleVisibility::create(); },
          [](Node* n) { EXPECT_FALSE(n->isVisible()); }},
@@ -153,12 +196,30 @@ TEST_F(ActionsTest, MovesRunningTogetherAddUp) {
         Vec2 end;
     };
     const Case cases[] = {
-        {"two moves by", [] { return MoveBy::create(0.2f, {30, 0}); }, [] { return MoveBy::create(0.1f, {0, -20}); },
+        {"two moves by",
+         [] {
+             return MoveBy::create(0.2f, {30, 0});
+         },
+         [] {
+             return MoveBy::create(0.1f, {0, -20});
+         },
          {30, -20}},
-        {"a curve to a point and a drift", [] { return BezierTo::create(0.3f, {{100, 100}, {0, 50}, {50, 100}}); },
-         [] { return MoveBy::create(0.2f, {5, -10}); }, {105, 90}},
-        {"a move to and a shake that comes back", [] { return MoveTo::create(0.2f, {60, 0}); },
-         [] { return Sequence::create(MoveBy::create(0.05f, {4, 4}), MoveBy::create(0.05f, {-4, -4})); }, {60, 0}},
+        {"a curve to a point and a drift",
+         [] {
+             return BezierTo::create(0.3f, {{100, 100}, {0, 50}, {50, 100}});
+         },
+         [] {
+             return MoveBy::create(0.2f, {5, -10});
+         },
+         {105, 90}},
+        {"a move to and a shake that comes back",
+         [] {
+             return MoveTo::create(0.2f, {60, 0});
+         },
+         [] {
+             return Sequence::create(MoveBy::create(0.05f, {4, 4}), MoveBy::create(0.05f, {-4, -4}));
+         },
+         {60, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +240,8 @@ TEST_F(ActionsTest, MovesRunningTogetherAddUp) {
 TEST_F(ActionsTest, InstantPartsFireWhenReachedInOrderEvenSeveralInOneFrame) {
     Node* node = addNode();
     node->runAction(Sequence::create(mark("start"), DelayTime::create(0.05f), mark("a"), mark("b"),
-                                     DelayTime::create(0.01f), mark("c"), DelayTime::create(0.1f), mark("d")));
+                                     DelayTime::create(0.01f), mark("c"), DelayTime::create(0.1f),
+                                     mark("d")));
     frames(20);
     using M = std::pair<std::string, unsigned long>;
     // 0.06 s is reached in frame 4 (0.0667 s); 0.16 s in frame 10.
@@ -219,10 +281,10 @@ TEST_F(ActionsTest, RepeatForeverEndsAPassAtMostOnceAFrameAndCarriesTheRest) {
     int ticks = 0;
     Node* node = addNode();
     // Shorter than a frame: once a frame, so fifty steps take fifty frames.
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.005f), CallFunc::create([&] { ++ticks; }))));
-    // Longer than a frame: passes of 0.04 s end at 0.04, 0.08, 0.12, 0.16 s: frames 3, 5, 8, 10.
     node->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(0.04f), mark("pass"))));
+        Sequence::create(DelayTime::create(0.005f), CallFunc::create([&] { ++ticks; }))));
+    // Longer than a frame: passes of 0.04 s end at 0.04, 0.08, 0.12, 0.16 s: frames 3, 5, 8, 10.
+    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.04f), mark("pass"))));
     for (int frame = 1; frame <= 50; ++frame) {
         frames(1);
         ASSERT_EQ(ticks, frame);
@@ -248,12 +310,16 @@ TEST_F(ActionsTest, ZeroLengthRepeatsRunOncePerFrameForeverAndAllAtOnceWhenCount
 TEST_F(ActionsTest, StoppingFromACallbackEndsTheLoopAtOnce) {
     // Each container's callback stops every action of the node on its second call.
     const std::pair<const char*, std::function<Action*(CallFunc*)>> cases[] = {
-        {"forever", [](CallFunc* c) { return RepeatForever::create(Sequence::create(DelayTime::create(0.001f), c)); }},
+        {"forever",
+         [](CallFunc* c) { return RepeatForever::create(Sequence::create(DelayTime::create(0.001f), c)); }},
         {"forever, zero length", [](CallFunc* c) { return RepeatForever::create(c); }},
-        {"repeat", [](CallFunc* c) { return Repeat::create(Sequence::create(DelayTime::create(0.001f), c), 100); }},
+        {"repeat",
+         [](CallFunc* c) { return Repeat::create(Sequence::create(DelayTime::create(0.001f), c), 100); }},
         {"repeat, zero length", [](CallFunc* c) { return Repeat::create(c, 100); }},
         {"sequence",
-         [](CallFunc* c) { return Sequence::create(c, c->clone(), c->clone(), DelayTime::create(0.1f), c->clone()); }},
+         [](CallFunc* c) {
+             return Sequence::create(c, c->clone(), c->clone(), DelayTime::create(0.1f), c->clone());
+         }},
         {"spawn", [](CallFunc* c) { return Spawn::create(c, c->clone(), c->clone()); }},
     };
     for (const auto& [name, make] : cases) {
@@ -275,7 +341,8 @@ TEST_F(ActionsTest, RemoveSelfTakesTheNodeAwayAndEndsItsSequence) {
     int after = 0;
     Node* node = addNode();
     node->retain();
-    node->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
+    node->runAction(
+        Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
     node->schedule([](float) {}, 0.5f, "timer");
     frames(6);
     EXPECT_EQ(node->getParent(), nullptr);
@@ -298,6 +365,22 @@ TEST_F(ActionsTest, PausedNodesHoldTheirActionsUntilResumed) {
     EXPECT_EQ(node->getPositionX(), 120);
 }
 
+// The manager keeps what it knew of a node whose actions all ended for the next node to run one:
+// nothing of the last node's pause may come along.
+TEST_F(ActionsTest, ANodeAfterAPausedOneThatStoppedRunsAtOnce) {
+    Node* paused = addNode();
+    paused->pause();
+    paused->runAction(MoveBy::create(0.1f, {10, 0}));
+    paused->stopAllActions();
+    Node* node = addNode();
+    node->runAction(MoveTo::create(0.1f, {50, 0}));
+    EXPECT_EQ(framesUntilIdle(node), 6);
+    EXPECT_EQ(node->getPositionX(), 50);
+    paused->runAction(MoveBy::create(0.1f, {10, 0}));
+    frames(10);
+    EXPECT_EQ(paused->getPositionX(), 0) << "still paused";
+}
+
 TEST_F(ActionsTest, ActionsOfANodeOutsideTheSceneStartWhenItEnters) {
     Node* node = Node::create();
     node->retain();
@@ -316,8 +399,8 @@ TEST_F(ActionsTest, AnActionRunFromATimerOrACallbackStartsCountingFromThatMoment
     Node* byCall = addNode();
     byTimer->scheduleOnce([byTimer](float) { byTimer->runAction(MoveBy::create(0.2f, {1, 0})); }, 0.1f, "go");
     byCall->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([byCall] {
-        byCall->runAction(MoveBy::create(0.2f, {1, 0}));
-    })));
+                                           byCall->runAction(MoveBy::create(0.2f, {1, 0}));
+                                       })));
     frames(17);
     EXPECT_LT(byTimer->getPositionX(), 1);
     EXPECT_LT(byCall->getPositionX(), 1);
@@ -353,7 +436,8 @@ TEST_F(ActionsTest, TagsFindAndStopActions) {
 TEST_F(ActionsTest, TargetedActionMovesTheOtherNode) {
     Node* runner = addNode();
     Node* other = addNode();
-    runner->runAction(Sequence::create(DelayTime::create(0.1f), TargetedAction::create(other, MoveBy::create(0.1f, {4, 0}))));
+    runner->runAction(Sequence::create(DelayTime::create(0.1f),
+                                       TargetedAction::create(other, MoveBy::create(0.1f, {4, 0}))));
     EXPECT_EQ(framesUntilIdle(runner), 12);
     EXPECT_EQ(other->getPositionX(), 4);
     EXPECT_EQ(runner->getPositionX(), 0);
@@ -362,7 +446,8 @@ TEST_F(ActionsTest, TargetedActionMovesTheOtherNode) {
 TEST_F(ActionsTest, ClonesRunIndependentlyWithTheSameTiming) {
     Node* a = addNode();
     Node* b = addNode();
-    auto* seq = Sequence::create(MoveBy::create(0.1f, {5, 0}), Repeat::create(EaseSineInOut::create(MoveBy::create(0.05f, {0, 1})), 2));
+    auto* seq = Sequence::create(MoveBy::create(0.1f, {5, 0}),
+                                 Repeat::create(EaseSineInOut::create(MoveBy::create(0.05f, {0, 1})), 2));
     a->runAction(seq);
     frames(3);
     b->runAction(seq->clone());
@@ -431,15 +516,21 @@ TEST(Easing, CurvesHaveExactEndsAndTheirShape) {
         EXPECT_EQ(c.curve(1), 1.0f);
         float mid = c.curve(0.5f);
         switch (c.middle) {
-            case Below: EXPECT_LT(mid, 0.5f); break;
-            case Above: EXPECT_GT(mid, 0.5f); break;
-            case Half: EXPECT_NEAR(mid, 0.5f, 1e-6); break;
+            case Below:
+                EXPECT_LT(mid, 0.5f);
+                break;
+            case Above:
+                EXPECT_GT(mid, 0.5f);
+                break;
+            case Half:
+                EXPECT_NEAR(mid, 0.5f, 1e-6);
+                break;
         }
         // Continuous near the ends: no jump when the ends are pinned.
         EXPECT_NEAR(c.curve(1e-6f), 0, 0.02);
         EXPECT_NEAR(c.curve(1 - 1e-6f), 1, 0.02);
     }
-    EXPECT_LT(easing::backIn(0.2f), 0);  // backs off before going
+    EXPECT_LT(easing::backIn(0.2f), 0);   // backs off before going
     EXPECT_GT(easing::backOut(0.8f), 1);  // overshoots before settling
 }
 
