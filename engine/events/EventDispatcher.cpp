@@ -135,15 +135,20 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (event->getType() != Event::Type::Custom) return;
     auto* custom = static_cast<EventCustom*>(event);
     ++dispatching_;
-    // Listeners added by a handler wait for the next dispatch.
-    std::vector<RefPtr<EventListener>> snapshot(listeners_.begin(), listeners_.end());
-    for (auto& l : snapshot) {
+    // Listeners added by a handler wait for the next dispatch. The list keeps every listener alive
+    // until the dispatch ends: removals wait for the purge.
+    std::vector<EventListenerCustom*> asked = std::move(customAsked_);
+    asked.clear();
+    for (EventListener* l : listeners_)
+        if (l->kind_ == EventListener::Kind::Custom &&
+            static_cast<EventListenerCustom*>(l)->name_ == custom->getEventName())
+            asked.push_back(static_cast<EventListenerCustom*>(l));
+    for (EventListenerCustom* c : asked) {
         if (event->isStopped()) break;
-        if (!l->registered_ || !l->enabled_ || l->paused_ || l->kind_ != EventListener::Kind::Custom)
-            continue;
-        auto* c = static_cast<EventListenerCustom*>(l.get());
-        if (c->name_ == custom->getEventName() && c->callback_) c->callback_(custom);
+        if (!c->registered_ || !c->enabled_ || c->paused_) continue;
+        if (c->callback_) c->callback_(custom);
     }
+    customAsked_ = std::move(asked);
     --dispatching_;
     purgeRemoved();
 }
@@ -178,15 +183,17 @@ bool drawnBefore(std::span<Node* const> a, std::span<Node* const> b) {
 
 }  // namespace
 
-std::vector<EventListener*> EventDispatcher::touchOrder() {
+void EventDispatcher::touchOrder(std::vector<RefPtr<EventListener>>& order) {
     // Each node listener with the path from its root down to its node: ordering the few listeners by
     // their paths gives the draw order without walking the whole scene.
-    struct Placed {
-        EventListener* listener;
-        size_t begin, end;  // its path in touchPaths_
-    };
-    std::vector<Placed> overlay, graph;
-    std::vector<EventListener*> below, above;
+    std::vector<Placed>& overlay = overlayPlaced_;
+    std::vector<Placed>& graph = graphPlaced_;
+    std::vector<EventListener*>& below = below_;
+    std::vector<EventListener*>& above = above_;
+    overlay.clear();
+    graph.clear();
+    below.clear();
+    above.clear();
     touchPaths_.clear();
     Director* director = Director::getInstance();
     const Node* scene = director->getRunningScene();
@@ -225,32 +232,31 @@ std::vector<EventListener*> EventDispatcher::touchOrder() {
     std::stable_sort(graph.begin(), graph.end(), topmostFirst);
     std::stable_sort(overlay.begin(), overlay.end(), topmostFirst);
     // The overlay comes before even the fixed priorities: nothing under it may take its touches.
-    std::vector<EventListener*> order;
-    order.reserve(overlay.size() + below.size() + graph.size() + above.size());
-    for (const Placed& p : overlay) order.push_back(p.listener);
+    for (const Placed& p : overlay) order.emplace_back(p.listener);
     order.insert(order.end(), below.begin(), below.end());
-    for (const Placed& p : graph) order.push_back(p.listener);
+    for (const Placed& p : graph) order.emplace_back(p.listener);
     order.insert(order.end(), above.begin(), above.end());
-    return order;
 }
 
 void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
     EventTouch event(phase);
     ++dispatching_;
-    std::vector<RefPtr<EventListener>> order;
+    std::vector<RefPtr<EventListener>> order = std::move(touchAsked_);
+    order.clear();
     // A moving or ending touch goes only to the listeners that claimed it; with one of them (the
     // usual case: a finger dragging one thing) no draw order is needed to ask it.
-    std::vector<EventListener*> claimers;
+    EventListener* claimer = nullptr;
+    size_t claimers = 0;
     if (phase != EventTouch::Phase::Began)
         for (EventListener* l : listeners_)
             if (l->kind_ == EventListener::Kind::TouchOneByOne) {
                 const auto& c = static_cast<EventListenerTouchOneByOne*>(l)->claimed_;
-                if (std::find(c.begin(), c.end(), touch) != c.end()) claimers.push_back(l);
+                if (std::find(c.begin(), c.end(), touch) != c.end() && !claimers++) claimer = l;
             }
-    if (phase != EventTouch::Phase::Began && claimers.size() <= 1) {
-        if (!claimers.empty() && isAsked(*claimers.front())) order.emplace_back(claimers.front());
+    if (phase != EventTouch::Phase::Began && claimers <= 1) {
+        if (claimer && isAsked(*claimer)) order.emplace_back(claimer);
     } else {
-        for (EventListener* l : touchOrder()) order.emplace_back(l);
+        touchOrder(order);
     }
     for (auto& ref : order) {
         auto* l = static_cast<EventListenerTouchOneByOne*>(ref.get());
@@ -282,6 +288,8 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
     }
     --dispatching_;
     purgeRemoved();
+    order.clear();
+    touchAsked_ = std::move(order);
 }
 
 }  // namespace eng

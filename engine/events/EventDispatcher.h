@@ -37,8 +37,13 @@ class EventDispatcher {
     void dispatchTouch(EventTouch::Phase phase, Touch* touch);
 
   private:
+    // A node listener with the path from its root down to its node.
+    struct Placed {
+        EventListener* listener;
+        size_t begin, end;  // its path in touchPaths_
+    };
     void add(EventListener* listener);
-    std::vector<EventListener*> touchOrder();
+    void touchOrder(std::vector<RefPtr<EventListener>>& order);
     // Whether touchOrder() lists it: fixed priorities always, node listeners while their node is in
     // the running scene or the overlay.
     static bool isAsked(const EventListener& listener);
@@ -47,7 +52,13 @@ class EventDispatcher {
     void unregister(EventListener& listener);
 
     std::vector<EventListener*> listeners_;  // retained, in registration order
-    std::vector<Node*> touchPaths_;          // touchOrder()'s paths, kept for their memory
+    // touchOrder()'s paths and lists, and the lists of a dispatch, kept for their memory (a dispatch
+    // from inside a dispatch makes its own).
+    std::vector<Node*> touchPaths_;
+    std::vector<Placed> overlayPlaced_, graphPlaced_;
+    std::vector<EventListener*> below_, above_;
+    std::vector<RefPtr<EventListener>> touchAsked_;
+    std::vector<EventListenerCustom*> customAsked_;
     unsigned long nextOrder_ = 0;
     int dispatching_ = 0;
     bool hasRemoved_ = false;  // some listener waits for purgeRemoved()
