@@ -58,11 +58,11 @@ constexpr Member kCalendar[] = {
     {"selectedDay", Field::CalendarSelectedDay},
     {"tasks", Field::CalendarTasks},
 };
+// The members passed over are named too, so that each key is the one looked at first.
 constexpr Member kCalendarTask[] = {
-    {"number", Field::CalendarTaskNumber},
-    {"goal", Field::CalendarTaskGoal},
-    {"won", Field::CalendarTaskWon},
-    {"locked", Field::CalendarTaskLocked},
+    {"number", Field::CalendarTaskNumber}, {"type", Field::None},
+    {"goal", Field::CalendarTaskGoal},     {"values", Field::None},
+    {"won", Field::CalendarTaskWon},       {"locked", Field::CalendarTaskLocked},
 };
 
 // The elements of the list under a member; None for a list the view does not keep.
@@ -244,6 +244,16 @@ bool BotViewReader::findKey(Frame& top, std::string_view key) {
     while (at < top.memberCount && top.members[at].name != key) ++at;
     top.field = at < top.memberCount ? top.members[at].field : Field::None;
     top.nextMember = static_cast<uint8_t>(at + 1);
+    return true;
+}
+
+bool BotViewReader::die(int tag, int value, bool coin) {
+    if (arriving() == Field::Die) view_.board.push_back({tag, value, coin});
+    return true;
+}
+
+bool BotViewReader::station(int tag, bool occupied) {
+    if (arriving() == Field::Station) view_.stations.push_back({tag, occupied});
     return true;
 }
 

@@ -49,6 +49,9 @@ class BotViewReader {
         return findKey(top, std::string_view(name, length));
     }
     bool Key(const char* name) { return Key(name, static_cast<rapidjson::SizeType>(std::strlen(name))); }
+    // A die of the board, or a station, handed whole (the dump's code does so in the bot's process).
+    bool die(int tag, int value, bool coin);
+    bool station(int tag, bool occupied);
     bool StartObject();
     bool EndObject(rapidjson::SizeType = 0) { return close(); }
     bool StartArray();

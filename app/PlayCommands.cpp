@@ -88,19 +88,33 @@ std::string rotate(const Args&, ScriptContext& context) {
     return "";
 }
 
+// The bot's reader takes a die or a station whole, as one call, where the text has an object: a look
+// reads every station and die many times a move.
+template <typename Out>
+constexpr bool kTakesWhole = requires(Out& w) {
+    w.die(0, 0, false);
+    w.station(0, false);
+};
+
 template <typename Out>
 void writeBoard(Out& w, const GameState& state) {
     w.Key("board");
     w.StartArray();
     for (const auto& die : state.boardDice) {
-        w.StartObject();
-        w.Key("tag");
-        w.Int(static_cast<int>(GameState::stolByme(die->getName())));
-        w.Key("value");
-        w.Int(die->getTag());
-        w.Key("coin");
-        w.Bool(die->getChildByName("hasCoin") != nullptr);
-        w.EndObject();
+        const int tag = static_cast<int>(GameState::stolByme(die->getName()));
+        const bool coin = die->getChildByName("hasCoin") != nullptr;
+        if constexpr (kTakesWhole<Out>) {
+            w.die(tag, die->getTag(), coin);
+        } else {
+            w.StartObject();
+            w.Key("tag");
+            w.Int(tag);
+            w.Key("value");
+            w.Int(die->getTag());
+            w.Key("coin");
+            w.Bool(coin);
+            w.EndObject();
+        }
     }
     w.EndArray();
 }
@@ -180,6 +194,12 @@ void writeStations(Out& w, const GameState& state, DumpScope scope) {
     w.Key("stations");
     w.StartArray();
     for (const Station* station : state.stations) {
+        if constexpr (kTakesWhole<Out>) {
+            if (scope == DumpScope::Play) {
+                w.station(station->getTag(), station->getStationType());
+                continue;
+            }
+        }
         w.StartObject();
         w.Key("tag");
         w.Int(station->getTag());
@@ -258,6 +278,8 @@ void writeTask(Out& w, const GameState& state) {
 // and that day's three tasks (a locked task is covered until the one before it is won).
 template <typename Out>
 void writeCalendar(Out& w, const GameHallLayer* board) {
+    // The covers of the second and third task; the first is never locked.
+    static constexpr const char* kLocks[OneTaskData::kTasks] = {nullptr, "gray2", "gray3"};
     const DailyTaskLayer* calendar = board ? board->taskLayer.get() : nullptr;
     if (!calendar) return;
     w.Key("calendar");
@@ -280,7 +302,7 @@ void writeCalendar(Out& w, const GameHallLayer* board) {
         for (int k = 0; k < OneTaskData::kTasks; ++k) {
             const auto at = static_cast<size_t>(k);
             const std::optional<std::pair<int, int>> goals = TaskCalendar::goalValues(tasks->taskType[at]);
-            const eng::Node* lock = k == 0 ? nullptr : calendar->member("gray" + std::to_string(k + 1));
+            const eng::Node* lock = kLocks[at] ? calendar->member(kLocks[at]) : nullptr;
             w.StartObject();
             w.Key("number");
             w.Int(k + 1);
