@@ -370,7 +370,12 @@ TEST_F(SettingsTest, HandOversNeverWaitForTheDiskAndAFlushWaitsForTheNewest) {
     const std::optional<int> held = versionIn(readFile(file_ + ".tmp"));
     ASSERT_TRUE(held && *held >= 1 && *held <= 40) << (held ? *held : -1);
     // The FIFO now stands in the file's place until the next write, after the quiet gap, replaces it.
-    while (kindAt(file_) != 'f') std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // As the frames do, each look hands over what changed: if the writer took its first text only after
+    // the second was handed over, nothing else waits, and the later changes go only with a later call.
+    while (kindAt(file_) != 'f') {
+        s.writeIfChanged();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
     int seen = 0;
     for (int n = 41; n <= 140; ++n) {
