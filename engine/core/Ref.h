@@ -71,9 +71,9 @@ template <class T>
 class RefPtr {
   public:
     RefPtr() = default;
-    RefPtr(T* p) : p_(p) {
+    RefPtr(T* p) : p_(p) {  // NOLINT: implicit by design
         if (p_) p_->retain();
-    }  // NOLINT: implicit by design
+    }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     ~RefPtr() {
