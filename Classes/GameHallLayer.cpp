@@ -146,8 +146,8 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     for (const char* needed : {"shockNode", "nShape", "boardBK", "trash"})
         if (!member(needed)) LOG_WARN("hall: the scene file has no member \"%s\"", needed);
     showBanner();
-    // With ads off no banner ever comes: its strip would be an empty band.
-    if (eng::RunConfig::getInstance().ads == eng::RunConfig::Ads::Off)
+    // Without a banner its strip would be an empty band.
+    if (!hasBanner())
         if (eng::Node* strip = getChildByName("banner")) strip->setVisible(false);
     loadInter();
     loadVideo();

@@ -77,6 +77,11 @@ HostInterface* HostBridge::lookUp(Method method) {
     return nullptr;
 }
 
+bool hasBanner() {
+    const HostInterface* host = HostBridge::getInstance()->getHost();
+    return host && host->provides(Method::createAndloadBanner) && host->showsBanner();
+}
+
 void createAndloadBanner() {
     if (HostInterface* host = HostBridge::getInstance()->lookUp(Method::createAndloadBanner))
         host->createAndloadBanner();

@@ -32,6 +32,8 @@ class HostInterface {
     virtual bool provides(Method method) const = 0;
 
     virtual void createAndloadBanner() = 0;
+    // Whether createAndloadBanner puts a banner up (the hall keeps its strip free for it).
+    virtual bool showsBanner() const { return true; }
     // Readiness comes back by nativeInterLoaded / nativeVideoLoaded.
     virtual void loadAd(AdKind kind) = 0;
     virtual void showAd(AdKind kind) = 0;
@@ -85,6 +87,8 @@ class HostBridge {
 
 // Game side: one plain function per host call; a missing method leaves its effect out.
 void createAndloadBanner();
+// Whether the host has a banner to show, so the hall keeps its strip for it.
+bool hasBanner();
 void loadAd(HostInterface::AdKind kind);
 void showAd(HostInterface::AdKind kind);
 void openUrl(const std::string& link);

@@ -133,6 +133,11 @@ const std::vector<OptionRule>& optionRules() {
                  }
              return "wants reward, noreward or off, not '" + v + "'";
          }},
+        {"--banner", false,
+         [](Options& o, const std::string&) {
+             o.config.banner = true;
+             return std::string();
+         }},
         {"--scene", true,
          [](Options& o, const std::string& v) {
              o.config.scene = v;
@@ -301,7 +306,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionEnv
 std::string usageText() {
     return "usage: dicejar [--data-dir DIR] [--resources DIR] [--headless | --no-render] [--script FILE|-]\n"
            "               [--size WxH] [--now UTC_SECONDS] [--seed N] [--mute] [--ads reward|noreward|off]\n"
-           "               [--scene NAME] [--log-level error|warn|info|debug] [--version] [--help]\n"
+           "               [--banner] [--scene NAME] [--log-level error|warn|info|debug] [--version] [--help]\n"
            "               [--bot N [--bot-policy LIST] [--bot-jobs J] [--bot-check] [--bot-for S] [--report "
            "DIR]]\n"
            "\n"
@@ -316,6 +321,7 @@ std::string usageText() {
            "  --mute             no sound\n"
            "  --ads MODE         how ad cards answer: reward, noreward or off\n"
            "                     (headless default reward; in a window they wait for the player)\n"
+           "  --banner           show the placeholder banner strip along the bottom\n"
            "  --scene NAME       show one scene file alone instead of the game\n"
            "  --log-level LEVEL  error, warn (default), info or debug\n"
            "  --bot N            play N whole games by the bot (with --headless or --no-render)\n"

@@ -194,6 +194,7 @@ DesktopHost::DesktopHost(const std::string& writableDir, const eng::RunConfig& r
                                               : AdMode::Off;
     else  // nobody waits at a headless run's card
         adMode_ = run.isVirtualTime() ? AdMode::Reward : AdMode::Player;
+    bannerWanted_ = (run.banner || config_.banner) && adMode_ != AdMode::Off;
 }
 
 DesktopHost::~DesktopHost() {
@@ -238,8 +239,8 @@ bool DesktopHost::provides(Method method) const {
 }
 
 void DesktopHost::createAndloadBanner() {
-    if (adMode_ == AdMode::Off) {
-        LOG_INFO("host: ads are off; no banner");
+    if (!bannerWanted_) {
+        LOG_INFO("host: no banner (--banner or \"banner\": true in host.json shows one)");
         return;
     }
     bannerShown_ = true;

@@ -67,6 +67,8 @@ class DesktopHost : public HostInterface {
     void closeAdCard();
 
     bool provides(Method method) const override;
+    // A desktop game has no banner unless asked for one.
+    bool showsBanner() const override { return bannerWanted_; }
     void createAndloadBanner() override;
     void loadAd(AdKind kind) override;
     void showAd(AdKind kind) override;
@@ -104,6 +106,7 @@ class DesktopHost : public HostInterface {
     std::string installationId_;
     eng::AppDelegate* app_ = nullptr;
     bool bannerShown_ = false;
+    bool bannerWanted_;  // --banner or host.json's "banner", and ads not off
     bool loaded_[2] = {false, false};  // by AdKind
     std::optional<AdCard> card_;
     bool cardsDrawn_ = false;

@@ -81,6 +81,7 @@ HostConfig HostConfig::load(const std::string& path) {
             }
         }
     }
+    readBool(doc, "banner", config.banner, path);
     readText(doc, "storeUrl", config.storeUrl, path);
     readText(doc, "houseAdFeed", config.houseAdFeed, path);
     readText(doc, "houseAdReport", config.houseAdReport, path);

@@ -13,6 +13,8 @@ struct HostConfig {
     // Whether the ad networks have something to load.
     bool interstitialFill = true;
     bool videoFill = true;
+    // Whether the placeholder banner strip is shown (also --banner).
+    bool banner = false;
     // A rewarded card pays once it has been watched this long.
     double rewardedSeconds = 5;
     // The store page opened for the phone store's own links ("market:...").

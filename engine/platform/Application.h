@@ -20,6 +20,7 @@ struct RunConfig {
     RenderMode renderMode = RenderMode::Window;
     std::optional<Ads> ads;     // unset: the cards wait for the player
     bool mute = false;          // no sound device is opened
+    bool banner = false;        // the host shows its placeholder banner strip
     std::string scene;          // a scene file to show alone instead of the game ("" = the game)
     Size frameSize{640, 1388};  // window or offscreen frame, pixels
     std::string dataDir;        // the writable folder

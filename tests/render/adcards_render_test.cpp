@@ -27,7 +27,9 @@ class AdCardsRender : public GLTest {
         DrawNode* game = DrawNode::create();
         game->drawSolidRect({0, 0}, {640, 1388}, Color4F(kGreenGame));
         scene()->addChild(game);
-        desktop = std::make_unique<host::DesktopHost>(dataDir(), RunConfig{});
+        RunConfig run;
+        run.banner = true;
+        desktop = std::make_unique<host::DesktopHost>(dataDir(), run);
         desktop->setApp(&app);
         HostBridge::getInstance()->setHost(desktop.get());
         desktop->start();

@@ -28,7 +28,9 @@ class AdCardsTest : public HallTest {
   protected:
     void SetUp() override {
         HallTest::SetUp();
-        desktop = std::make_unique<host::DesktopHost>(dataDir(), eng::RunConfig{});
+        eng::RunConfig run;
+        run.banner = true;
+        desktop = std::make_unique<host::DesktopHost>(dataDir(), run);
         desktop->setApp(&app);
         HostBridge::getInstance()->setHost(desktop.get());
         desktop->start();
@@ -173,12 +175,13 @@ TEST_F(AdCardsTest, TheBannerTakesItsStripAndLeavesTheTrayAndTheBoardClear) {
 }
 
 namespace {
-// The same window with ads switched off on the command line.
+// The same window with ads switched off on the command line (a banner asked for all the same).
 class AdsOffTest : public HallTest {
   protected:
     void SetUp() override {
         kept = eng::RunConfig::getInstance();
         eng::RunConfig::getInstance().ads = eng::RunConfig::Ads::Off;
+        eng::RunConfig::getInstance().banner = true;
         HallTest::SetUp();
         desktop = std::make_unique<host::DesktopHost>(dataDir(), eng::RunConfig::getInstance());
         desktop->setApp(&app);

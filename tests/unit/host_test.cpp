@@ -164,6 +164,34 @@ TEST_F(DesktopHostTest, CardsAnswerByThemselvesByTheRunsAdsMode) {
     }
 }
 
+// A desktop game shows no placeholder banner unless the command line or host.json asks for one.
+TEST_F(DesktopHostTest, TheBannerComesOnlyWhenAskedFor) {
+    const struct {
+        bool flag;
+        const char* hostJson;
+        std::optional<RunConfig::Ads> ads;
+        bool shown;
+    } cases[] = {
+        {false, nullptr, std::nullopt, false},
+        {true, nullptr, std::nullopt, true},
+        {false, R"({"banner": true})", std::nullopt, true},
+        {false, R"({"banner": "yes"})", std::nullopt, false},  // logged; the default serves
+        {true, nullptr, RunConfig::Ads::Off, false},
+        {false, R"({"banner": true})", RunConfig::Ads::Off, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flag ? "--banner " : "") + (c.hostJson ? c.hostJson : ""));
+        std::filesystem::remove(dataDir() + "host.json");
+        if (c.hostJson) writeFile(dataDir() + "host.json", c.hostJson);
+        RunConfig run = runWith(RunConfig::RenderMode::Window, c.ads);
+        run.banner = c.flag;
+        auto desktop = makeHost(run);
+        EXPECT_EQ(hasBanner(), c.shown);
+        createAndloadBanner();
+        EXPECT_EQ(desktop->isBannerShown(), c.shown);
+    }
+}
+
 TEST_F(DesktopHostTest, InterstitialCardRunsBackgroundThenForeground) {
     auto desktop = makeHost(runWith(RunConfig::RenderMode::Headless, RunConfig::Ads::Reward));
     showInter();  // nothing loaded: the host shows nothing
