@@ -84,7 +84,7 @@ eng::Control::Handler DailyTaskLayer::resolveSelector(eng::Ref*, const std::stri
                                                       {"rightbtn", &DailyTaskLayer::rightbtn}};
     for (const auto& [selector, handle] : buttons)
         if (name == selector)
-            return [this, handle](eng::Ref* sender, eng::Control::EventType event) {
+            return [this, handle = handle](eng::Ref* sender, eng::Control::EventType event) {
                 (this->*handle)(sender, event);
             };
     for (int k = 1; k <= OneTaskData::kTasks; ++k)

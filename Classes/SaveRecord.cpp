@@ -6,6 +6,7 @@
 
 #include "Classes/GameState.h"
 #include "Classes/Station.h"
+#include "engine/platform/FloatText.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "rapidjson/document.h"
@@ -13,16 +14,6 @@
 #include "rapidjson/stringbuffer.h"
 
 namespace {
-// The shortest text of the float, read back as a double, so 33.3f is written "33.3" rather than
-// the float's full binary expansion; reading it back gives the same float.
-double asShortDouble(float value) {
-    char text[32];
-    auto written = std::to_chars(text, text + sizeof text, value);
-    double result = value;
-    std::from_chars(text, written.ptr, result);
-    return result;
-}
-
 std::optional<int> readInt(const rapidjson::Value& object, const char* name, int& wrongTypes) {
     auto member = object.FindMember(name);
     if (member == object.MemberEnd()) return std::nullopt;
@@ -58,7 +49,7 @@ std::string SaveRecord::write() const {
     }
     if (duckPercent) {
         writer.Key("DuckPercent");
-        writer.Double(asShortDouble(*duckPercent));
+        writer.Double(eng::shortestAsDouble(*duckPercent));
     }
     writer.Key("DiceArray");
     writer.StartArray();

@@ -1,7 +1,6 @@
 #include "app/ScriptRunner.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "app/Driver.h"
 #include "app/NodeKindCache.h"
 #include "engine/core/Director.h"
+#include "engine/platform/FloatText.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Control.h"
@@ -210,13 +210,9 @@ bool parseScriptNumber(const std::string& text, double& out) {
         else
             return false;
     }
-    double value = 0;
-    if (digits == 0 ||
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed).ptr !=
-            text.data() + text.size() ||
-        std::fabs(value) > kScriptNumberLimit)
-        return false;
-    out = value;
+    const std::optional<double> value = digits ? eng::parseDouble(text) : std::nullopt;
+    if (!value || std::fabs(*value) > kScriptNumberLimit) return false;
+    out = *value;
     return true;
 }
 

@@ -50,8 +50,9 @@ public:
     EaseCurve* clone() const override { return create(inner_->clone()); }
 };
 
-// Curves with one parameter (a rate or a period); kDefault when none is given.
-template <float (*kCurve)(float, float), float kDefault>
+// Curves with one parameter (a rate or a period); kDefault when none is given. The default is
+// passed by reference: a float template parameter is not taken by every compiler we build with.
+template <float (*kCurve)(float, float), const float& kDefault>
 class EaseRateCurve : public ActionEase {
 public:
     static EaseRateCurve* create(ActionInterval* inner, float rate = kDefault) {
@@ -81,9 +82,11 @@ using EaseExponentialInOut = EaseCurve<easing::exponentialInOut>;
 using EaseBackIn = EaseCurve<easing::backIn>;
 using EaseBackOut = EaseCurve<easing::backOut>;
 using EaseBounceOut = EaseCurve<easing::bounceOut>;
-using EaseIn = EaseRateCurve<easing::powerIn, 2.0f>;
-using EaseOut = EaseRateCurve<easing::powerOut, 2.0f>;
-using EaseInOut = EaseRateCurve<easing::powerInOut, 2.0f>;
-using EaseElasticOut = EaseRateCurve<easing::elasticOut, 0.3f>;
+inline constexpr float kPowerRate = 2.0f;
+inline constexpr float kElasticPeriod = 0.3f;
+using EaseIn = EaseRateCurve<easing::powerIn, kPowerRate>;
+using EaseOut = EaseRateCurve<easing::powerOut, kPowerRate>;
+using EaseInOut = EaseRateCurve<easing::powerInOut, kPowerRate>;
+using EaseElasticOut = EaseRateCurve<easing::elasticOut, kElasticPeriod>;
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "engine/platform/Json.h"
 
+#include "engine/platform/FloatText.h"
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
@@ -69,15 +71,13 @@ class DepthLimitedHandler {
                     return u <= UINT32_MAX ? doc_.Uint(static_cast<unsigned>(u)) : doc_.Uint64(u);
             }
         }
-        double d = 0;
-        if (std::from_chars(begin, end, d).ec == std::errc()) return doc_.Double(d);
-        // Out of range: too small reads as zero, too large is an error.
-        d = std::strtod(std::string(begin, end).c_str(), nullptr);
-        if (std::isinf(d)) {
+        // Too small reads as zero, too large is an error.
+        const std::optional<double> d = parseDouble(std::string_view(begin, end - begin));
+        if (!d) {
             problem_ = Problem::TooBig;
             return false;
         }
-        return doc_.Double(d);
+        return doc_.Double(*d);
     }
 
     rapidjson::Document& doc_;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FloatText.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
@@ -67,10 +68,16 @@ template <typename T>
 std::optional<T> parseNumber(std::string_view text) {
     text = trim(text);
     if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-    T out{};
-    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
-    if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
-    return out;
+    if constexpr (std::is_floating_point_v<T>) {
+        const std::optional<double> value = parseDouble(text);
+        if (!value || std::isinf(static_cast<T>(*value))) return std::nullopt;
+        return static_cast<T>(*value);
+    } else {
+        T out{};
+        auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+        if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+        return out;
+    }
 }
 
 }  // namespace
@@ -81,11 +88,8 @@ std::string PlistValue::asString() const {
             return string_;
         case Type::Integer:
             return std::to_string(integer_);
-        case Type::Real: {
-            char text[32];
-            auto res = std::to_chars(text, text + sizeof text, real_);
-            return std::string(text, res.ptr);
-        }
+        case Type::Real:
+            return shortestText(real_);
         case Type::Bool:
             return bool_ ? "true" : "false";
         default:

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "engine/platform/FileWriter.h"
+#include "engine/platform/FloatText.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Utf8.h"
@@ -64,16 +64,6 @@ std::string encodeMember(const std::string& key, const Settings::Value& value) {
            });
 }
 
-// The float's shortest decimal form as a double, so 0.1f is stored as 0.1 rather than
-// 0.100000001490116 and still reads back as the same float.
-double floatAsDouble(float value) {
-    char text[32];
-    auto res = std::to_chars(text, text + sizeof text, value);
-    double out = value;
-    std::from_chars(text, res.ptr, out);
-    return out;
-}
-
 // Nothing the game stores comes near this; a larger file is not ours.
 constexpr off_t kMaxFileBytes = 64 << 20;
 
@@ -111,6 +101,17 @@ bool readWhole(const std::string& path, bool isLink, std::string& text, std::str
 }
 
 enum class AsideHow { Move, Copy };
+
+// The rename that never replaces its target, where the system has one; elsewhere it fails with
+// EINVAL, as on a file system without it.
+int renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+    errno = EINVAL;
+    return -1;
+#endif
+}
 constexpr int kAsideNames = 100;  // settings.json.bad, .bad.1, ... .bad.99
 
 // Moves or copies `path` to the first of `path.bad`, `path.bad.1`, ... that does not exist, never
@@ -125,7 +126,7 @@ std::string keepAside(const std::string& path, AsideHow how, std::string& why) {
     for (int n = 0; n < kAsideNames; ++n) {
         const std::string aside = path + ".bad" + (n ? "." + std::to_string(n) : "");
         if (how == AsideHow::Move) {
-            if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            if (renameNoReplace(path, aside) == 0)
                 return aside;
             if (errno == EINVAL) {  // a file system without the no-replace rename: look first
                 struct stat st;
@@ -322,7 +323,7 @@ void Settings::setInteger64ForKey(const std::string& key, long long value) {
     set(key, value);
 }
 void Settings::setFloatForKey(const std::string& key, float value) {
-    setDoubleForKey(key, floatAsDouble(value));
+    setDoubleForKey(key, shortestAsDouble(value));
 }
 void Settings::setStringForKey(const std::string& key, const std::string& value) {
     if (isValidUtf8(value)) return set(key, value);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
 
+#include "engine/platform/FloatText.h"
 #include "engine/platform/Json.h"
 
 namespace {
@@ -77,12 +77,11 @@ TEST(JsonTest, DoublesComeBackBitForBit) {
         double value;
         std::memcpy(&value, &bits, sizeof value);
         if (!std::isfinite(value)) continue;
-        char text[64];
-        auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        const std::string text = eng::shortestText(value);
         rapidjson::Document doc;
         std::string error;
-        ASSERT_TRUE(eng::parseJson(std::string_view(text, end - text), doc, error)) << error;
-        ASSERT_EQ(doc.GetDouble(), value) << std::string(text, end);
+        ASSERT_TRUE(eng::parseJson(text, doc, error)) << error;
+        ASSERT_EQ(doc.GetDouble(), value) << text;
     }
 }
 
