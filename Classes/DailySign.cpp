@@ -491,7 +491,7 @@ void DailySign::grant() {
 void DailySign::recordNewItem(int kind) {
     const ItemInfo* item = ItemInfo::ofShopKind(kind);
     if (!item) return;
-    writeSetting(SettingsKeys::itemNum[item->slot - 1], ++item->count());
+    item->add(1);
     itemTarget_ = GameState::getInstance()->itemIconPos[item->slot - 1];
 }
 

@@ -1,8 +1,12 @@
 #include "Classes/ItemInfo.h"
 
+#include <algorithm>
+
 #include "Classes/GameState.h"
+#include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "engine/actions/Actions.h"
+#include "engine/platform/Log.h"
 
 namespace {
 
@@ -34,6 +38,18 @@ const ItemInfo* ItemInfo::ofShopKind(int shopKind) {
 
 int& ItemInfo::count() const {
     return GameState::getInstance()->itemCounts[slot - 1];
+}
+
+void ItemInfo::add(int amount) const {
+    count() = std::clamp(count() + amount, 0, kMaxCount);
+    writeSetting(SettingsKeys::itemNum[slot - 1], count());
+}
+
+void ItemInfo::readCount() const {
+    const IntSetting& key = SettingsKeys::itemNum[slot - 1];
+    const int stored = readSetting(key);
+    count() = std::clamp(stored, 0, kMaxCount);
+    if (count() != stored) LOG_WARN("items: %s = %d is outside 0..%d; %d kept", key.key, stored, kMaxCount, count());
 }
 
 eng::FiniteTimeAction* ItemInfo::idleAnimation() const {

@@ -9,6 +9,7 @@ class FiniteTimeAction;
 // icon, its word in analytics and in the used-item list, its shop offer and its idle animation.
 struct ItemInfo {
     static constexpr int kCount = 3;
+    static constexpr int kMaxCount = 999;
 
     int slot;          // 1..3
     int kind;          // the piece kind it arms (103, 104, 105)
@@ -24,6 +25,11 @@ struct ItemInfo {
 
     // The item's count in the game state.
     int& count() const;
+    // A gain (or, negative, a use) of this item, stored at once: whatever the screen still has to
+    // show of it, leaving the app now keeps it.
+    void add(int amount) const;
+    // The stored count into the game state, within 0..kMaxCount (a value outside is logged).
+    void readCount() const;
     // One round of its idle animation (the missile's ends with a rest), built afresh.
     eng::FiniteTimeAction* idleAnimation() const;
 };

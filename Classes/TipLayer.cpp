@@ -143,7 +143,8 @@ void TipLayer::okBtnCall(eng::Ref*, eng::Control::EventType event) {
 
 void TipLayer::recordNewItem() {
     const GameState* state = GameState::getInstance();
-    if (const ItemInfo* item = ItemInfo::ofShopKind(state->shopItemKind)) item->count() += state->buyItemNum;
+    // Stored with the coins it cost, in the same frame; the flight only shows it.
+    if (const ItemInfo* item = ItemInfo::ofShopKind(state->shopItemKind)) item->add(state->buyItemNum);
 }
 
 void TipLayer::flyToBottom(eng::Sprite* item, eng::Sprite* glow) {
