@@ -39,6 +39,8 @@ class DiceShape : public eng::Sprite {
     std::string getNowRotiType() const { return nowRotiType_; }
     bool isPair() const { return shapeType_ == kPair; }
     static bool isItemKind(int kind) { return kind >= kFirstItem && kind <= kLastItem; }
+    // The duck's gifts: the column breaker, the magic box and the row breaker.
+    static bool isGiftKind(int kind) { return kind >= kFirstItem && kind <= kFirstItem + 2; }
 
     // The coin draw when a piece has settled; second is null for a single die.
     static void setCoin(eng::Node* first, eng::Node* second);

@@ -64,10 +64,19 @@ void GameHallLayer::showCoinCount() {
 }
 
 void GameHallLayer::addCoinAction(const eng::Vec2& from, int amount) {
-    if (eng::Node* target = member("coinPos"))
-        SpecialEfficiency::instance()->flyCoinAction(from, convertToNodeSpace(worldOf(target)));
     coinsFlying_ += amount;
     GameState::getInstance()->earnCoins(amount);
+    flyCreditedCoins(from, amount);
+}
+
+void GameHallLayer::creditCoinsToShowLater(int amount) {
+    coinsFlying_ += amount;
+    GameState::getInstance()->setCoinNum(amount);
+}
+
+void GameHallLayer::flyCreditedCoins(const eng::Vec2& from, int amount) {
+    if (eng::Node* target = member("coinPos"))
+        SpecialEfficiency::instance()->flyCoinAction(from, convertToNodeSpace(worldOf(target)));
     coinLater(kCoinCreditDelay, [this, amount] {
         coinsFlying_ -= amount;
         refreshCoin();

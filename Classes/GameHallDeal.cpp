@@ -52,6 +52,10 @@ void GameHallLayer::removeChoiceAndSaveInfo(int kind, int entry) {
     createRandomChoice(kind, entry);
 }
 
+void GameHallLayer::dealNextPiece() {
+    if (!getPiece()) createRandomChoice(0, 0);
+}
+
 int GameHallLayer::getDiceShapetype(int kind) {
     const int space = checkBlankStation();
     if (space == 0) {

@@ -1,9 +1,13 @@
 #include "Classes/GameHallLayer.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "Classes/AudioCtrl.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/ItemInfo.h"
 #include "Classes/NewPlayerLead.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
@@ -142,19 +146,32 @@ void GameHallLayer::clickDuckCallBack() {
 
 void GameHallLayer::removeDuck() {
     removeChildByName("DuckAlive");
+    // The meter is empty at once (so a save meanwhile stores it empty); the bar only shows the drain,
+    // never below what the meter holds, and shows the meter exactly at the last step.
+    GameState::getInstance()->duckPercent = 0;
+    auto steps = std::make_shared<unsigned>(0);
     schedule(
-        [this](float) {
-            GameState* state = GameState::getInstance();
-            state->duckPercent -= kDrainPerStep;
-            showDuckPercent();
-            if (state->duckPercent < 0) state->duckPercent = 0;
+        [this, steps](float) {
+            if (!duckBar) return;
+            if (++*steps == kDrainSteps)
+                showDuckPercent();
+            else
+                duckBar->setPercent(
+                    std::max(duckBar->getPercent() - kDrainPerStep, GameState::getInstance()->duckPercent));
         },
         kDrainStep, kDrainSteps - 1, 0, "percent");
 }
 
 void GameHallLayer::takeDuckReward(int choice) {
+    const int gift = DiceShape::kFirstItem + choice - 1;
+    // An armed item the gift replaces goes back to the bar; an ordinary piece just makes way.
+    if (const DiceShape* held = getPiece())
+        if (const ItemInfo* armed = ItemInfo::ofKind(held->getShapeType())) {
+            armed->add(1);
+            reFreshPropLayer(false);
+        }
     removeDuck();
-    // Whatever was in the tray makes way, with no refund.
-    removeChoiceAndSaveInfo(DiceShape::kFirstItem + choice - 1, kRewardEntry);
-    if (DiceShape::kFirstItem + choice - 1 == DiceShape::kMagicBoxItem) showMagicHelpOnce();
+    removeChoiceAndSaveInfo(gift, kRewardEntry);
+    storeTray();
+    if (gift == DiceShape::kMagicBoxItem) showMagicHelpOnce();
 }

@@ -5,8 +5,10 @@
 #include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
 #include "Classes/CountDownLayer.h"
+#include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/ItemInfo.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
@@ -92,7 +94,11 @@ void GameHallLayer::toGameOver() {
         writeSetting(SettingsKeys::DiceInfo, std::string());
         eng::Settings::getInstance().flush();
     }
-    state->isNewBest = readSetting(SettingsKeys::BestScore) < state->score;
+    // A best beaten before a continue stays this game's new best.
+    state->isNewBest = (state->rescueUsed && state->isNewBest) || readSetting(SettingsKeys::BestScore) < state->score;
+    // Stored now, not on the end screen: closing the game during the continue offer keeps it.
+    if (state->gameModel == GAME_MODEL::Normal && readSetting(SettingsKeys::BestScore) < state->score)
+        writeSetting(SettingsKeys::BestScore, state->score);
     scheduleOnce(
         [this](float) {
             GameState* state = GameState::getInstance();
@@ -225,9 +231,16 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
     scheduleOnce([this](float) { scoreChangeFunc(0); }, kNewGameScoreRefresh, "recreateScore");
 
     if (mode == "restart") {
+        // An armed item goes back to the bar; a duck's gift stays in the tray for the new game.
+        const DiceShape* held = getPiece();
+        const int kept = held ? held->getShapeType() : 0;
+        if (const ItemInfo* armed = ItemInfo::ofKind(kept)) {
+            armed->add(1);
+            reFreshPropLayer(false);
+        }
         state->reportGameRecord("game_restart");
         state->boardInfoToReplaySv();
-        startNewGame(true);
+        startNewGame(!DiceShape::isGiftKind(kept));
         state->restartSchedule();
     } else if (lostScore >= kBonusStep) {
         payNewGameBonus(lostScore / kBonusStep * kBonusPerStep);
@@ -277,9 +290,11 @@ void GameHallLayer::payNewGameBonus(int bonus) {
     const eng::Vec2 via = centre + eng::Vec2(0, 100);
     auto fly = [from, via, to](int z) { SpecialEfficiency::instance()->flyCoinAction(from, via, to, z); };
     // The bonus is the player's at once (stored even if the app is left now); the counter shows it
-    // when the new game is dealt.
-    coinsFlying_ += bonus;
-    GameState::getInstance()->setCoinNum(bonus);
+    // when the new game is dealt. The new game is saved from now on: an item armed while the coins
+    // fly is part of it.
+    creditCoinsToShowLater(bonus);
+    GameState::getInstance()->boardInfoToReplaySv();
+    startNewGame(false);
     fly(kBonusCoinZ);
     scheduleOnce([fly](float) { fly(kBonusCoinZ - 1); }, kBonusCoinGap, "bonusCoin2");
     scheduleOnce(
@@ -292,11 +307,12 @@ void GameHallLayer::payNewGameBonus(int bonus) {
         [this, bonus](float) {
             coinsFlying_ -= bonus;
             refreshCoin();
-            // A restart from the settings meanwhile began the game with its own record and piece;
-            // replacing that piece could take it from under the player's finger and keep input locked.
+            // A piece in the tray now came meanwhile (an item armed, or a restart from the settings
+            // with its own record and piece); replacing it could take it from under the player's
+            // finger and keep input locked.
             if (getPiece()) return;
-            GameState::getInstance()->boardInfoToReplaySv();
-            startNewGame(true);
+            createRandomChoice(0, 0);
+            GameState::getInstance()->saveInfoToFile();
         },
         kBonusDealAt, "bonusDeal");
 }

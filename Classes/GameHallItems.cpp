@@ -36,6 +36,9 @@ constexpr int kArmEntry = 2;  // an armed item slides into the tray from the rig
 constexpr float kHandBackShrink = 0.2f;
 constexpr float kHandBackDeal = 0.13f;
 
+// An item tapped over a duck's gift is refused with a shake of the gift: four moves summing to zero.
+constexpr float kRefuseStep = 0.04f, kRefuseWidth = 8;
+
 // The gained-item flash.
 constexpr int kFlashCopyZ = 10, kFlashRingZ = 1;
 constexpr float kFlashCopyScale = 0.3f, kFlashCopyPeak = 0.4f, kFlashCopyStep = 0.1f;
@@ -92,31 +95,51 @@ void GameHallLayer::armItem(int slot, eng::Control::EventType event) {
         addTipLayer();
         return;
     }
+    // A duck's gift in the tray is not thrown away for an item: the tap is refused.
+    if (DiceShape* held = getPiece(); held && DiceShape::isGiftKind(held->getShapeType())) {
+        held->runAction(eng::Sequence::create(eng::MoveBy::create(kRefuseStep, {kRefuseWidth, 0}),
+                                              eng::MoveBy::create(2 * kRefuseStep, {-2 * kRefuseWidth, 0}),
+                                              eng::MoveBy::create(2 * kRefuseStep, {2 * kRefuseWidth, 0}),
+                                              eng::MoveBy::create(kRefuseStep, {-kRefuseWidth, 0})));
+        return;
+    }
     UserBehaviorReport::getInstance()->FirebaseLogCommon("item_use", "item_type", item.word);
     state->additemList(item.word);
     // The item it replaces in the tray goes back into its stock.
-    if (const ItemInfo* replaced = ItemInfo::ofKind(inTray)) ++replaced->count();
+    if (const ItemInfo* replaced = ItemInfo::ofKind(inTray)) replaced->add(1);
     removeChoiceAndSaveInfo(item.kind, kArmEntry);
-    --item.count();
+    item.add(-1);
+    storeTray();
     reFreshPropLayer(false);
 }
 
 bool GameHallLayer::handBackItem(DiceShape* piece, const eng::Vec2& p) {
-    const ItemInfo* item = ItemInfo::ofKind(piece->getTopColorType());
-    if (!item || !itemBarOpen || !itemSlide) return false;
+    if (!ItemInfo::ofKind(piece->getTopColorType()) || !itemBarOpen || !itemSlide) return false;
     const eng::Vec2 centre = worldOf(itemSlide.get());
     const eng::Size& size = itemSlide->getContentSize();
     const bool across = p.x >= centre.x - size.width / 2 && p.x <= centre.x + size.width / 2;
     const bool upDown = p.y > centre.y - size.height / 2 && p.y < centre.y + size.height / 2;
     if (!across || !upDown) return false;
-    ++item->count();
-    piece->runAction(eng::Spawn::create(
-        eng::ScaleTo::create(kHandBackShrink, 0),
-        eng::Sequence::create(eng::DelayTime::create(kHandBackDeal), eng::CallFunc::create([this] {
-                                  reFreshPropLayer(false);
-                                  createRandomChoice(0, 0);
-                              }))));
+    giveBackItem(piece);
     return true;
+}
+
+void GameHallLayer::giveBackItem(DiceShape* piece) {
+    const ItemInfo* item = ItemInfo::ofKind(piece->getTopColorType());
+    if (!item) return;
+    // Out of the tray at once: while it shrinks it is not the tray's item, so an item armed
+    // meanwhile refunds nothing for it and the deal does not cover that one.
+    piece->setName("handedBack");
+    item->add(1);
+    storeTray();
+    piece->runAction(eng::Sequence::create(
+        eng::Spawn::create(eng::ScaleTo::create(kHandBackShrink, 0),
+                           eng::Sequence::create(eng::DelayTime::create(kHandBackDeal),
+                                                 eng::CallFunc::create([this] {
+                                                     reFreshPropLayer(false);
+                                                     dealNextPiece();
+                                                 }))),
+        eng::RemoveSelf::create()));
 }
 
 void GameHallLayer::reFreshPropLayer(bool) {

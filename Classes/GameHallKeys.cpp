@@ -7,6 +7,7 @@
 #include "Classes/DropItemsLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/ItemInfo.h"
 #include "Classes/KeyHelpLayer.h"
 #include "Classes/Station.h"
 #include "engine/nodes/Sprite.h"
@@ -66,6 +67,7 @@ const KeyBinding kKeyBindings[] = {
     {"Up", &GameHallLayer::keyUp, nullptr},
     {"Down", &GameHallLayer::keyDown, nullptr},
     {"Return", &GameHallLayer::keyDrop, nullptr},
+    {"Backspace", &GameHallLayer::keyHandBack, nullptr},
     {"Space", &GameHallLayer::keyTurn, nullptr},
     {"R", &GameHallLayer::keyTurn, nullptr},
     {"M", &GameHallLayer::keySound, nullptr},
@@ -169,7 +171,9 @@ void GameHallLayer::showKeyCursor() {
 // As if the piece were dragged with its first die over the cursor's station and let go there.
 void GameHallLayer::keyDrop() {
     DiceShape* piece = getPiece();
-    if (GameState::inputLocked() || !piece || !piece->isSettled()) return;
+    // Item pieces and gifts never settle (they have no second die to wait for).
+    if (GameState::inputLocked() || !piece || (!piece->isSettled() && !DiceShape::isItemKind(piece->getShapeType())))
+        return;
     const eng::Node* top = piece->getTopDice();
     const Station* station = getStationByTag(keyCursor_);
     if (!top || !station) return;
@@ -178,6 +182,13 @@ void GameHallLayer::keyDrop() {
     piece->setPosition(piece->getPosition() + offset);
     hasDragged = true;
     letGo(piece);
+}
+
+// Backspace: the armed item goes back to the bar, as a drop on the open bar would give it.
+void GameHallLayer::keyHandBack() {
+    DiceShape* piece = getPiece();
+    if (GameState::inputLocked() || !piece || !ItemInfo::ofKind(piece->getShapeType())) return;
+    giveBackItem(piece);
 }
 
 // A tap on the piece.

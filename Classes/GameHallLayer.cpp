@@ -7,6 +7,7 @@
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/HostBridge.h"
+#include "Classes/ItemInfo.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/UserBehaviorReport.h"
 #include "engine/actions/Actions.h"
@@ -250,5 +251,5 @@ void GameHallLayer::initUI() {
     state->coinNum = 0;
     state->setCoinNum(readSetting(SettingsKeys::coinNum));
     state->abandonMove();  // a move left unsettled by an earlier hall is over
-    for (int i = 0; i < 3; ++i) state->itemCounts[i] = readSetting(SettingsKeys::itemNum[i]);
+    for (int slot = 1; slot <= ItemInfo::kCount; ++slot) ItemInfo::ofSlot(slot).readCount();
 }

@@ -62,6 +62,9 @@ class GameHallLayer : public eng::Layer,
     // kind 0 chooses one die or two; 1, 2 or an item kind forces it. entry goes to the piece.
     void createRandomChoice(int kind, int entry);
     void removeChoiceAndSaveInfo(int kind, int entry);
+    // The next piece after a drop or a hand-back, unless the tray already holds one (an item armed
+    // or a gift taken meanwhile), which a deal must never cover.
+    void dealNextPiece();
     // The kind to build for a requested kind, or 0 when the board is full.
     int getDiceShapetype(int kind);
     // Sets the game state's forcedSingleValue to a value that completes three at an empty station.
@@ -88,6 +91,9 @@ class GameHallLayer : public eng::Layer,
 
     // Restores the saved game's board and counters, then hands the board to the replay record.
     void loadFromFile();
+    // The tray changed outside a move (an item armed or handed back, a gift taken): the game is
+    // stored with the tray as it is now, in the frame the counts it goes with are stored.
+    void storeTray();
     // A die of value v on the station with tag t, as a restored game or a task board has it; null
     // when there is no such station.
     eng::Sprite* placeRestoredDice(int t, int v);
@@ -116,6 +122,11 @@ class GameHallLayer : public eng::Layer,
     // Coins earned now fly from `from` (a point in the hall's space) to the counter: credited and
     // stored at once, they reach the counter's display 1.2 s later, when the flight lands.
     void addCoinAction(const eng::Vec2& from, int amount);
+    // Coins won now, not by a move (a task's reward): stored at once, kept off the counter until
+    // flyCreditedCoins shows them.
+    void creditCoinsToShowLater(int amount);
+    // Coins already credited fly from `from` to the counter, which shows them when they land.
+    void flyCreditedCoins(const eng::Vec2& from, int amount);
     // The "+" beside the counter: opens the coin offer unless an input hold is held, at the press and
     // when its action runs, or the offer is open.
     void buyCoin(eng::Ref* sender, eng::Control::EventType event);
@@ -240,6 +251,9 @@ class GameHallLayer : public eng::Layer,
     // An armed item (103..105) released over the open bar goes back into its stock and a new piece is
     // dealt. False when the piece or the point does not qualify.
     bool handBackItem(DiceShape* piece, const eng::Vec2& p);
+    // The armed item (103..105) in the tray goes back into its stock, stored at once; it shrinks
+    // away and a new piece is dealt.
+    void giveBackItem(DiceShape* piece);
     // The whole bar (member itemBar) shown or hidden; task play plays without items.
     void setItemBarShown(bool shown);
     // The item shop ("Tip") for the game state's shopItemKind, over a blur; unless a popup is up.
@@ -307,6 +321,8 @@ class GameHallLayer : public eng::Layer,
     int taskGoalFor(int value) const;
     // Redraws the goal counters; a task whose counters are full is won once.
     void refreshTaskNum();
+    // The coins a won task of that index (0..2) pays; they are credited as the win is shown.
+    static int taskReward(int taskIndex);
     // Restarts the running task on its own board, with a new start score.
     void taskRefresh();
     // Leaves task play for the saved normal game, and the calendar comes back.
@@ -348,6 +364,8 @@ class GameHallLayer : public eng::Layer,
     void keyDown();
     // Enter: the piece dropped with its first die on the cursor's station, as if dragged there.
     void keyDrop();
+    // Backspace: the armed item in the tray back to the bar.
+    void keyHandBack();
     // Space or R: a tap on the piece.
     void keyTurn();
     // D: a tap on the waiting duck.

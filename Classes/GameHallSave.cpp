@@ -20,6 +20,11 @@ void GameHallLayer::loadFromFile() {
     state->boardInfoToReplaySv();
 }
 
+void GameHallLayer::storeTray() {
+    GameState::getInstance()->keepTrayInMove();
+    storeSettledGame();
+}
+
 eng::Sprite* GameHallLayer::placeRestoredDice(int t, int v) {
     Station* station = getStationByTag(t);
     if (!station) {

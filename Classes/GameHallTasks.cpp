@@ -167,6 +167,10 @@ void GameHallLayer::refreshTaskNum() {
     scheduleOnce([this](float) { showTaskWin(); }, kWinCheck, "waitmerged");
 }
 
+int GameHallLayer::taskReward(int taskIndex) {
+    return kTaskCoins[std::clamp(taskIndex, 0, OneTaskData::kTasks - 1)];
+}
+
 void GameHallLayer::showTaskWin() {
     // Flights landing together check the win more than once; the screen comes once.
     if (getChildByName("TaskWin")) return;
@@ -183,7 +187,9 @@ void GameHallLayer::showTaskWin() {
     } else {
         LOG_WARN("hall: the scene file TaskWin could not be read; the task is won without its screen");
     }
-    const int coins = kTaskCoins[std::clamp(state->taskIndex, 0, OneTaskData::kTasks - 1)];
+    // The reward is stored with the task's pass mark; its coins fly later, when the dice are gone.
+    const int coins = taskReward(state->taskIndex);
+    creditCoinsToShowLater(coins);
     scheduleOnce(
         [this, coins](float) {
             removeChildByName("TaskWin");
@@ -198,7 +204,7 @@ void GameHallLayer::showTaskWin() {
             scheduleOnce(
                 [this, coins](float) {
                     GameState::getInstance()->clearBoard();
-                    addCoinAction(eng::Vec2(getContentSize().width / 2, getContentSize().height / 2), coins);
+                    flyCreditedCoins(eng::Vec2(getContentSize().width / 2, getContentSize().height / 2), coins);
                 },
                 kWinCoinsAfter, "addcoin");
         },

@@ -12,7 +12,8 @@ using namespace gamehall;
 // ---------------------------------------------------------------- touches
 
 bool GameHallLayer::onPieceTouchBegan(eng::Touch* touch, DiceShape* piece) {
-    if (GameState::inputLocked()) return false;
+    // A piece handed back shrinks out of the tray: it is not taken again.
+    if (GameState::inputLocked() || piece != getPiece()) return false;
     if (!isOn(piece, touch->getLocation())) return false;
     dragHold_ = InputHolds::getInstance()->take("drag");
     // Taken again on its way back: it stays with the finger instead of landing in the tray mid-drag.
@@ -102,7 +103,7 @@ void GameHallLayer::letGo(DiceShape* piece) {
         eng::Node* timerNode = member("boardBK");
         (timerNode ? timerNode : this)
             ->runAction(eng::Sequence::create(eng::DelayTime::create(kNextPieceDelay),
-                                              eng::CallFunc::create([this] { createRandomChoice(0, 0); })));
+                                              eng::CallFunc::create([this] { dealNextPiece(); })));
         return;
     }
     sendBackToTray(piece);

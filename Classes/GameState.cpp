@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Classes/DiceShape.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
@@ -60,7 +61,9 @@ void GameState::setCoinNum(int delta) {
 }
 
 void GameState::earnCoins(int amount) {
-    if (moveUnsettled()) unsettledCoins_ -= amount;
+    // What the cap lets in, not what was asked: the stored count never falls below the one before the move.
+    const int credited = std::clamp(coinNum + amount, 0, kMaxCoins) - coinNum;
+    if (moveUnsettled()) unsettledCoins_ -= credited;
     setCoinNum(amount);
 }
 
@@ -74,6 +77,16 @@ void GameState::beginMove(SaveRecord stored, int coinsToCome) {
     unsettledRecord_ = std::move(stored);
     unsettledCoins_ = coinsToCome;
     storeCoins();
+}
+
+void GameState::keepTrayInMove() {
+    if (!moveUnsettled()) return;
+    const SaveRecord now = currentRecord();
+    unsettledRecord_.top = now.top;
+    unsettledRecord_.down = now.down;
+    // A gift taken meanwhile emptied the meter: the move's save must not keep it full.
+    if (now.duckPercent && unsettledRecord_.duckPercent)
+        unsettledRecord_.duckPercent = std::min(*unsettledRecord_.duckPercent, *now.duckPercent);
 }
 
 bool GameState::settleMove() {
@@ -139,6 +152,10 @@ SaveRecord GameState::currentRecord() const {
     record.score = score;
     const eng::Node* piece = offeredPiece();  // found once for both of its dice
     record.top = offeredValue(piece, "nodeTop");
+    // The duck's magic box shows a 7 but is stored as its own kind, so it comes back as the gift.
+    if (const auto* gift = dynamic_cast<const DiceShape*>(piece);
+        gift && gift->getShapeType() == DiceShape::kMagicBoxItem)
+        record.top = DiceShape::kMagicBoxItem;
     record.down = offeredValue(piece, "nodeDown");
     record.duckPercent = duckPercent;
     for (const auto& dice : boardDice)

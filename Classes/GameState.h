@@ -99,6 +99,9 @@ class GameState : public eng::Ref {
     // `stored` - the game before the move with the piece back in the tray, or the rescue's outcome -
     // and the coin count that goes with it: coinNum + coinsToCome - the coins earned meanwhile.
     void beginMove(SaveRecord stored, int coinsToCome = 0);
+    // The tray changed during the move (an item armed or handed back, a gift taken): its save keeps
+    // the tray as it is now, with the counts already stored for it.
+    void keepTrayInMove();
     // One part of the unsettled move has settled; true when it was the last, and the coins that go
     // with the game in play are stored (the caller then stores the game).
     bool settleMove();

@@ -3,6 +3,7 @@
 // and each time returns to the normal game that waited meanwhile.
 #include <cstdio>
 
+#include "Classes/GameHallLayer.h"
 #include "app/BotPlayer.h"
 
 namespace dj {
@@ -131,7 +132,8 @@ void BotPlayer::endTask(const BotView& view, bool won) {
     game_.task->won = won;
     game_.score = view.score;
     game_.seconds = now() - taskStart_;
-    coinsAtEnd_ = view.coins;
+    // A win's reward is credited as its screen shows: it is the end's, not the play's.
+    coinsAtEnd_ = view.coins - (won ? GameHallLayer::taskReward(game_.task->number - 1) : 0);
     // Today's tasks end at the first one lost; a won one leads to the next.
     if (!won && view.calendar) tasksDoneDay_ = dayKey(*view.calendar);
     taskPhase_ = TaskPhase::Ended;

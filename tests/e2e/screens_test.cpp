@@ -65,7 +65,7 @@ TEST(ScreensByScript, DeclinedOfferNewBestRatingAndBothRestarts) {
         int score, best, coins;
     };
     const Expected expected[] = {
-        {{"countDownLayer"}, true, 1200, 500, 120},
+        {{"countDownLayer"}, true, 1200, 1200, 120},  // the new best is stored at the loss
         {{"gameOverLayer"}, true, 1200, 1200, 120},
         {{"gameOverLayer", "wuxing"}, true, 1200, 1200, 120},
         {{}, false, 0, 1200, 120 + 1200 / 50 * 10},

@@ -244,7 +244,7 @@ TEST_F(DuckTest, ConfirmingDealsTheChosenRewardFromAboveAndDrainsTheMeter) {
     }
 }
 
-TEST_F(DuckTest, TheMagicBoxReplacesAnArmedArmAndShowsItsHelpOnce) {
+TEST_F(DuckTest, TheMagicBoxReplacesAnArmedArmGivingItBackAndShowsItsHelpOnce) {
     writeSetting(SettingsKeys::newOneMGC, false);
     openHall();
     state()->itemCounts[0] = 1;
@@ -259,7 +259,8 @@ TEST_F(DuckTest, TheMagicBoxReplacesAnArmedArmAndShowsItsHelpOnce) {
     press("itemchoose");
     advance(0.2);
     EXPECT_EQ(trayKind(), 101);
-    EXPECT_EQ(state()->itemCounts[0], 0) << "the arm is lost, not refunded";
+    EXPECT_EQ(state()->itemCounts[0], 1) << "the arm goes back to the bar";
+    EXPECT_EQ(readSetting(SettingsKeys::itemNum[0]), 1);
     EXPECT_TRUE(readSetting(SettingsKeys::newOneMGC));
     advance(0.6);
     EXPECT_NE(hall->getChildByName("MagicBoxHelp"), nullptr);

@@ -377,15 +377,15 @@ TEST_F(EndGameTest, GameStartedAfterALossIsSavedAgain) {
         advance(0.85);
         state()->boardDice.clear();  // blown away meanwhile
         state()->restartGame(false);
+        // The fresh game is on record at once, also while the bonus coins fly before its first
+        // piece, and every later background saves it.
+        EXPECT_EQ(saveListeners(), 1u);
+        EXPECT_NE(saved().find("\"Score\": 0"), std::string::npos) << saved();
         if (c.dealtAfter > 0) {
-            advance(c.dealtAfter - 0.1);
-            dispatch("saveToFile");
-            EXPECT_EQ(saved(), "");
-            advance(0.2);
+            advance(c.dealtAfter + 0.1);
+            EXPECT_EQ(saved().find("\"Top\": 0"), std::string::npos) << "its first piece: " << saved();
         }
         EXPECT_EQ(saveListeners(), 1u);
-        // The fresh game is on record at once, and every later background saves it.
-        EXPECT_NE(saved().find("\"Score\": 0"), std::string::npos) << saved();
         fill(hall, {21}, 4);
         dispatch("saveToFile");
         EXPECT_NE(saved().find("\"pos\": \"21\""), std::string::npos) << saved();
