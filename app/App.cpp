@@ -240,31 +240,17 @@ int App::runWindowed() {
         return kExitNoStart;
     }
     foreground_ = true;
-    using Clock = std::chrono::steady_clock;
-    const auto frame =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
-    auto due = Clock::now();
+    due_ = FrameClock::now();
     while (!window_->isQuitRequested() && !eng::Director::getInstance()->getEndStatus()) {
         if (window_->isIdle() || (!foreground_ && !(host_ && host_->adCard()))) {
             idle();
-            due = Clock::now();
+            due_ = FrameClock::now();
             continue;
         }
-        window_->pollEvents();
-        auto now = Clock::now();
-        if (now < due) {
-            // Without vsync the loop would spin; wait for the next frame instead.
-            std::this_thread::sleep_for(std::min<Clock::duration>(due - now, std::chrono::milliseconds(2)));
-            continue;
-        }
-        int played = 0;
-        while (due <= now && played < kMaxCatchUpFrames) {
-            driver_.frames(1);
-            due += frame;
-            ++played;
-        }
-        if (due <= now) due = now + frame;
-        window_->swapBuffers();
+        // Without vsync the loop would spin; wait for the next frame instead.
+        if (!step())
+            std::this_thread::sleep_for(
+                std::min<FrameClock::duration>(due_ - FrameClock::now(), std::chrono::milliseconds(2)));
     }
     if (std::optional<int> status = endedByTheApp()) return *status;
     // Closing the window has already sent the app to the background.
@@ -272,6 +258,21 @@ int App::runWindowed() {
     writeWindowFile(windowFilePath(), window_->getPlacement());
     tearDown();
     return 0;
+}
+
+bool App::step() {
+    window_->pollEvents();
+    const auto now = FrameClock::now();
+    if (now < due_) return false;
+    const auto frame =
+        std::chrono::duration_cast<FrameClock::duration>(std::chrono::duration<double>(kFrameSeconds));
+    for (int played = 0; due_ <= now && played < kMaxCatchUpFrames; ++played) {
+        driver_.frames(1);
+        due_ += frame;
+    }
+    if (due_ <= now) due_ = now + frame;
+    window_->swapBuffers();
+    return true;
 }
 
 std::optional<int> App::endedByTheApp() {

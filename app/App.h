@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,11 @@ class App : public ScriptContext {
     // A desktop window in real time, played by hand, until it is closed: 0, or 1 when no window
     // could be made or the application refused to start.
     int runWindowed();
+
+    // One frame of the real-time loop, which the desktop loop and the browser's animation frame both
+    // call: handles the pending input, plays the whole 1/60 s frames due by now (so a window keeps
+    // the game time steps of a headless run) and shows them. False when no frame was due yet.
+    bool step();
 
     Driver& driver() override { return driver_; }
     const eng::RunConfig& config() const override { return options_.config; }
@@ -81,6 +87,8 @@ class App : public ScriptContext {
     std::unique_ptr<eng::Window> window_;
     HostFacing hostFacing_{*this};
     std::unique_ptr<host::DesktopHost> host_;
+    using FrameClock = std::chrono::steady_clock;
+    FrameClock::time_point due_;  // when the window's next frame is due
     bool foreground_ = false;
     bool set_ = false;
     bool quitRequested_ = false;

@@ -1,9 +1,9 @@
 #include "engine/events/KeyPress.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <string_view>
 
 namespace eng {
 namespace {
@@ -14,6 +14,32 @@ bool startsWithNoCase(const std::string& text, size_t at, const char* prefix) {
             std::tolower(static_cast<unsigned char>(text[at + i])) != static_cast<unsigned char>(prefix[i]))
             return false;
     return true;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The keys the engine names, beside letters, digits and the printable signs, which are their own
+// names ("M", "7", "?"). The names are those desktop key tables use, so scripts read the same on
+// every platform.
+constexpr std::array kNamedKeys{"Escape", "Return",   "Space", "Tab",  "Backspace", "Delete", "Insert",
+                                "Home",   "End",      "PageUp", "PageDown", "Left", "Right",  "Up",
+                                "Down",   "F1",       "F2",    "F3",   "F4",        "F5",     "F6",
+                                "F7",     "F8",       "F9",    "F10",  "F11",       "F12"};
+
+// The key's own name for `name` in any case, or "" when the engine knows no such key.
+std::string canonicalName(std::string_view name) {
+    if (name.size() == 1) {
+        const unsigned char c = static_cast<unsigned char>(name[0]);
+        if (std::isalpha(c)) return std::string(1, static_cast<char>(std::toupper(c)));
+        return std::isgraph(c) ? std::string(name) : std::string();
+    }
+    for (const char* known : kNamedKeys)
+        if (equalNoCase(name, known)) return known;
+    return "";
 }
 
 }  // namespace
@@ -36,9 +62,8 @@ std::optional<KeyPress> KeyPress::parse(const std::string& text) {
                 more = true;
             }
     }
-    const SDL_Keycode key = SDL_GetKeyFromName(text.c_str() + at);
-    if (key == SDLK_UNKNOWN) return std::nullopt;
-    press.name = SDL_GetKeyName(key);
+    press.name = canonicalName(std::string_view(text).substr(at));
+    if (press.name.empty()) return std::nullopt;
     return press;
 }
 

@@ -8,8 +8,8 @@ namespace eng {
 // is the key press as KeyPress::text() writes it ("Escape", "ctrl+Q").
 inline constexpr const char* kEventKeyPressed = "event_key_pressed";
 
-// A key press: an SDL key name ("Escape", "Return", "Space", "Left", "F1", "M", "?") and the
-// modifiers that change what it means.
+// A key press: the engine's name of the key ("Escape", "Return", "Space", "Left", "F1", "M", "?")
+// and the modifiers that change what it means. Every window backend names its keys so.
 struct KeyPress {
     std::string name;
     bool ctrl = false;
@@ -18,7 +18,7 @@ struct KeyPress {
     // "ctrl+alt+NAME", the modifiers in that order.
     std::string text() const;
     // Text as `text()` writes it, the prefixes in any order and case, the name in any case: the
-    // press with the key's own SDL name, or nullopt when SDL knows no such key.
+    // press with the key's own name, or nullopt when the engine knows no such key.
     static std::optional<KeyPress> parse(const std::string& text);
     bool operator==(const KeyPress& o) const { return name == o.name && ctrl == o.ctrl && alt == o.alt; }
 };

@@ -9,14 +9,12 @@
 #include "engine/events/TouchInput.h"
 #include "engine/platform/Application.h"
 
-struct SDL_Window;
-union SDL_Event;
-
 namespace eng {
 
-// The SDL window with its GLES 3.0 context (the buffers its configuration asks for) current on the
-// main thread, and its input. Offscreen, the same GL path runs on
-// SDL's offscreen video driver (EGL on Mesa) with no display at all. One window at a time.
+// The window with its GLES 3.0 context (the buffers its configuration asks for) current on the main
+// thread, and its input. Each platform has its backend: sdl/ on the desktop (offscreen, the same GL
+// path runs on SDL's offscreen video driver, EGL on Mesa, with no display at all), web/ in the
+// browser (a WebGL 2 canvas that fills the page). One window at a time.
 //
 // Input: the left mouse button, or the first finger on a touch screen, is the game's one finger;
 // positions go to the TouchInput in design points. Focus loss cancels the finger. Minimising the
@@ -66,8 +64,6 @@ public:
     void pollEvents();
     // Sleeps until an event comes, at most `milliseconds`, then handles every pending event.
     void waitEvents(int milliseconds);
-    // Handles one event (what pollEvents does for each).
-    void handleEvent(const SDL_Event& event);
     void swapBuffers();
 
     bool isQuitRequested() const { return quit_; }
@@ -100,11 +96,13 @@ private:
     void rememberRestored();
     // Window coordinates (points of the desktop) to design points.
     Vec2 toDesign(float windowX, float windowY) const;
+    // One event of the backend's own kind (what pollEvents does for each).
+    void handleEvent(const void* native);
 
     Config config_;
     Callbacks callbacks_;
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;
+    void* window_ = nullptr;   // the backend's own window (an SDL_Window on the desktop)
+    void* context_ = nullptr;  // and its GL context
     bool videoStarted_ = false;
     TouchInput ownInput_;
     TouchInput* input_ = &ownInput_;

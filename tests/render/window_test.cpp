@@ -78,7 +78,10 @@ class WindowEvents : public GLTest {
         log_.push_back(std::string(phase) + " " + std::to_string(int(t->getLocation().x)) + "," +
                        std::to_string(int(t->getLocation().y)));
     }
-    void send(const SDL_Event& e) { window().handleEvent(e); }
+    void send(SDL_Event e) {
+        SDL_PushEvent(&e);
+        window().pollEvents();
+    }
     std::vector<std::string> log_;
 };
 

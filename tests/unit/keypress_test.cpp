@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(KeyPressText, KeysTakeSdlsOwnNamesAndTheirModifiersInOneOrder) {
+TEST(KeyPressText, KeysTakeTheirOwnNamesAndTheirModifiersInOneOrder) {
     const struct {
         const char* text;
         const char* canonical;  // "" when it is no key
@@ -25,6 +25,10 @@ TEST(KeyPressText, KeysTakeSdlsOwnNamesAndTheirModifiersInOneOrder) {
         {"F1", "F1"},
         {"Left", "Left"},
         {"Space", "Space"},
+        {"pageup", "PageUp"},
+        {"7", "7"},
+        {"+", "+"},
+        {"ctrl++", "ctrl++"},
         {"", ""},
         {"ctrl+", ""},
         {"Nonsense", ""},

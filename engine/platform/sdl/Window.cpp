@@ -10,6 +10,8 @@
 namespace eng {
 namespace {
 
+SDL_Window* sdl(void* window) { return static_cast<SDL_Window*>(window); }
+
 bool fail(std::string* error, const std::string& what) {
     std::string text = what + ": " + SDL_GetError();
     LOG_ERROR("window: %s", text.c_str());
@@ -52,11 +54,11 @@ std::optional<KeyPress> keyOf(const SDL_KeyboardEvent& key) {
     if (code == SDLK_SLASH && (key.keysym.mod & KMOD_SHIFT)) code = SDLK_QUESTION;
     if (code == SDLK_KP_ENTER) code = SDLK_RETURN;
     const char* name = SDL_GetKeyName(code);
-    if (!name || !*name) return std::nullopt;
-    KeyPress press;
-    press.name = name;
-    press.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-    press.alt = (key.keysym.mod & KMOD_ALT) != 0;
+    // Keys the engine has no name for (shift, the keypad's signs) are not the game's.
+    std::optional<KeyPress> press = KeyPress::parse(name ? name : "");
+    if (!press || press->ctrl || press->alt) return std::nullopt;
+    press->ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    press->alt = (key.keysym.mod & KMOD_ALT) != 0;
     return press;
 }
 
@@ -102,12 +104,12 @@ std::unique_ptr<Window> Window::create(const Config& config, std::string* error)
     }
     window->window_ = SDL_CreateWindow(config.title.c_str(), x, y, static_cast<int>(size.width),
                                        static_cast<int>(size.height), flags);
-    if (!window->window_) {
+    if (!sdl(window->window_)) {
         fail(error, "cannot open a window");
         return nullptr;
     }
     if (config.minimumSize.width > 0 && config.minimumSize.height > 0)
-        SDL_SetWindowMinimumSize(window->window_, static_cast<int>(config.minimumSize.width),
+        SDL_SetWindowMinimumSize(sdl(window->window_), static_cast<int>(config.minimumSize.width),
                                  static_cast<int>(config.minimumSize.height));
     window->rememberRestored();
     if (placed && config.placement->fullscreen) window->setFullscreen(true);
@@ -119,15 +121,15 @@ std::unique_ptr<Window> Window::create(const Config& config, std::string* error)
 Window::~Window() {
     input_->cancel();
     destroyContext();
-    if (window_) SDL_DestroyWindow(window_);
+    if (sdl(window_)) SDL_DestroyWindow(sdl(window_));
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool Window::createContext(std::string* error) {
     requestContextAttributes(config_.attributes);
-    context_ = SDL_GL_CreateContext(window_);
+    context_ = SDL_GL_CreateContext(sdl(window_));
     if (!context_) return fail(error, "cannot create a GLES 3.0 context");
-    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+    if (SDL_GL_MakeCurrent(sdl(window_), context_) != 0) {
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
         return fail(error, "cannot make the GL context current");
@@ -141,7 +143,7 @@ void Window::destroyContext() {
     if (!context_) return;
     Director::getInstance()->getRenderer().flush();
     GLContext::getInstance().detaching();
-    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_MakeCurrent(sdl(window_), nullptr);
     SDL_GL_DeleteContext(context_);
     context_ = nullptr;
 }
@@ -155,19 +157,19 @@ bool Window::recreateContext() {
 }
 
 void Window::swapBuffers() {
-    if (context_) SDL_GL_SwapWindow(window_);
+    if (context_) SDL_GL_SwapWindow(sdl(window_));
 }
 
 Size Window::getFrameSize() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(sdl(window_), &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(sdl(window_), &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 Vec2 Window::toDesign(float windowX, float windowY) const {
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetWindowSize(sdl(window_), &ww, &wh);
     const Size frame = getFrameSize();
     const float sx = ww > 0 ? frame.width / ww : 1, sy = wh > 0 ? frame.height / wh : 1;
     return Director::getInstance()->convertToDesign({windowX * sx, windowY * sy});
@@ -175,12 +177,12 @@ Vec2 Window::toDesign(float windowX, float windowY) const {
 
 void Window::pollEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event);
+    while (SDL_PollEvent(&event)) handleEvent(&event);
 }
 
 void Window::waitEvents(int milliseconds) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, milliseconds)) handleEvent(event);
+    if (SDL_WaitEventTimeout(&event, milliseconds)) handleEvent(&event);
     pollEvents();
 }
 
@@ -192,13 +194,13 @@ void Window::requestQuit() {
 
 void Window::setFullscreen(bool on) {
     if (on == isFullscreen()) return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    if (SDL_SetWindowFullscreen(sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         LOG_WARN("window: cannot %s fullscreen: %s", on ? "enter" : "leave", SDL_GetError());
     // The frame changes size; the resize event follows.
 }
 
 bool Window::isFullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return (SDL_GetWindowFlags(sdl(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 Window::Placement Window::getPlacement() const {
@@ -208,10 +210,10 @@ Window::Placement Window::getPlacement() const {
 }
 
 void Window::rememberRestored() {
-    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+    if (SDL_GetWindowFlags(sdl(window_)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
         return;
-    SDL_GetWindowPosition(window_, &restored_.x, &restored_.y);
-    SDL_GetWindowSize(window_, &restored_.width, &restored_.height);
+    SDL_GetWindowPosition(sdl(window_), &restored_.x, &restored_.y);
+    SDL_GetWindowSize(sdl(window_), &restored_.width, &restored_.height);
 }
 
 void Window::enterBackground() {
@@ -227,7 +229,8 @@ void Window::enterForeground() {
     if (callbacks_.willEnterForeground) callbacks_.willEnterForeground();
 }
 
-void Window::handleEvent(const SDL_Event& event) {
+void Window::handleEvent(const void* native) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(native);
     switch (event.type) {
         case SDL_QUIT:
             requestQuit();
@@ -300,7 +303,7 @@ void Window::handleEvent(const SDL_Event& event) {
             const SDL_TouchFingerEvent& f = event.tfinger;
             if (event.type == SDL_FINGERDOWN ? finger_ >= 0 || mouseDown_ : f.fingerId != finger_) break;
             int ww = 0, wh = 0;
-            SDL_GetWindowSize(window_, &ww, &wh);
+            SDL_GetWindowSize(sdl(window_), &ww, &wh);
             const Vec2 at = toDesign(f.x * ww, f.y * wh);  // finger positions are fractions of the window
             if (event.type == SDL_FINGERDOWN) {
                 if (!Director::getInstance()->isInsideDesign(at)) break;
