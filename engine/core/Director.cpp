@@ -117,8 +117,9 @@ void Director::tick(float dt) {
 }
 
 void Director::drawScene() {
-    // Nothing is drawn without a renderer: a logic-only run skips the walk of transforms and draws.
-    if (renderer_->isNull()) {
+    // Nothing is drawn without a renderer or while no one sees the window: the walk of transforms
+    // and draws is skipped.
+    if (!renderer_->isWindowSeen()) {
         // What a visit leaves behind besides the picture: every shown node's children in draw
         // order, which lookups of the topmost button rely on. Only a change since the last sort can
         // leave them out of order.

@@ -67,6 +67,9 @@ class Renderer {
   public:
     virtual ~Renderer() = default;
     virtual bool isNull() const { return true; }
+    // False while nothing shows the window (an offscreen run): a frame then only keeps the shown
+    // nodes in draw order, as without a renderer, while screenshots and render targets draw as always.
+    virtual bool isWindowSeen() const { return !isNull(); }
     // Starts a frame on the window: `frame` (the whole frame in design points) fills the viewport.
     virtual void beginFrame(const Rect& frame, const Color4F& clear) {}
     virtual void endFrame() {}

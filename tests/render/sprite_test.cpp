@@ -413,20 +413,32 @@ TEST_F(SpriteRender, DirectorFramesDrawIntoTheWindow) {
     window().swapBuffers();
 }
 
-// An unseen window (an offscreen run) gets no draw and no clear, yet a screenshot, which draws
-// into a target of its own, shows the frame as a seen window would.
+// Counts the times it is drawn.
+class DrawCounter : public Node {
+  public:
+    void draw(Renderer&, const AffineTransform&) override { ++draws; }
+    int draws = 0;
+};
+
+// An unseen window (an offscreen run) gets no draw and no clear, and its frames walk no tree, yet a
+// screenshot, which draws into a target of its own, shows the frame as a seen window would.
 TEST_F(SpriteRender, AnUnseenWindowIsNotDrawnButScreenshotsAre) {
     Sprite* sprite = Sprite::create(writePicture("red.png", solid(20, 20, kRed)));
     sprite->setPosition(100, 300);
     scene()->addChild(sprite);
+    auto* counter = new DrawCounter;
+    counter->autorelease();
+    scene()->addChild(counter);
     frames(1);
     const Image seen = capture();
+    EXPECT_EQ(counter->draws, 2);
 
     auto unseen = std::make_unique<GLRenderer>();
     unseen->setWindowUnseen(true);
     Director::getInstance()->setRenderer(std::move(unseen));
     Director::getInstance()->setClearColor({0, 1, 0, 1});
     frames(1);
+    EXPECT_EQ(counter->draws, 2) << "an unseen frame walked the tree";
     const Renderer::Stats stats = Director::getInstance()->getRenderer().lastFrameStats();
     EXPECT_EQ(stats.drawCalls, 0u);
     EXPECT_EQ(stats.uploads, 0u);

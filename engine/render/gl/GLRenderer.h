@@ -45,9 +45,10 @@ class GLRenderer : public Renderer, public GLResource {
     bool isDrawingClipMask() const override;
     Stats lastFrameStats() const override { return last_; }
 
-    // When nothing ever shows or reads the window (an offscreen run), draws and clears into it are
-    // dropped; offscreen targets (screenshots, render textures) are drawn as always.
+    // When nothing ever shows or reads the window (an offscreen run), frames are not drawn, and draws
+    // and clears into it are dropped; offscreen targets (screenshots, render textures) are drawn as always.
     void setWindowUnseen(bool unseen) { windowUnseen_ = unseen; }
+    bool isWindowSeen() const override { return !windowUnseen_; }
 
     void releaseGL() override;
     void restoreGL() override;
