@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 
@@ -133,37 +134,50 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back({key, std::move(callback), sizesOnly_});
+        if (background::isInline()) {
+            queue.post([] {
+                if (TextureCache* cache = peekInstance()) {
+                    std::unique_lock<std::mutex> lock(cache->mutex_);
+                    cache->runFirstJob(lock);
+                }
+            });
+            return;
+        }
         if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
     }
     wake_.notify_one();
 }
 
 void TextureCache::workerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        Job job;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        auto error = std::make_shared<std::string>();
-        auto image =
-            std::make_shared<std::optional<Picture>>(readPicture(job.fullPath, job.sizeOnly, *error));
-        TaskQueue& queue = Director::getInstance()->getTaskQueue();
-        queue.post([path = job.fullPath, callback = std::move(job.callback), image, error] {
-            TextureCache* cache = peekInstance();
-            if (!cache) return;
-            Texture2D* texture = nullptr;
-            if (*image)
-                texture = cache->insert(path, **image);
-            else
-                cache->warnOnce(path, *error);
-            if (callback) callback(texture);
-        });
-        queue.endWork();
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        runFirstJob(lock);
     }
+}
+
+void TextureCache::runFirstJob(std::unique_lock<std::mutex>& lock) {
+    if (jobs_.empty()) return;  // dropped meanwhile
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    auto error = std::make_shared<std::string>();
+    auto image =
+        std::make_shared<std::optional<Picture>>(readPicture(job.fullPath, job.sizeOnly, *error));
+    TaskQueue& queue = Director::getInstance()->getTaskQueue();
+    queue.post([path = job.fullPath, callback = std::move(job.callback), image, error] {
+        TextureCache* cache = peekInstance();
+        if (!cache) return;
+        Texture2D* texture = nullptr;
+        if (*image)
+            texture = cache->insert(path, **image);
+        else
+            cache->warnOnce(path, *error);
+        if (callback) callback(texture);
+    });
+    queue.endWork();
+    lock.lock();
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& name) const {

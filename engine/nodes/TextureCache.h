@@ -60,6 +60,8 @@ class TextureCache {
     Texture2D* insert(const std::string& fullPath, const Picture& picture);
     void warnOnce(const std::string& name, const std::string& why);
     void workerLoop();
+    // Decodes the first waiting job and posts its texture to the main thread.
+    void runFirstJob(std::unique_lock<std::mutex>& lock);
 
     std::map<std::string, RefPtr<Texture2D>> textures_;
     std::set<std::string> warned_;

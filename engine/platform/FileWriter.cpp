@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/platform/Background.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
@@ -85,6 +86,10 @@ uint64_t FileWriter::write(const std::string& path, std::string text, bool durab
     // A durable text replaced by a newer one passes its sync on.
     durable = durable || (waiting_ && waiting_->durable);
     waiting_ = Text{path, std::move(text), durable, ++handedOver_};
+    if (background::isInline()) {
+        writeWaiting(lock);
+        return handedOver_;
+    }
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     wake_.notify_one();
     return handedOver_;
@@ -145,16 +150,20 @@ void FileWriter::run() {
         if (!waiting_) return;  // stopping, and everything is written
         // Whatever is handed over during the gap takes the waiting text's place.
         wake_.wait_until(lock, lastWrite_ + quietGap_, [this] { return stopping_ || wanted_ > done_; });
-        Text next = std::move(*waiting_);
-        waiting_.reset();
-        lock.unlock();
-        writeWholeFile(next.path, next.text, next.durable);
-        lock.lock();
-        lastWrite_ = std::chrono::steady_clock::now();
-        ++writes_;
-        done_ = next.number;
-        written_.notify_all();
+        writeWaiting(lock);
     }
+}
+
+void FileWriter::writeWaiting(std::unique_lock<std::mutex>& lock) {
+    Text next = std::move(*waiting_);
+    waiting_.reset();
+    lock.unlock();
+    writeWholeFile(next.path, next.text, next.durable);
+    lock.lock();
+    lastWrite_ = std::chrono::steady_clock::now();
+    ++writes_;
+    done_ = next.number;
+    written_.notify_all();
 }
 
 }  // namespace eng

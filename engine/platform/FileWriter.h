@@ -22,6 +22,7 @@ bool writeAll(int fd, const char* data, size_t size);
 // gap after the last one, unless a caller waits for it or the writer stops. A failed write is
 // logged; the caller's next text tries again. The thread starts with the first text and stops at destruction
 // and around fork(): no writer runs across a fork, and each process starts its own when it next writes.
+// When background work runs inline (Background.h) there is no thread: each text is written at once.
 class FileWriter {
   public:
     // The quiet gap is short enough that a player's move is still in the file at once: moves come
@@ -58,6 +59,8 @@ class FileWriter {
         uint64_t number = 0;
     };
     void run();
+    // Writes the waiting text; `lock` holds mutex_, and is let go of during the write.
+    void writeWaiting(std::unique_lock<std::mutex>& lock);
     // Waits until nothing is waiting or being written; `lock` holds mutex_.
     void waitIdle(std::unique_lock<std::mutex>& lock);
     void stop(std::unique_lock<std::mutex>& lock);

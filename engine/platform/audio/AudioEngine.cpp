@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/Director.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/audio/null/NullAudioBackend.h"
@@ -30,7 +31,15 @@ public:
     void submit(Job job) {
         job.queue->beginWork();
         std::lock_guard<std::mutex> lock(mutex_);
+        TaskQueue* queue = job.queue;
         jobs_.push_back(std::move(job));
+        if (background::isInline()) {
+            queue->post([this] {
+                std::unique_lock<std::mutex> lock(mutex_);
+                runFirstJob(lock);
+            });
+            return;
+        }
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         wake_.notify_one();
     }
@@ -54,14 +63,20 @@ private:
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
             if (stopping_) return;
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            const bool ok = !job.path.empty() && job.backend->preload(job.path);
-            job.queue->post([done = std::move(job.done), ok] { done(ok); });
-            job.queue->endWork();  // after the post, so in-flight work is never invisible
-            lock.lock();
+            runFirstJob(lock);
         }
+    }
+
+    // `lock` holds mutex_. A job dropped by stop() meanwhile is not run.
+    void runFirstJob(std::unique_lock<std::mutex>& lock) {
+        if (jobs_.empty()) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        const bool ok = !job.path.empty() && job.backend->preload(job.path);
+        job.queue->post([done = std::move(job.done), ok] { done(ok); });
+        job.queue->endWork();  // after the post, so in-flight work is never invisible
+        lock.lock();
     }
 
     std::thread thread_;
