@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "Classes/AudioCtrl.h"
+#include "Classes/FrameBackdrop.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/ItemInfo.h"
@@ -437,7 +438,7 @@ void DailySign::getItemLayer() {
     if (eng::Sprite* dark = eng::Sprite::create("board_blackBox0.png")) {
         dark->setOpacity(kDarkOpacity);
         dark->setPosition(centreOf(board));
-        board->addChild(dark, kDarkZ, "signDark");
+        board->addChild(dark, kDarkZ, FrameBackdrop::kDimmerName);
         dark_ = dark;
     }
     AudioCtrl::playEffect("signGet.mp3");

@@ -242,10 +242,16 @@ void GameHallLayer::initUI() {
         dimmer->setLocalZOrder(1000);
     }
     if (eng::Node* setup = member("setup")) setup->setLocalZOrder(1001);
-    if (FrameBackdrop* bands = FrameBackdrop::create("hall_bg.png")) addChild(bands, FrameBackdrop::kOnTop);
     initDuckBar();
     // The bar slides whatever holds the icons; the shop flies bought items to where they sit.
     if (eng::Node* icon = member("item1")) itemSlide = icon->getParent();
+    if (FrameBackdrop* bands = FrameBackdrop::create("hall_bg.png")) {
+        addChild(bands, FrameBackdrop::kOnTop);
+        // The bars along the design's edges go on to the frame's edges.
+        for (eng::Node* bar : {getChildByName("topBar"), getChildByName("banner"), itemSlide.get()})
+            bands->reach(dynamic_cast<eng::Sprite*>(bar));
+        bands->dimWith(member("bgcolor"));
+    }
     for (int i = 0; i < 3; ++i)
         if (eng::Node* icon = member("item" + std::to_string(i + 1))) state->itemIconPos[i] = worldOf(icon);
     state->coinNum = 0;

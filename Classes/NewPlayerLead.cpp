@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/AudioCtrl.h"
+#include "Classes/FrameBackdrop.h"
 #include "Classes/GameState.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
@@ -236,7 +237,7 @@ void NewPlayerLead::newOneLeadDuck(eng::Node* duck) {
     eng::Sprite* shade = eng::Sprite::create("board_blackBox0.png");
     shade->setPosition(centreOf(board));
     shade->setOpacity(0);
-    clipper->addChild(shade, -1, "content");
+    clipper->addChild(shade, -1, FrameBackdrop::kDimmerName);
 
     // On the spotlight itself, so a duck tapped before it darkens leaves no card or hand behind.
     clipper->runAction(eng::Sequence::create(

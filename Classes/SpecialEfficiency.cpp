@@ -73,12 +73,25 @@ eng::Sprite* pictureSprite(eng::RenderTexture* picture, const eng::Vec2& at) {
     return sprite;
 }
 
-// The centre of the visible area in the hall's space.
-eng::Vec2 visibleCentre(eng::Node* hall) {
-    eng::Director* director = eng::Director::getInstance();
-    const eng::Size size = director->getVisibleSize();
-    return hall->convertToNodeSpace(director->getVisibleOrigin() +
-                                    eng::Vec2(size.width / 2, size.height / 2));
+// What a screenshot takes: the whole frame, bands included, so a popup's frosted picture covers
+// them too; a frame too long to hold in one picture keeps its middle part.
+eng::Rect capturedArea() {
+    constexpr float kMostPoints = 8192;
+    const eng::Director* director = eng::Director::getInstance();
+    const eng::Rect frame = director->getFrameRect();
+    const eng::Size design = director->getDesignResolutionSize();
+    const float w = std::round(std::min(frame.size.width, kMostPoints));
+    const float h = std::round(std::min(frame.size.height, kMostPoints));
+    if (w <= 0 || h <= 0) return {0, 0, design.width, design.height};
+    const float x = std::clamp(design.width / 2 - w / 2, frame.getMinX(), frame.getMaxX() - w);
+    const float y = std::clamp(design.height / 2 - h / 2, frame.getMinY(), frame.getMaxY() - h);
+    return {std::round(x), std::round(y), w, h};
+}
+
+// The centre of what a screenshot took, in the hall's space.
+eng::Vec2 capturedCentre(eng::Node* hall) {
+    const eng::Rect area = capturedArea();
+    return hall->convertToNodeSpace({area.getMidX(), area.getMidY()});
 }
 
 }  // namespace
@@ -444,7 +457,7 @@ void SpecialEfficiency::nodegridAnimation() {
     if (!board) return;
     ScreenShot(false, [board](eng::RenderTexture* picture, const std::string&) {
         eng::NodeGrid* grid = eng::NodeGrid::create();
-        grid->addChild(pictureSprite(picture, visibleCentre(board)));
+        grid->addChild(pictureSprite(picture, capturedCentre(board)));
         board->addChild(grid, 1000);
         grid->runAction(
             eng::Sequence::create(eng::TiledFadeOutBL::create(0.9f, 50, 50), eng::RemoveSelf::create()));
@@ -458,15 +471,18 @@ void SpecialEfficiency::ScreenShot(bool save, const ScreenShotDone& done) {
         LOG_WARN("effects: no running scene to take a screenshot of");
         return;
     }
-    const eng::Size size = director->getWinSize();
-    eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(std::lround(size.width)),
-                                                             static_cast<int>(std::lround(size.height)));
+    const eng::Rect area = capturedArea();
+    eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(area.size.width),
+                                                             static_cast<int>(area.size.height));
     if (!picture) {
         LOG_WARN("effects: cannot make a screenshot picture");
         return;
     }
+    eng::AffineTransform shift;
+    shift.tx = -area.getMinX();
+    shift.ty = -area.getMinY();
     picture->beginWithClear({0, 0, 0, 1});
-    scene->visit(director->getRenderer(), eng::AffineTransform::identity());
+    scene->visit(director->getRenderer(), shift);
     picture->end();
     if (!save) {
         if (done) done(picture, "");
@@ -527,7 +543,7 @@ void SpecialEfficiency::addSpriteBlurer(int z) {
         frosted->beginWithClear({0, 0, 0, 1});
         blur->visit(eng::Director::getInstance()->getRenderer(), eng::AffineTransform::identity());
         frosted->end();
-        board->addChild(pictureSprite(frosted, visibleCentre(board)), z, "spriteBlur");
+        board->addChild(pictureSprite(frosted, capturedCentre(board)), z, "spriteBlur");
     });
     for (const eng::RefPtr<eng::Node>& die : GameState::getInstance()->boardDice) die->pause();
 }

@@ -6,6 +6,7 @@
 
 #include "Classes/DailySign.h"
 #include "Classes/DailyTaskLayer.h"
+#include "Classes/FrameBackdrop.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
@@ -146,7 +147,7 @@ class SignTest : public HallTest {
     void expectAllLanded() {
         EXPECT_EQ(hall->getChildByName("signLayer"), nullptr);
         EXPECT_EQ(hall->getChildByName("spriteBlur"), nullptr);
-        EXPECT_EQ(hall->getChildByName("signDark"), nullptr);
+        EXPECT_EQ(hall->getChildByName(FrameBackdrop::kDimmerName), nullptr);
         EXPECT_FALSE(GameState::inputLocked());
     }
     static std::string picture(eng::Node* node) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/FrameBackdrop.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NewPlayerLead.h"
 #include "engine/nodes/ClippingNode.h"
@@ -227,7 +228,7 @@ TEST_F(TutorialTest, DuckLessonDarkensAllButTheDuckAndTapsIt) {
     EXPECT_FLOAT_EQ(hole->getScale(), 1.2f);
     ASSERT_EQ(hole->getChildren().size(), 1u);
     EXPECT_EQ(pictureOf(dynamic_cast<const eng::Sprite*>(hole->getChildren()[0])), pathOf("yuan1.png"));
-    auto* shade = clipper->getChildByName<eng::Sprite*>("content");
+    auto* shade = clipper->getChildByName<eng::Sprite*>(FrameBackdrop::kDimmerName);
     ASSERT_NE(shade, nullptr);
     EXPECT_EQ(shade->getLocalZOrder(), -1);
     EXPECT_EQ(pictureOf(shade), pathOf("board_blackBox0.png"));
