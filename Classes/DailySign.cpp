@@ -125,6 +125,16 @@ eng::EventDispatcher& events() {
 // ---------------------------------------------------------------- the week
 
 std::string DailySign::getWeekKey(int64_t utcSeconds) {
+    // The ISO 8601 week: numbered in the year of its Thursday, so the week across a new year is one
+    // week and no two weeks share a number.
+    const int d = todayIndex(utcSeconds);
+    const std::time_t thursday = static_cast<std::time_t>(utcSeconds + (4 - d) * kSecondsPerDay);
+    std::tm utc{};
+    gmtime_r(&thursday, &utc);
+    return SettingsKeys::signArry(utc.tm_year + 1900, utc.tm_yday / 7 + 1);
+}
+
+std::string DailySign::getFormerWeekKey(int64_t utcSeconds) {
     const std::time_t now = static_cast<std::time_t>(utcSeconds);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -133,6 +143,14 @@ std::string DailySign::getWeekKey(int64_t utcSeconds) {
     const int r = (y - d) % 7;  // negative while y < d
     const int w = (y + (r != 0 ? 7 - r : 0) - 1) / 7;
     return SettingsKeys::signArry(utc.tm_year + 1900, w);
+}
+
+std::optional<std::string> DailySign::formerKeyOfThisWeek(int64_t utcSeconds) {
+    const std::string former = getFormerWeekKey(utcSeconds);
+    // The week after the one holding 1 January had the same former key: a record there may be the
+    // week before's, whose taken days would hide this week's.
+    if (former == getFormerWeekKey(utcSeconds - kDays * kSecondsPerDay)) return std::nullopt;
+    return former;
 }
 
 int DailySign::todayIndex(int64_t utcSeconds) {
@@ -247,13 +265,20 @@ void DailySign::onNodeLoaded(eng::Node*) {
     week_ = createWeekData();
     weekKey_ = getWeekKey(now);
     today_ = todayIndex(now);
-    const std::string stored = readSetting(TextSetting{weekKey_.c_str(), ""});
+    std::string storedKey = weekKey_;
+    std::string stored = readSetting(TextSetting{weekKey_.c_str(), ""});
+    // A week stored by an earlier build under its own number is still this week's record; the next
+    // claim stores it under this week's key.
+    if (std::optional<std::string> former = formerKeyOfThisWeek(now); stored.empty() && former) {
+        storedKey = *former;
+        stored = readSetting(TextSetting{storedKey.c_str(), ""});
+    }
     if (!stored.empty()) {
-        if (std::optional<Week> week = loadWeekData(stored, weekKey_))
+        if (std::optional<Week> week = loadWeekData(stored, storedKey))
             week_ = *week;
         else
             // Today's reward is offered from a new week rather than none at all.
-            LOG_WARN("sign-in: the stored week %s cannot be read; a new week is drawn", weekKey_.c_str());
+            LOG_WARN("sign-in: the stored week %s cannot be read; a new week is drawn", storedKey.c_str());
     }
     setVisible(false);
     scheduleOnce(

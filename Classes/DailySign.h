@@ -44,11 +44,18 @@ class DailySign : public eng::Layer,
                   public eng::SceneLoadedListener {
   public:
     static constexpr int kDays = 7;
+    static constexpr int64_t kSecondsPerDay = 86400;  // a UTC day, leap seconds aside
     using Week = std::vector<signData>;
 
-    // The week's settings key for a moment (UTC seconds): the year and a week number that the
-    // Monday-to-Sunday week containing 1 January shares with the week after it.
+    // The week's settings key for a moment (UTC seconds): "signArry<year>/<week>" with the ISO 8601
+    // week-year and week (1..53), so every Monday-to-Sunday week has a key of its own.
     static std::string getWeekKey(int64_t utcSeconds);
+    // The key earlier builds gave that moment's week: the calendar year and a number the week
+    // containing 1 January shared with the week after it.
+    static std::string getFormerWeekKey(int64_t utcSeconds);
+    // The former key under which this week's record may still be stored, or nothing when that key
+    // also named the week before.
+    static std::optional<std::string> formerKeyOfThisWeek(int64_t utcSeconds);
     // Today's index in the week for a moment: 1 Monday .. 7 Sunday (UTC).
     static int todayIndex(int64_t utcSeconds);
     // A new random week (the engine's shared generator).

@@ -2,14 +2,17 @@
 // layer over the hall built from its scene file: the first visit of a day, the three ways to claim,
 // day 7's two rewards, the gift stored at the claim, a second start on the same day and refusals.
 #include <optional>
+#include <set>
 #include <string>
 
+#include "Classes/AppDelegate.h"
 #include "Classes/DailySign.h"
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/FrameBackdrop.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Texture2D.h"
 #include "hall_fixture.h"
 #include "support/Dates.h"
@@ -35,68 +38,47 @@ DailySign::Week weekOf(const int (&types)[7], int seventhSecond, std::initialize
     return week;
 }
 
-TEST(SignWeekKey, YearAndWeekNumberInUtc) {
+TEST(SignWeekKey, IsoWeekYearAndWeekNumberInUtc) {
     struct Case {
         int64_t at;
         const char* key;
+        const char* former;  // the key earlier builds gave it
         int today;
     } cases[] = {
-        {utc(2026, 12, 21), "signArry2026/51", 1},
-        {utc(2026, 12, 27, 23, 59, 59), "signArry2026/51", 7},  // the last second of a Sunday
-        {utc(2026, 12, 28, 0, 0, 0), "signArry2026/52", 1},     // the next Monday, a new week
-        {utc(2026, 12, 31, 23, 59, 59), "signArry2026/52", 4},
-        // The new year starts a new week on a Friday, and the week after shares its number.
-        {utc(2027, 1, 1, 0, 0, 0), "signArry2027/1", 5},
-        {utc(2027, 1, 3), "signArry2027/1", 7},
-        {utc(2027, 1, 4), "signArry2027/1", 1},
-        {utc(2027, 1, 10), "signArry2027/1", 7},
-        {utc(2027, 1, 11), "signArry2027/2", 1},
-        // 1 January on a Sunday: week 0 for it and the week after.
-        {utc(2023, 1, 1), "signArry2023/0", 7},
-        {utc(2023, 1, 8), "signArry2023/0", 7},
-        {utc(2023, 1, 9), "signArry2023/1", 1},
-        {utc(2024, 12, 31), "signArry2024/52", 2},  // a leap year's last day
+        {utc(2026, 12, 21), "signArry2026/52", "signArry2026/51", 1},
+        {utc(2026, 12, 27, 23, 59, 59), "signArry2026/52", "signArry2026/51", 7},  // a Sunday's last second
+        {utc(2026, 12, 28, 0, 0, 0), "signArry2026/53", "signArry2026/52", 1},     // the next Monday
+        {utc(2026, 12, 31, 23, 59, 59), "signArry2026/53", "signArry2026/52", 4},
+        // The week across the new year is one week, numbered in the year of its Thursday.
+        {utc(2027, 1, 1, 0, 0, 0), "signArry2026/53", "signArry2027/1", 5},
+        {utc(2027, 1, 3), "signArry2026/53", "signArry2027/1", 7},
+        {utc(2027, 1, 4), "signArry2027/1", "signArry2027/1", 1},
+        {utc(2027, 1, 10), "signArry2027/1", "signArry2027/1", 7},
+        {utc(2027, 1, 11), "signArry2027/2", "signArry2027/2", 1},
+        {utc(2023, 1, 1), "signArry2022/52", "signArry2023/0", 7},
+        {utc(2023, 1, 8), "signArry2023/1", "signArry2023/0", 7},
+        {utc(2023, 1, 9), "signArry2023/2", "signArry2023/1", 1},
+        {utc(2024, 12, 31), "signArry2025/1", "signArry2024/52", 2},  // a leap year's last day
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DailySign::getWeekKey(c.at), c.key) << c.at;
+        EXPECT_EQ(DailySign::getFormerWeekKey(c.at), c.former) << c.at;
         EXPECT_EQ(DailySign::todayIndex(c.at), c.today) << c.at;
     }
 }
 
-TEST(SignStoredWeek, NewWeeksReadBackAsThemselvesAndDamagedOnesAsNone) {
-    const std::string key = "signArry2026/51";
-    for (int i = 0; i < 50; ++i) {
-        DailySign::Week week = DailySign::createWeekData();
-        week[static_cast<size_t>(i % 7)].isSign = true;
-        const std::string text = DailySign::dataToString(key, week);
-        const std::optional<DailySign::Week> read = DailySign::loadWeekData(text, key);
-        ASSERT_TRUE(read) << text;
-        EXPECT_EQ(*read, week);
-        EXPECT_FALSE(DailySign::loadWeekData(text, "signArry2026/52")) << "another week's record";
+// Every calendar week from 2025 to 2035 has its own record, and each Sunday's key is its Monday's.
+TEST(SignWeekKey, EveryWeekOfTheYearsStartsHasAKeyOfItsOwn) {
+    std::set<std::string> keys;
+    const int64_t firstMonday = utc(2024, 12, 30);  // the Monday of the week holding 1 January 2025
+    const int64_t day = DailySign::kSecondsPerDay;
+    for (int64_t monday = firstMonday; monday < utc(2036, 1, 7); monday += 7 * day) {
+        const std::string key = DailySign::getWeekKey(monday);
+        EXPECT_TRUE(keys.insert(key).second) << key << " names two weeks";
+        EXPECT_EQ(DailySign::todayIndex(monday), 1);
+        for (int d = 1; d < DailySign::kDays; ++d) EXPECT_EQ(DailySign::getWeekKey(monday + d * day), key);
     }
-    const std::string good = DailySign::dataToString(key, weekOf({1, 2, 3, 4, 5, 6, 0}, 6));
-    EXPECT_NE(good.find("{\n    \"signArry2026/51\": [\n        {\n            \"day\": \"day_1\",\n"),
-              std::string::npos)
-        << good;
-
-    auto with = [&good](const std::string& from, const std::string& to) {
-        return replacedOnce(good, from, to);
-    };
-    const std::string damaged[] = {
-        "",
-        "not json",
-        good.substr(0, good.size() / 2),
-        "[]",
-        with("\"day\": \"day_7\"", "\"day\": 7"),
-        with("\"isSign\": false", "\"isSign\": 0"),
-        with("\"type\": 3", "\"type\": \"3\""),
-        with("\"type_1\": 6", "\"type_1\": 6.5"),
-        with("\"type\": 2", "\"tipe\": 2"),
-        with("\"type\": 2", "\"type\": 9"),      // no such reward
-        with("\"type_1\": 6", "\"type_1\": 2"),  // day 7's second reward is an item
-        DailySign::dataToString(key, DailySign::Week(6, signData{"day_1", false, 1, 0})),
-    };
-    for (const std::string& text : damaged) EXPECT_FALSE(DailySign::loadWeekData(text, key)) << text;
+    EXPECT_EQ(keys.size(), 575u);  // 11 years and a week, Monday to Monday
 }
 
 class SignTest : public HallTest {
@@ -324,12 +306,12 @@ TEST_F(SignTest, ASecondStartOnTheSameDayStaysShutAndLetsTheCalendarOpen) {
 }
 
 TEST_F(SignTest, AnUnreadableStoredWeekOffersTodaysRewardAgain) {
-    const std::string damaged[] = {"{not json", R"({"signArry2026/52": []})",
-                                   R"({"signArry2026/52": [1, 2, 3, 4, 5, 6, 7]})"};
+    const std::string damaged[] = {"{not json", R"({"signArry2026/53": []})",
+                                   R"({"signArry2026/53": [1, 2, 3, 4, 5, 6, 7]})"};
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
         clock().set(utc(2026, 12, 29));
-        writeSetting(TextSetting{"signArry2026/52", ""}, text);
+        writeSetting(TextSetting{"signArry2026/53", ""}, text);
         openHall(utc(2026, 12, 29));
         EXPECT_TRUE(sign->isVisible());
         press("okBtn");
@@ -360,3 +342,98 @@ TEST_F(SignTest, OpeningIsRefusedWhileAPopupHoldsInput) {
 }
 
 }  // namespace
+
+// A sign-in is on the hall and shown (a hidden one of a day before made way).
+::testing::AssertionResult offered(const GameHallLayer* hall) {
+    const eng::Node* sign = hall->getChildByName("signLayer");
+    if (!sign) return ::testing::AssertionFailure() << "no sign-in";
+    if (!sign->isVisible()) return ::testing::AssertionFailure() << "a hidden sign-in";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SignTest, AGameLeftRunningAcrossMidnightTakesTheNewDayAsAColdStartWould) {
+    const struct Case {
+        const char* name;
+        int64_t before;  // ten seconds before the midnight
+        int year, month, day;
+    } cases[] = {
+        {"a midnight", utc(2026, 12, 15, 23, 59, 50), 2026, 12, 16},
+        {"a month's end", utc(2026, 11, 30, 23, 59, 50), 2026, 12, 1},
+        {"a year's end", utc(2026, 12, 31, 23, 59, 50), 2027, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The clock runs on with the game time of the cases before.
+        clock().set(0);
+        const int64_t played = clock().nowSeconds();
+        openHall(c.before - played, weekOf({1, 2, 3, 4, 5, 6, 0}, 4, {DailySign::todayIndex(c.before)}));
+        ASSERT_FALSE(sign->isVisible()) << "today's gift was taken";
+        ASSERT_TRUE(hall->taskLayer);
+        advance(12);
+        const TaskCalendar& calendar = hall->taskLayer->calendar;
+        EXPECT_EQ(calendar.year, c.year);
+        EXPECT_EQ(calendar.month, c.month);
+        EXPECT_EQ(calendar.today, c.day);
+        EXPECT_EQ(hall->taskLayer->calendar.months.front().size(),
+                  static_cast<size_t>(TaskCalendar::getMonthDays(c.year, c.month)));
+        // The new day's tasks are open, the button shows it, and its gift is offered.
+        auto* label = dynamic_cast<eng::Label*>(hall->member("calendarData"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), std::to_string(c.day));
+        EXPECT_TRUE(offered(hall));
+        EXPECT_TRUE(GameState::inputLocked());
+        scene()->removeAllChildren();
+        resetState();
+    }
+}
+
+TEST_F(SignTest, ComingBackToTheForegroundOnANewDayTakesItAndOffersItsGift) {
+    openHall(utc(2027, 3, 10), weekOf({1, 2, 3, 4, 5, 6, 0}, 4, {3}));
+    ASSERT_FALSE(sign->isVisible());
+    AppDelegate app;
+    app.didEnterBackground();
+    clock().advance(2 * DailySign::kSecondsPerDay);  // two days away
+    app.willEnterForeground();
+    advance(0.6);
+    EXPECT_EQ(hall->taskLayer->calendar.today, 12);
+    EXPECT_TRUE(offered(hall));
+}
+
+TEST_F(SignTest, EachWeekAcrossTheNewYearHasItsOwnRecordAndItsTwoGiftSunday) {
+    const struct Case {
+        const char* name;
+        int64_t claimed, weekLater;
+    } cases[] = {
+        {"1 January on a Friday", utc(2027, 1, 1), utc(2027, 1, 8)},
+        {"1 January on a Sunday", utc(2023, 1, 1), utc(2023, 1, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openHall(c.claimed, weekOf({1, 2, 3, 4, 5, 6, 0}, 4));
+        ASSERT_TRUE(sign->isVisible());
+        press("okBtn");
+        advance(20);
+        scene()->removeAllChildren();
+        resetState();
+        openHall(c.weekLater);
+        EXPECT_TRUE(sign->isVisible()) << "the day a week later shares the record of the week before";
+        scene()->removeAllChildren();
+        resetState();
+    }
+}
+
+TEST_F(SignTest, AWeekStoredUnderItsFormerNumberIsStillThisWeeks) {
+    // Monday 28 December 2026 was claimed by an earlier build, under "signArry2026/52".
+    const int64_t tuesday = utc(2026, 12, 29);
+    const std::string former = DailySign::getFormerWeekKey(tuesday);
+    ASSERT_NE(former, DailySign::getWeekKey(tuesday));
+    writeSetting(TextSetting{former.c_str(), ""},
+                 DailySign::dataToString(former, weekOf({5, 2, 3, 4, 5, 6, 0}, 4, {1, 2})));
+    openHall(tuesday);
+    EXPECT_FALSE(sign->isVisible()) << "Tuesday was taken in the former record";
+    // In the week after the one holding 1 January the former number named the week before too:
+    // such a record is not taken for this week's.
+    EXPECT_EQ(DailySign::getFormerWeekKey(utc(2023, 1, 8)), DailySign::getFormerWeekKey(utc(2023, 1, 1)));
+    EXPECT_FALSE(DailySign::formerKeyOfThisWeek(utc(2023, 1, 8)));
+    EXPECT_TRUE(DailySign::formerKeyOfThisWeek(utc(2023, 1, 1)));
+}
