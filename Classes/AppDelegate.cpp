@@ -95,4 +95,6 @@ void AppDelegate::willEnterForeground() {
     writeSetting(SettingsKeys::Qv_OpenTime, eng::WallClock::get().nowSeconds());
     UserReplayTool::getInstance()->uploadActive();
     AudioCtrl::applySoundSwitch();
+    // The day may have changed meanwhile: the hall takes today again.
+    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("comeToForeground");
 }

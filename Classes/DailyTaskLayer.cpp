@@ -94,11 +94,23 @@ eng::Control::Handler DailyTaskLayer::resolveSelector(eng::Ref*, const std::stri
 }
 
 void DailyTaskLayer::onNodeLoaded(eng::Node*) {
+    showToday();
+}
+
+void DailyTaskLayer::showToday() {
     calendar.readToday();
     monthOffset = 1;
     selectedDay = calendar.today;
     createData();
     createCalendarWithYM();
+}
+
+bool DailyTaskLayer::followToday() {
+    TaskCalendar now;
+    now.readToday();
+    if (now.year == calendar.year && now.month == calendar.month && now.today == calendar.today) return false;
+    showToday();
+    return true;
 }
 
 void DailyTaskLayer::createData() {

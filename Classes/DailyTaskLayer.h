@@ -39,6 +39,9 @@ class DailyTaskLayer : public eng::Layer,
     }
     int getNoPassTaskNum() const { return calendar.getNoPassTaskNum(); }
     int getNowDay() const { return calendar.today; }
+    // Takes today's date again; when the day has changed the calendar shows the new one as a fresh
+    // load does (the current month, today selected, its months loaded) and the answer is true.
+    bool followToday();
 
     // Starts task `index` (0..2) of the selected day: the calendar slides away and 0.8 s later the
     // task's board replaces the normal one and "openTask" goes out.
@@ -52,6 +55,8 @@ class DailyTaskLayer : public eng::Layer,
     // The running task of the selected day is won: its mark is set and the month stored.
     void changeTaskState();
 
+    // Today's date, its months and the current month's grid with today selected.
+    void showToday();
     // The day grid of the shown month, then the panel.
     void createCalendarWithYM();
     // The selected day's tasks in the panel; stores the shown month.

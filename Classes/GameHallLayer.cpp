@@ -49,6 +49,7 @@ const HallEvent kHallEvents[] = {
     {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
     {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.closeSetup(); }},
     {"addSign", [](GameHallLayer& hall, eng::EventCustom*) { hall.addSignLayer(); }},
+    {"comeToForeground", [](GameHallLayer& hall, eng::EventCustom*) { hall.followToday(); }},
     {"reFreshItemBoard", [](GameHallLayer& hall, eng::EventCustom*) { hall.reFreshPropLayer(false); }},
     {"refreshCoin", [](GameHallLayer& hall, eng::EventCustom*) { hall.refreshCoin(); }},
     {"itemOO",
@@ -182,6 +183,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
                                                          std::to_string(state->coinNum));
     state->restartSchedule();
     state->restartTimerSchedule();
+    followToday();
 }
 
 // ------------ remote values

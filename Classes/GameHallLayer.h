@@ -309,6 +309,9 @@ class GameHallLayer : public eng::Layer,
     // ------------ weekly sign-in
     // Opens the sign-in ("signLayer" at z 20000) unless a popup holds input or it is already there.
     void addSignLayer();
+    // Today follows the clock: at the next UTC midnight and on coming back to the foreground the
+    // calendar takes today again, and a new day opens its tasks and offers its sign-in gift.
+    void followToday();
 
     // ------------ task calendar and task play
     // Switches the hall to normal play (the saved normal game comes back) or to task play (the task's
