@@ -180,6 +180,8 @@ void DiceShape::chooseValues() {
     else if (state->forcedSingleKind)
         kind = kSingle;
     if (!isDieValue(first)) first = 3;
+    if (kind == kPair && state->forcedDownValue != 0 && !state->forcedTurn.empty())
+        nowRotiType_ = state->forcedTurn;
     if (kind == kPair) {
         if (state->tutorialStep < 1) do
                 second = drawValue();
@@ -191,6 +193,7 @@ void DiceShape::chooseValues() {
     state->forcedTopValue = 0;
     state->forcedDownValue = 0;
     state->forcedSingleKind = false;
+    state->forcedTurn.clear();
     shapeType_ = kind;
     topColorType_ = first;
 }
@@ -221,11 +224,16 @@ void DiceShape::initChoiceSprite() {
     eng::Sprite* down = makeTrayDie(downValue);
     addChild(down, 2, "nodeDown");
     down->setPosition(kSlots[PieceTurn::Right] + kDropOffset);
-    // The tutorial's last scripted pair comes upright.
-    if (state->tutorialStep == 0) {
-        top->setPosition(kSlots[PieceTurn::Above] + kDropOffset);
-        down->setPosition(kSlots[PieceTurn::Below] + kDropOffset);
-        nowRotiType_ = "Top";
+    // The tutorial's last scripted pair comes upright; a saved pair comes back as it was turned.
+    if (state->tutorialStep == 0) nowRotiType_ = "Top";
+    if (const PieceTurn* turn = PieceTurn::find(nowRotiType_)) {
+        top->setPosition(kSlots[turn->first] + kDropOffset);
+        down->setPosition(kSlots[turn->second] + kDropOffset);
+        // The die lower in the tray is drawn over the other, as after a turn.
+        if (turn->first == PieceTurn::Below) {
+            top->setLocalZOrder(2);
+            down->setLocalZOrder(1);
+        }
     }
     dropIn(top, topValue, 0, [top, topValue] { landTrayDie(top, topValue, false); });
     dropIn(down, downValue, kSecondDieDelay, [this, top, down, downValue] {

@@ -84,6 +84,7 @@ void GameState::keepTrayInMove() {
     const SaveRecord now = currentRecord();
     unsettledRecord_.top = now.top;
     unsettledRecord_.down = now.down;
+    unsettledRecord_.turn = now.turn;
     // A gift taken meanwhile emptied the meter: the move's save must not keep it full.
     if (now.duckPercent && unsettledRecord_.duckPercent)
         unsettledRecord_.duckPercent = std::min(*unsettledRecord_.duckPercent, *now.duckPercent);
@@ -157,6 +158,8 @@ SaveRecord GameState::currentRecord() const {
         gift && gift->getShapeType() == DiceShape::kMagicBoxItem)
         record.top = DiceShape::kMagicBoxItem;
     record.down = offeredValue(piece, "nodeDown");
+    if (const auto* pair = dynamic_cast<const DiceShape*>(piece); pair && *record.down != 0)
+        record.turn = pair->getNowRotiType();
     record.duckPercent = duckPercent;
     for (const auto& dice : boardDice)
         record.dice.push_back(
@@ -192,6 +195,7 @@ std::vector<SaveRecord::Dice> GameState::restoreSavedCounters() {
     if (record.top && *record.top != 0) {
         forcedTopValue = *record.top;
         if (record.down) forcedDownValue = *record.down;
+        forcedTurn = forcedDownValue != 0 && record.turn ? *record.turn : "";
         // A saved single comes back a single: its kind is not drawn again.
         forcedSingleKind = forcedDownValue == 0;
     }

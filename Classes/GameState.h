@@ -27,6 +27,7 @@ class GameState : public eng::Ref {
     int forcedTopValue = 0;
     int forcedDownValue = 0;
     bool forcedSingleKind = false;     // the pending values are a single's: no second die is drawn
+    std::string forcedTurn;            // the pending pair's orientation; empty: as dealt
     int gameTime = 0;                  // whole seconds of the current game (the "saveTime" timer)
     std::string usedItemList;          // comma-joined item uses of the current game
     eng::RefPtr<eng::Node> boardNode;  // the hall's board: parent of stations, dice, piece and popups

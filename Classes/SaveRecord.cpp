@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Classes/GameState.h"
+#include "Classes/PieceTurn.h"
 #include "Classes/Station.h"
 #include "engine/platform/FloatText.h"
 #include "engine/platform/Json.h"
@@ -47,6 +48,10 @@ std::string SaveRecord::write() const {
         writer.Key(name);
         writer.Int(*value);
     }
+    if (turn) {
+        writer.Key("Turn");
+        writer.String(turn->c_str(), static_cast<rapidjson::SizeType>(turn->size()));
+    }
     if (duckPercent) {
         writer.Key("DuckPercent");
         writer.Double(eng::shortestAsDouble(*duckPercent));
@@ -87,6 +92,12 @@ SaveRecord SaveRecord::read(const std::string& text) {
     record.score = readInt(doc, "Score", wrongTypes);
     record.top = readInt(doc, "Top", wrongTypes);
     record.down = readInt(doc, "Down", wrongTypes);
+    if (auto turn = doc.FindMember("Turn"); turn != doc.MemberEnd()) {
+        if (turn->value.IsString() && PieceTurn::find(turn->value.GetString()))
+            record.turn = turn->value.GetString();
+        else
+            ++wrongTypes;
+    }
     if (auto duck = doc.FindMember("DuckPercent"); duck != doc.MemberEnd()) {
         if (duck->value.IsNumber())
             record.duckPercent = static_cast<float>(std::clamp(duck->value.GetDouble(), 0.0, 100.0));

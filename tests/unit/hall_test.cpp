@@ -151,6 +151,43 @@ TEST_F(HallSetUpTest, SavedTrayPieceIsDealtFirstThenPiecesAreDrawnAgain) {
     }
 }
 
+TEST_F(HallSetUpTest, SavedPairComesBackTurnedAsItWas) {
+    const struct {
+        int taps;
+        const char* turn;
+        eng::Vec2 first, second;  // the dice's places in the piece
+    } cases[] = {{0, "Left", {51, 131}, {149, 131}},
+                 {1, "Top", {100, 180}, {100, 82}},
+                 {2, "Right", {149, 131}, {51, 131}},
+                 {3, "Down", {100, 82}, {100, 180}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.turn);
+        GameHallLayer* hall = relaunch();
+        state()->forcedTopValue = 3;
+        state()->forcedDownValue = 5;
+        DiceShape* dealt = deal(hall);
+        advance(0.3);
+        for (int i = 0; i < c.taps; ++i) {
+            dealt->roTaMove();
+            advance(0.2);
+        }
+        ASSERT_EQ(dealt->getNowRotiType(), c.turn);
+        dispatch("saveToFile");
+
+        GameHallLayer* again = relaunch();
+        DiceShape* restored = piece(again);
+        ASSERT_NE(restored, nullptr);
+        advance(0.3);
+        EXPECT_EQ(restored->getNowRotiType(), c.turn);
+        EXPECT_EQ(restored->getTopDice()->getPosition(), c.first);
+        EXPECT_EQ(restored->getDownDice()->getPosition(), c.second);
+        // Only the saved pair: the next one is dealt as ever.
+        clock().advance(1);
+        state()->forcedDownValue = 1;
+        EXPECT_EQ(deal(again)->getNowRotiType(), "Left");
+    }
+}
+
 TEST_F(HallSetUpTest, RecordWithoutATopDieRestoresNoPiece) {
     const struct {
         const char* record;

@@ -75,6 +75,7 @@ TEST(SaveRecord, ReadsBackWhatItWrote) {
     full.score = 0;
     full.top = 7;
     full.down = 3;
+    full.turn = "Down";
     full.duckPercent = 33.3f;  // not exact in binary: must come back as the same float
     full.dice = {{false, 0, 1}, {true, 44, 6}, {false, 12, 7}};
     SaveRecord sparse;  // only the dice list is always written
@@ -87,10 +88,12 @@ TEST(SaveRecord, ReadsBackWhatItWrote) {
         EXPECT_EQ(back.score, original->score);
         EXPECT_EQ(back.top, original->top);
         EXPECT_EQ(back.down, original->down);
+        EXPECT_EQ(back.turn, original->turn);
         EXPECT_EQ(back.duckPercent, original->duckPercent);
         EXPECT_EQ(back.dice, original->dice);
     }
     EXPECT_NE(full.write().find("\"DuckPercent\": 33.3,"), std::string::npos);
+    EXPECT_NE(full.write().find("\"Down\": 3,\n    \"Turn\": \"Down\",\n"), std::string::npos);
 }
 
 TEST(SaveRecord, DamagedTextGivesNothingAndOneLogLine) {
@@ -153,7 +156,7 @@ TEST(SaveRecord, KeepsOnlyDiceWithAValueOnAFreeStation) {
 TEST(SaveRecord, ReadsCoinsAndLeavesOutWrongTypesWithOneLogLine) {
     int warnings = 0;
     SaveRecord record = readLogged(
-        R"({"Score": "12", "Top": 2.5, "Down": 3, "DuckPercent": "full", "DiceArray": [
+        R"({"Score": "12", "Top": 2.5, "Down": 3, "Turn": "Up", "DuckPercent": "full", "DiceArray": [
               {"hasCoin": true, "pos": "01", "color": "1"},
               {"hasCoin": "yes", "pos": "02", "color": "1"},
               {"pos": "03"}, {"pos": "77", "color": "1"}]})",
@@ -162,6 +165,7 @@ TEST(SaveRecord, ReadsCoinsAndLeavesOutWrongTypesWithOneLogLine) {
     EXPECT_FALSE(record.score);
     EXPECT_FALSE(record.top);
     EXPECT_EQ(record.down, 3);
+    EXPECT_FALSE(record.turn);  // names no orientation
     EXPECT_FALSE(record.duckPercent);
     EXPECT_EQ(record.dice, (std::vector<SaveRecord::Dice>{{true, 1, 1}, {false, 2, 1}}));
 
