@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/InputHolds.h"
+#include "Classes/KeyScreen.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
 #include "engine/scene/SceneMembers.h"
@@ -41,8 +42,11 @@ struct signData {
 class DailySign : public eng::Layer,
                   public eng::SceneMemberAssigner,
                   public eng::SceneSelectorResolver,
-                  public eng::SceneLoadedListener {
+                  public eng::SceneLoadedListener,
+                  public KeyScreen {
   public:
+    // Claimed: the box opens and the reward flies, until the layer is gone.
+    bool goingAway() const override { return !canClaim_; }
     static constexpr int kDays = 7;
     static constexpr int64_t kSecondsPerDay = 86400;  // a UTC day, leap seconds aside
     using Week = std::vector<signData>;

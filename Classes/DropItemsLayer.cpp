@@ -233,8 +233,6 @@ bool DropItemsLayer::pressKey(const std::string& key) {
         chooseItem(key[0] - '0');
     else if (key == "Left" || key == "Right")
         chooseItem(std::clamp(choice + (key == "Left" ? -1 : 1), 1, kChoices));
-    else if (key == "Return")
-        for (Event event : {Event::TouchDown, Event::TouchUpInside}) confirmChoose(this, event);
     else
         return false;
     return true;

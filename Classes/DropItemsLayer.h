@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Classes/InputHolds.h"
+#include "Classes/KeyScreen.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/scene/SceneBinding.h"
@@ -14,8 +15,11 @@
 class DropItemsLayer : public eng::Layer,
                        public eng::SceneMemberAssigner,
                        public eng::SceneSelectorResolver,
-                       public eng::SceneLoadedListener {
+                       public eng::SceneLoadedListener,
+                       public KeyScreen {
   public:
+    // Confirmed or closed: the gift is on its way, the picker leaving.
+    bool goingAway() const override { return closing || confirmed_; }
     static constexpr int kChoices = 3;
     static constexpr float kRise = 60;           // a chosen icon rises this much
     static constexpr float kRiseScale = 1.1f;    // and grows by this
@@ -42,8 +46,8 @@ class DropItemsLayer : public eng::Layer,
     void closeChoose(eng::Ref* sender, eng::Control::EventType event);
     // The blur goes, the timeline "out" plays and the picker is gone 0.5 s later.
     void removeItemsBar();
-    // Keys while it is on top: 1, 2, 3 or Left and Right choose, Return confirms (as clicks on its
-    // buttons). False for any other key.
+    // Keys while it is on top: 1, 2, 3 or Left and Right choose (as clicks on its buttons); Enter
+    // goes to the focused button like any screen's. False for any other key.
     bool pressKey(const std::string& key);
 
     // The rockets of the column breaker (kind 1) or the row breaker (kind 2) fire for ever, or stop

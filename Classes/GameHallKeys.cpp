@@ -3,14 +3,19 @@
 #include <algorithm>
 
 #include "Classes/AudioCtrl.h"
+#include "Classes/DailyTaskLayer.h"
 #include "Classes/DiceShape.h"
 #include "Classes/DropItemsLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/InterInstance.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/KeyHelpLayer.h"
+#include "Classes/KeyScreen.h"
 #include "Classes/Station.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/Application.h"
 #include "engine/ui/Control.h"
 
 using namespace gamehall;
@@ -24,10 +29,6 @@ constexpr const char* kCursorNames[] = {"keyCursor", "keyCursorPartner"};
 const eng::Color3B kRefusingLook{255, 90, 90};
 constexpr uint8_t kRefusingOpacity = 170;
 constexpr int kKeyHelpZ = 20000;
-
-// What each popup's close or cancel button is bound to, the first found wins.
-constexpr const char* kCloseSelectors[] = {"close", "xbtn",         "closeitemchoose",
-                                           "xjili", "closeKeyHelp", "xBtn"};
 
 using KeyAction = void (GameHallLayer::*)();
 struct KeyBinding {
@@ -45,15 +46,6 @@ eng::Control* controlFor(eng::Node* node, const std::string& selector) {
     for (eng::Node* child : node->getChildren())
         if (eng::Control* inChild = controlFor(child, selector)) found = inChild;
     return found;
-}
-
-// A click: down, then up inside, through the control's own handlers.
-bool click(eng::Control* control) {
-    if (!control) return false;
-    eng::RefPtr<eng::Control> keep(control);
-    control->sendEvent(eng::Control::EventType::TouchDown);
-    control->sendEvent(eng::Control::EventType::TouchUpInside);
-    return true;
 }
 
 const KeyBinding kKeyBindings[] = {
@@ -79,37 +71,62 @@ const KeyBinding kKeyBindings[] = {
 }  // namespace
 
 void GameHallLayer::onKeyPressed(const std::string& key) {
-    // The duck's picker takes its own keys; the others go as they would without it.
-    if (auto* picker = dynamic_cast<DropItemsLayer*>(topPopup()); picker && picker->pressKey(key)) return;
+    if (eng::Node* screen = topPopup()) {
+        followKeyFocus(screen);
+        if (auto* leaving = dynamic_cast<KeyScreen*>(screen); leaving && leaving->goingAway()) return;
+        // The duck's picker chooses its gift by keys of its own.
+        if (auto* picker = dynamic_cast<DropItemsLayer*>(screen); picker && picker->pressKey(key)) return;
+        keyFocus_.pressKey(key);
+        return;
+    }
     for (const KeyBinding& binding : kKeyBindings)
         if (key == binding.key) {
             if (binding.act)
                 (this->*binding.act)();
             else
-                click(controlFor(this, binding.clickOn));
+                KeyFocus::click(controlFor(this, binding.clickOn));
             return;
         }
 }
 
 eng::Node* GameHallLayer::topPopup() const {
+    // The house interstitial lies over the whole scene.
+    if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene())
+        if (eng::Node* inter = scene->getChildByName(InterInstance::kInterName)) return inter;
     eng::Node* top = nullptr;
+    const eng::Node* panel = member("setup");
     for (eng::Node* child : getChildren()) {
-        const bool shownPanel = child == member("setup") && child->isVisible();
-        if (dynamic_cast<eng::Layer*>(child) && child->isVisible() && (shownPanel || !isMember(child)) &&
-            (!top || child->getLocalZOrder() >= top->getLocalZOrder()))
-            top = child;
+        if (!dynamic_cast<eng::Layer*>(child)) continue;
+        auto* screen = dynamic_cast<KeyScreen*>(child);
+        // A screen on its way out may already be hidden (the sign-in's reward in flight).
+        const bool up = child->isVisible() || (screen && screen->goingAway());
+        // The calendar stays on the board, slid away while shut.
+        auto* calendar = dynamic_cast<DailyTaskLayer*>(child);
+        if (!up || (calendar && !calendar->opened()) || (child != panel && isMember(child))) continue;
+        if (!top || child->getLocalZOrder() >= top->getLocalZOrder()) top = child;
     }
     return top;
 }
 
-// The top popup's close or cancel button, as a click on it; with none up, the pause button.
+void GameHallLayer::startKeyFocus() {
+    // Without drawing nobody sees the ring: the focus is brought up to date when asked.
+    if (eng::RunConfig::getInstance().renderMode == eng::RunConfig::RenderMode::NoRender) return;
+    schedule([this](float) { followKeyFocus(topPopup()); }, 0, "keyFocus");
+}
+
+// A screen on its way out has no focus: no key presses anything there any more.
+void GameHallLayer::followKeyFocus(eng::Node* screen) {
+    auto* leaving = dynamic_cast<KeyScreen*>(screen);
+    keyFocus_.follow(leaving && leaving->goingAway() ? nullptr : screen);
+}
+
+const KeyFocus& GameHallLayer::keyFocus() {
+    followKeyFocus(topPopup());
+    return keyFocus_;
+}
+
 void GameHallLayer::keyEscape() {
-    if (eng::Node* popup = topPopup()) {
-        for (const char* selector : kCloseSelectors)
-            if (click(controlFor(popup, selector))) return;
-        return;
-    }
-    click(controlFor(this, "setbtn"));
+    KeyFocus::click(controlFor(this, "setbtn"));
 }
 
 void GameHallLayer::keyLeft() {

@@ -157,6 +157,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     if (eng::Node* shock = member("shockNode")) state->boardOrigin = shock->getPosition();
     startCustonListener();
     initUI();
+    startKeyFocus();
     AudioCtrl::applySoundSwitch();
     if (!loadStations()) {
         // A board without stations would count as full and its saved game be taken for lost: the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/InputHolds.h"
+#include "Classes/KeyFocus.h"
 #include "Classes/MergeChain.h"
 #include "engine/core/Scene.h"
 #include "engine/events/EventListener.h"
@@ -354,11 +355,12 @@ class GameHallLayer : public eng::Layer,
     static void getRoCfg();
 
     // ------------ keyboard play
-    // A key the app passes on (kEventKeyPressed, as eng::KeyPress::text() writes it): each binding
-    // goes the way its touch or button press goes, so nothing answers while input is held that a
-    // finger could not reach either.
+    // A key the app passes on (kEventKeyPressed, as eng::KeyPress::text() writes it). While a
+    // screen is up (or going away) it takes every key, through the focus; otherwise each board
+    // binding goes the way its touch or button press goes, so nothing answers while input is held
+    // that a finger could not reach either.
     void onKeyPressed(const std::string& key);
-    // Esc: the top popup's close or cancel button, as a click on it; with none up, the pause button.
+    // Esc with no screen up: the pause button.
     void keyEscape();
     // Arrows: the board cursor one station along, stopping at the edges.
     void keyLeft();
@@ -379,8 +381,11 @@ class GameHallLayer : public eng::Layer,
     void keyHelp();
     // The station under the board cursor: the centre (22) until an arrow moves it.
     int getKeyCursor() const { return keyCursor_; }
-    // The popup on top of the hall, or null.
+    // The screen on top of the hall (a popup, the shown settings panel, the house interstitial over
+    // the scene, or one still going away), or null.
     eng::Node* topPopup() const;
+    // The keyboard's focus on that screen, brought up to date.
+    const KeyFocus& keyFocus();
 
   private:
     // ------------ keyboard play
@@ -390,6 +395,10 @@ class GameHallLayer : public eng::Layer,
     int keyCursor_ = 22;
     bool keyCursorShown_ = false;
     int keyCursorLook_ = -1;  // what the cursor shows, to redraw it only when that changes
+    KeyFocus keyFocus_;
+    // The focus ring follows the top screen on every drawn frame.
+    void startKeyFocus();
+    void followKeyFocus(eng::Node* screen);
 
     // ------------ coins
     void showCoinCount();

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Classes/InputHolds.h"
+#include "Classes/KeyScreen.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
 #include "engine/scene/SceneMembers.h"
@@ -12,8 +13,11 @@
 class SettingLayer : public eng::Layer,
                      public eng::SceneMemberAssigner,
                      public eng::SceneSelectorResolver,
-                     public eng::SceneLoadedListener {
+                     public eng::SceneLoadedListener,
+                     public KeyScreen {
   public:
+    // Sliding out: closed, not yet hidden.
+    bool goingAway() const override { return closing && isVisible(); }
     // With dice on the board the restart waits this long before it sends them away, and again
     // before the new game starts.
     static constexpr float kDiceAwaySeconds = 1;

@@ -305,6 +305,8 @@ void App::pressKey(const eng::KeyPress& key) {
         if (window_ && !window_->isOffscreen()) window_->setFullscreen(!window_->isFullscreen());
         return;
     }
+    // An ad card over the game takes every key while it is up.
+    if (host_ && host_->pressKey(key.text())) return;
     if (!foreground_) return;
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(eng::kEventKeyPressed, key.text());
 }

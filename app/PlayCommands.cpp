@@ -174,6 +174,18 @@ void writePopups(Out& w, const GameHallLayer* board) {
     w.EndArray();
 }
 
+// The focused button of the top screen, by its selector.
+template <typename Out>
+void writeFocus(Out& w) {
+    GameHallLayer* board = hall();
+    const std::string focused = board ? board->keyFocus().focusedSelector() : "";
+    w.Key("focus");
+    if (focused.empty())
+        w.Null();
+    else
+        w.String(focused.c_str());
+}
+
 template <typename Out>
 void writeHouseAds(Out& w) {
     const InterInstance& ads = *InterInstance::getInstance();
@@ -360,6 +372,7 @@ void writeState(Out& w, DumpScope scope) {
     writeBoard(w, state);
     writeTray(w, board);
     writePopups(w, board);
+    if (scope == DumpScope::Everything) writeFocus(w);
     writeStations(w, state, scope);
     writeTask(w, state);
     writeCalendar(w, board);

@@ -56,6 +56,9 @@ constexpr float kInterBottom = -350, kRewardBottom = -440;
 constexpr Vec2 kClose{kPanelHalfWidth - 50, kHeaderMid};
 constexpr float kCloseRadius = 26;
 constexpr float kCloseReach = 44;  // the button answers a little outside its disc
+// The keyboard's focus ring around the close button, as the game draws its own.
+constexpr float kFocusRadius = kCloseRadius + 9, kFocusWidth = 5;
+constexpr Color4F kFocusColour{1.0f, 0.84f, 0.25f, 1.0f};
 constexpr Vec2 kPicture{0, 90};
 constexpr float kPictureHalfWidth = 220, kPictureHalfHeight = 200;
 constexpr Vec2 kRing{0, -305};
@@ -202,8 +205,27 @@ void AdCardView::touchEnded(eng::Touch* touch) {
     if (!card_ || touch != closePress_) return;
     closePress_ = nullptr;
     if (!closeButtonRect().containsPoint(touch->getLocation())) return;
+    closeCard();
+}
+
+void AdCardView::closeCard() {
     removeCard();
     host_->closeAdCard();
+}
+
+bool AdCardView::pressKey(const std::string& key) {
+    if (!card_) return false;
+    if (key == "Escape" || ((key == "Return" || key == "Space") && focusRing_)) closeCard();
+    return true;
+}
+
+void AdCardView::ringClose() {
+    if (focusRing_ || !card_) return;
+    auto* ring = eng::DrawNode::create();
+    ring->drawCircle(kClose, kFocusRadius, 48, kFocusWidth, kFocusColour);
+    ring->setName("keyFocus");
+    card_->addChild(ring, 2);
+    focusRing_ = ring;
 }
 
 void AdCardView::buildBanner() {
@@ -254,6 +276,7 @@ void AdCardView::buildCard(const AdCard& card) {
     addText(card_, kTextFont, "4.8", {92, -212}, 0.85f, kTextGrey);
     if (!cardRewarded_) {
         addText(card_, kTextFont, "Sponsored - tap the cross to close", {0, -290}, 0.8f, kTextGrey);
+        ringClose();
         return;
     }
     ring_ = eng::DrawNode::create();
@@ -268,6 +291,7 @@ void AdCardView::removeCard() {
     if (card_) card_->removeFromParent();
     card_ = nullptr;
     ring_ = nullptr;
+    focusRing_ = nullptr;
     digit_ = countdownLine_ = nullptr;
     closePress_ = nullptr;
 }
@@ -290,6 +314,7 @@ void AdCardView::showCountdown(const AdCard& card) {
     }
     ring_->drawDot(kRing, kDiscRadius, done ? kDone : kRewardHeader);
     if (done) {
+        ringClose();
         ring_->drawSegment(kRing + Vec2(-15, 0), kRing + Vec2(-5, -11), 4, kPanel);
         ring_->drawSegment(kRing + Vec2(-5, -11), kRing + Vec2(16, 13), 4, kPanel);
     }

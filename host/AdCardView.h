@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Node.h"
 
 namespace eng {
@@ -34,6 +36,12 @@ class AdCardView : public eng::Node {
 
     // Follows the host: the banner once shown, the card while it is up, the countdown in real time.
     void update(float dt) override;
+    // A key while a card is up (true: the card took it, as it takes every key then). Esc skips the
+    // card; Enter or Space press its close, ringed, once it may be closed without loss (at once for
+    // an interstitial, when the reward is earned for a rewarded one).
+    bool pressKey(const std::string& key);
+    // The close button has the keyboard's focus.
+    bool isCloseFocused() const { return focusRing_ != nullptr; }
 
   private:
     bool touchBegan(eng::Touch* touch);
@@ -42,6 +50,8 @@ class AdCardView : public eng::Node {
     void buildCard(const AdCard& card);
     void removeCard();
     void showCountdown(const AdCard& card);
+    void closeCard();
+    void ringClose();
 
     DesktopHost* host_ = nullptr;
     eng::Size builtFor_;
@@ -52,6 +62,7 @@ class AdCardView : public eng::Node {
     eng::Label* digit_ = nullptr;
     eng::Label* countdownLine_ = nullptr;
     int digitShown_ = -1;
+    eng::Node* focusRing_ = nullptr;    // around the close button while Enter closes the card
     eng::Touch* closePress_ = nullptr;  // the touch that went down on the close button
 };
 

@@ -223,6 +223,10 @@ void DesktopHost::start() {
     });
 }
 
+bool DesktopHost::pressKey(const std::string& key) {
+    return view_ && view_->pressKey(key);
+}
+
 void DesktopHost::recordFirstUp() {
     // The house ads count the player's age from the first run the host saw.
     if (readSetting(SettingsKeys::firstUpTime) != 0) return;

@@ -65,6 +65,8 @@ class DesktopHost : public HostInterface {
     void setCardsDrawn(bool drawn) { cardsDrawn_ = drawn; }
     // The player closed the card: it pays if it may, and the game comes back to the foreground.
     void closeAdCard();
+    // A key for the card on screen in a window; false when none is up (the key is the game's).
+    bool pressKey(const std::string& key);
 
     bool provides(Method method) const override;
     // A desktop game has no banner unless asked for one.

@@ -45,7 +45,7 @@ std::string canonicalName(std::string_view name) {
 }  // namespace
 
 std::string KeyPress::text() const {
-    return std::string(ctrl ? "ctrl+" : "") + (alt ? "alt+" : "") + name;
+    return std::string(ctrl ? "ctrl+" : "") + (alt ? "alt+" : "") + (shift ? "shift+" : "") + name;
 }
 
 std::optional<KeyPress> KeyPress::parse(const std::string& text) {
@@ -54,7 +54,8 @@ std::optional<KeyPress> KeyPress::parse(const std::string& text) {
     // A name of its own may hold a '+' ("Keypad +"), so only the known prefixes are taken off.
     for (bool more = true; more;) {
         more = false;
-        for (auto [prefix, flag] : {std::pair{"ctrl+", &press.ctrl}, std::pair{"alt+", &press.alt}})
+        for (auto [prefix, flag] : {std::pair{"ctrl+", &press.ctrl}, std::pair{"alt+", &press.alt},
+                                    std::pair{"shift+", &press.shift}})
             if (text.size() > at + std::char_traits<char>::length(prefix) &&
                 startsWithNoCase(text, at, prefix)) {
                 *flag = true;

@@ -14,13 +14,16 @@ struct KeyPress {
     std::string name;
     bool ctrl = false;
     bool alt = false;
+    bool shift = false;  // only where it changes the key's meaning (Shift+Tab); '?' is its own name
 
-    // "ctrl+alt+NAME", the modifiers in that order.
+    // "ctrl+alt+shift+NAME", the modifiers in that order.
     std::string text() const;
     // Text as `text()` writes it, the prefixes in any order and case, the name in any case: the
     // press with the key's own name, or nullopt when the engine knows no such key.
     static std::optional<KeyPress> parse(const std::string& text);
-    bool operator==(const KeyPress& o) const { return name == o.name && ctrl == o.ctrl && alt == o.alt; }
+    bool operator==(const KeyPress& o) const {
+        return name == o.name && ctrl == o.ctrl && alt == o.alt && shift == o.shift;
+    }
 };
 
 }  // namespace eng

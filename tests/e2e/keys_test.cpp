@@ -21,17 +21,16 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // A saved game whose board holds dice on `tags` (no two equal side by side), a single 1 in the tray.
-std::string savedBoard(const std::vector<int>& tags) {
+std::string savedBoard(const std::vector<int>& tags, int coins = 120, int duckPercent = 0) {
     std::string dice;
     for (int tag : tags) {
         if (!dice.empty()) dice += ",";
         dice += R"({\"hasCoin\": false, \"pos\": \")" + std::to_string(tag / 10) + std::to_string(tag % 10) +
                 R"(\", \"color\": \")" + std::to_string(((tag / 10) * 2 + tag % 10) % 6 + 1) + R"(\"})";
     }
-    return "{" + seenToday(1700000000) +
-           R"("wanguo": true, "coinNum": 120, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1,)"
-           R"( \"DuckPercent\": 0.0, \"DiceArray\": [)" +
-           dice + "]}\"}";
+    return "{" + seenToday(1700000000) + R"("wanguo": true, "coinNum": )" + std::to_string(coins) +
+           R"(, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1, \"DuckPercent\": )" +
+           std::to_string(duckPercent) + R"(, \"DiceArray\": [)" + dice + "]}\"}";
 }
 
 std::vector<int> allBut(std::vector<int> free) {
@@ -75,6 +74,9 @@ class KeysByScript : public ::testing::Test {
             for (const auto& name : d["popups"].GetArray()) names.emplace_back(name.GetString());
         return names;
     }
+    static std::string focus(const rapidjson::Document& d) {
+        return d.IsObject() && d["focus"].IsString() ? d["focus"].GetString() : "(none)";
+    }
     static std::vector<int> board(const rapidjson::Document& d) {
         std::vector<int> tags;
         if (d.IsObject())
@@ -104,19 +106,19 @@ TEST_F(KeysByScript, AGamePlayedToItsEndWithArrowsEnterAndEsc) {
 }
 
 // The cursor starts on 22 and stays where it was after a drop (so two Downs reach 02); a pair that
-// does not fit there by its turn is refused; Space turns the piece; nothing
-// answers while the settings panel holds the input; Esc opens and closes the panel, F1 and Esc the
-// key card; M switches the sound as the settings do.
+// does not fit there by its turn is refused; Space turns the piece; keys that the settings panel
+// does not answer reach nothing behind it; Esc opens and closes the panel, F1 opens the key card and
+// Enter presses its close; M switches the sound as the settings do.
 TEST_F(KeysByScript, BindingsAndHeldInput) {
     const std::vector<int> taken = allBut({22, 32, 42, 0, 1, 2, 3, 4});
     RunResult run;
     const auto dumps = play(savedBoard(taken),
                             {"key Return\nwait 1",                      // a 1 on 22
                              "key Escape\nwait 1",                      // pause: the panel
-                             "key Up\nkey Return\nkey M\nwait 1",       // all held
+                             "key M\nkey R\nkey 1\nkey F1\nwait 1",     // the panel's: nothing
                              "key Escape\nwait 1",                      // the panel closed
                              "key F1\nwait 0.5",                        // the key card
-                             "key Return\nkey Escape\nwait 0.5",        // held, then closed
+                             "key Return\nwait 0.5",                    // its close pressed
                              "key Down\nkey Down\nkey Return\nwait 1",  // 02
                              "key Space\nwait 0.5",                     // a turn
                              "key M\nwait 0.1",                         // sound off
@@ -132,7 +134,7 @@ TEST_F(KeysByScript, BindingsAndHeldInput) {
     EXPECT_EQ(popups(dumps[3]), Strings{});
     EXPECT_EQ(popups(dumps[4]), Strings{"keyHelp"});
     EXPECT_EQ(popups(dumps[5]), Strings{});
-    EXPECT_EQ(board(dumps[5]), expected) << "no drop while the key card is up";
+    EXPECT_EQ(board(dumps[5]), expected) << "Enter went to the key card, not the board";
     const std::vector<int> dropped = board(dumps[6]);
     EXPECT_GT(dropped.size(), expected.size());
     EXPECT_TRUE(std::count(dropped.begin(), dropped.end(), 2)) << "the first die lands on the cursor";
@@ -144,6 +146,104 @@ TEST_F(KeysByScript, BindingsAndHeldInput) {
     ASSERT_TRUE(settings.IsObject());
     EXPECT_TRUE(settings["effect"].GetBool()) << "one M switched the sound off; the held one did nothing";
     EXPECT_FALSE(fs::exists(temp.path() / "dump9.json")) << "Ctrl+Q ends the run as closing the window";
+}
+
+// Every screen by the keyboard alone: what each key does on it and what follows. A step is a few
+// script lines; after it the dump shows the screens up, the focused button ("(none)") and, where a
+// press shows in the game, one number of it. Keys while a screen goes away reach nothing: neither
+// its buttons nor the board behind it (which would take the tray's 1 on the cursor's station).
+TEST_F(KeysByScript, EveryScreenAnswersTheKeysOnItsFocus) {
+    struct Seen {
+        Strings popups;
+        std::string focus;
+        const char* field = nullptr;  // "coins", "board" (dice on it), "tray" (its kind)
+        int value = 0;
+    };
+    struct Step {
+        const char* script;
+        Seen seen;
+    };
+    struct Screen {
+        const char* name;
+        std::string settings;
+        std::vector<Step> steps;
+    };
+    const std::string empty = savedBoard({});
+    const Screen screens[] = {
+        {"sign-in",
+         R"({"wanguo": true})",
+         {{"wait 0.1", {{"signLayer"}, "okBtn"}},
+          {"key Tab", {{"signLayer"}, "xBtn"}},
+          {"key shift+Tab", {{"signLayer"}, "okBtn"}},
+          {"key Return\nwait 0.2\nkey Down\nkey Return\nkey Escape", {{"signLayer"}, "(none)", "board", 0}},
+          {"wait 6", {{}, "(none)", "board", 0}}}},
+        {"settings panel",
+         empty,
+         {{"key Escape\nwait 1", {{"setup"}, "close"}},
+          {"key Tab", {{"setup"}, "volume"}},
+          {"key Right", {{"setup"}, "refresh"}},
+          {"key Up", {{"setup"}, "close"}},
+          {"key Escape\nwait 0.2\nkey Return", {{"setup"}, "(none)", "board", 0}},
+          {"wait 1", {{}, "(none)", "board", 0}}}},
+        {"item shop",
+         savedBoard({}, 5000),
+         {{"key 1\nwait 0.5", {{"tipLayer"}, "ybtn"}},
+          {"key Tab", {{"tipLayer"}, "xbtn"}},
+          {"key Escape\nwait 0.5", {{}, "(none)", "coins", 5000}},
+          {"key 2\nwait 0.5\nkey Space\nkey Return", {{"tipLayer"}, "(none)", "coins", 3800}},
+          {"wait 2", {{}, "(none)", "board", 0}}}},
+        {"item picker",
+         savedBoard({}, 120, 100),
+         {{"key D\nwait 1", {{"itemsLayer"}, "itemchoose"}},
+          {"key Tab", {{"itemsLayer"}, "closeitemchoose"}},
+          {"key shift+Tab\nkey Left\nkey Space\nwait 0.2\nkey Down\nkey Return",
+           {{"itemsLayer"}, "(none)", "board", 0}},
+          {"wait 1", {{"MagicBoxHelp"}, "xbtn", "tray", 101}},  // the first magic box: its help
+          {"key Return\nwait 0.5", {{}, "(none)", "tray", 101}}}},
+        {"continue offer, end screen, rating prompt",
+         savedBoard(allBut({44})),
+         {{"key Right\nkey Right\nkey Up\nkey Up\nkey Return\nwait 1.6", {{"countDownLayer"}, "jili"}},
+          {"key Tab", {{"countDownLayer"}, "xjili"}},
+          {"key Return\nwait 3.2", {{"gameOverLayer"}, "Restart1"}},
+          {"wait 4", {{"gameOverLayer", "wuxing"}, "jumpToGG"}},
+          {"key Tab", {{"gameOverLayer", "wuxing"}, "closeitemchoose"}},
+          {"key Escape\nwait 1.5", {{"gameOverLayer"}, "Restart1"}},
+          {"key Space\nwait 1", {{}, "(none)", "board", 0}}}},
+        {"coin offer",
+         empty,
+         {{"press addbtn\nwait 1", {{"RewardCoinLayer"}, "ybtn"}},
+          {"key Tab", {{"RewardCoinLayer"}, "xbtn"}},
+          {"key Tab\nkey Return\nwait 1.5", {{}, "(none)", "coins", 1120}}}},
+        {"task calendar",
+         empty,
+         {{"press calendarbtn\nwait 1.5", {{"taskLayer"}, "btn1btn"}},
+          {"key Right", {{"taskLayer"}, "btn2btn"}},
+          {"key Escape\nkey Down\nkey Return\nwait 1", {{}, "(none)", "board", 0}}}},
+        {"key card",
+         empty,
+         {{"key F1\nwait 0.3", {{"keyHelp"}, "closeKeyHelp"}},
+          {"key Tab\nkey Down", {{"keyHelp"}, "closeKeyHelp"}},
+          {"key Space", {{}, "(none)", "board", 0}}}},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        Strings steps;
+        for (const Step& step : screen.steps) steps.emplace_back(step.script);
+        const auto dumps = play(screen.settings, steps);
+        ASSERT_EQ(dumps.size(), steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps[i]);
+            const Seen& seen = screen.steps[i].seen;
+            EXPECT_EQ(popups(dumps[i]), seen.popups);
+            EXPECT_EQ(focus(dumps[i]), seen.focus);
+            if (!seen.field) continue;
+            const std::string field = seen.field;
+            const int value = field == "board"  ? static_cast<int>(board(dumps[i]).size())
+                              : field == "tray" ? dumps[i]["tray"]["kind"].GetInt()
+                                                : dumps[i][seen.field].GetInt();
+            EXPECT_EQ(value, seen.value) << field;
+        }
+    }
 }
 
 TEST(KeyLines, AnUnknownKeyIsABadLine) {

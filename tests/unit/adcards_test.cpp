@@ -121,6 +121,37 @@ TEST_F(AdCardsTest, ARewardedCardCountsDownInHostTimeAndPaysOnlyWhenWatchedToThe
     }
 }
 
+// Esc skips a card; Enter and Space press its ringed close once closing loses nothing; every key
+// stays with the card while it is up, and none is taken without one.
+TEST_F(AdCardsTest, CardsTakeTheKeysAndCloseByThemWhenTheyMay) {
+    const struct {
+        bool rewarded;
+        double watched;
+        const char* key;
+        bool ringed, closes, pays;  // pays: in the end, with a tap on the close where the key left it up
+    } cases[] = {
+        {false, 0, "Return", true, true, false},  {false, 0, "Space", true, true, false},
+        {false, 0, "Escape", true, true, false},  {false, 0, "Tab", true, false, false},
+        {true, 2, "Return", false, false, false}, {true, 2, "Space", false, false, false},
+        {true, 2, "Escape", false, true, false},  {true, 5, "Return", true, true, true},
+        {true, 5, "Escape", true, true, true},    {true, 5, "Left", true, false, true},
+    };
+    EXPECT_FALSE(desktop->pressKey("Escape")) << "no card: the key is the game's";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rewarded ? "rewarded " : "interstitial ") + std::to_string(c.watched) +
+                     " s, " + c.key);
+        rewards = noRewards = 0;
+        showCard(c.rewarded);
+        advance(c.watched);
+        EXPECT_EQ(view()->isCloseFocused(), c.ringed);
+        EXPECT_TRUE(desktop->pressKey(c.key));
+        EXPECT_EQ(view()->isCardShown(), !c.closes);
+        if (!c.closes) tap(middleOf(AdCardView::closeButtonRect()));
+        advance(1.1);
+        EXPECT_EQ(rewards, c.pays ? 1 : 0);
+    }
+}
+
 TEST_F(AdCardsTest, WhileACardIsUpEveryTouchGoesToTheCard) {
     showCard(false);
     EXPECT_EQ(countdown(), "(none)");

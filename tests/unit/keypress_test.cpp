@@ -33,7 +33,9 @@ TEST(KeyPressText, KeysTakeTheirOwnNamesAndTheirModifiersInOneOrder) {
         {"ctrl+", ""},
         {"Nonsense", ""},
         {"ctrl+Nonsense", ""},
-        {"shift+A", ""},
+        {"shift+tab", "shift+Tab"},
+        {"alt+SHIFT+Tab", "alt+shift+Tab"},
+        {"shift+", ""},
     };
     for (const auto& c : cases) {
         const std::optional<eng::KeyPress> press = eng::KeyPress::parse(c.text);

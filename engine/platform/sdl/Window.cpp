@@ -59,6 +59,8 @@ std::optional<KeyPress> keyOf(const SDL_KeyboardEvent& key) {
     if (!press || press->ctrl || press->alt) return std::nullopt;
     press->ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
     press->alt = (key.keysym.mod & KMOD_ALT) != 0;
+    // Shift is kept only where the game tells it apart; a shifted letter is the same key.
+    press->shift = code == SDLK_TAB && (key.keysym.mod & KMOD_SHIFT) != 0;
     return press;
 }
 
