@@ -36,32 +36,23 @@ int childrenNamed(const eng::Node* node, const std::string& name) {
 
 // The real hall from its scene file, with a recording host and a sound log; the first-time guide has
 // been seen unless a test says otherwise.
-class DuckTest : public HallTest {
+class DuckTest : public HostedHallTest {
   protected:
     void SetUp() override {
-        HallTest::SetUp();
-        HostBridge::getInstance()->setHost(&host);
-        sound = logSounds();
+        HostedHallTest::SetUp();
         state()->duckGuideShowing = false;
         state()->signLayerShowing = false;
         writeSetting(SettingsKeys::newOneDuck, true);
         writeSetting(SettingsKeys::newOneMGC, true);
-        LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
     }
     void TearDown() override {
         state()->duckLessonHold.release();
-        HostBridge::getInstance()->setHost(nullptr);
-        AdUtil::clearGlobalData();
-        UserBehaviorActive::releaseInstance();
-        HallTest::TearDown();
-        eng::AudioEngine::setBackend(nullptr);
+        HostedHallTest::TearDown();
     }
 
     void openHall() {
-        hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
+        hall = loadHall();
         ASSERT_NE(hall, nullptr);
-        scene()->addChild(hall);
-        advance(0.5);
     }
     // The meter at 99, then a merge's gain of 3 fills it.
     void fillMeter() {
@@ -98,8 +89,6 @@ class DuckTest : public HallTest {
                                               [&](const auto& p) { return p.name == file; }));
     }
 
-    RecordingHost host;
-    eng::NullAudioBackend* sound = nullptr;
     GameHallLayer* hall = nullptr;
 };
 

@@ -48,24 +48,14 @@ const char* nameOf(Exit exit) {
 }  // namespace
 
 // The real hall from its scene file; starting again builds a new one on the same store.
-class EarningsTest : public HallTest {
+class EarningsTest : public HostedHallTest {
   protected:
     void SetUp() override {
-        HallTest::SetUp();
-        HostBridge::getInstance()->setHost(&host);
-        logSounds();
+        HostedHallTest::SetUp();
         host.remote = {
             {"CoinPercent", 0}, {"ShowGradeScore", 1000}, {"BuyItemNum", 1}, {"RwdAddCoinNum", 1000}};
         writeSetting(SettingsKeys::newOneDuck, true);
         writeSetting(SettingsKeys::newOneMGC, true);
-        LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
-    }
-    void TearDown() override {
-        HostBridge::getInstance()->setHost(nullptr);
-        AdUtil::clearGlobalData();
-        UserBehaviorActive::releaseInstance();
-        HallTest::TearDown();
-        eng::AudioEngine::setBackend(nullptr);
     }
 
     // A first start on a store holding these counts and coins, and no saved game.
@@ -78,12 +68,7 @@ class EarningsTest : public HallTest {
         writeSetting(SettingsKeys::coinNum, coins);
         openHall();
     }
-    void openHall() {
-        hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
-        ASSERT_NE(hall, nullptr);
-        scene()->addChild(hall);
-        advance(0.5);
-    }
+    void openHall() { hall = loadHall(); }
     // Leaves the app (the background save) or is killed (nothing more written), then starts again.
     Owned exitAndStartAgain(Exit exit) {
         if (exit == Exit::Left) dispatch("saveToFile");
@@ -129,7 +114,6 @@ class EarningsTest : public HallTest {
         dispatch("saveToFile");
     }
 
-    RecordingHost host;
     GameHallLayer* hall = nullptr;
 };
 
@@ -279,6 +263,15 @@ TEST_F(EarningsTest, ARestartFromTheSettingsGivesTheArmedItemBack) {
     EXPECT_EQ(owned().items, (std::vector<int>{2, 0, 0}));
     EXPECT_FALSE(ItemInfo::ofKind(owned().tray));
     EXPECT_EQ(exitAndStartAgain(Exit::Killed).items, (std::vector<int>{2, 0, 0}));
+
+    // A duck's gift stays in the tray for the new game.
+    bringDuck();
+    dispatch("randomChoice3");
+    advance(0.5);
+    state()->restartGame(true);
+    advance(0.5);
+    EXPECT_EQ(owned().tray, 102);
+    EXPECT_EQ(exitAndStartAgain(Exit::Killed).tray, 102);
 }
 
 TEST_F(EarningsTest, AnItemArmedDuringTheNewGameBonusIsSavedAndSavingGoesOn) {

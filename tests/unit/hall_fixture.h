@@ -10,6 +10,7 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
+#include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/Station.h"
 #include "Classes/UserReplayTool.h"
@@ -18,6 +19,7 @@
 #include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/audio/null/NullAudioBackend.h"
 #include "engine/ui/Control.h"
+#include "recording_host.h"
 #include "support/EngineTest.h"
 #include "support/SignIn.h"
 
@@ -154,4 +156,35 @@ class HallTest : public EngineTest {
         return node->getParent()->convertToWorldSpace(node->getPosition());
     }
     static eng::Vec2 centreOf(const Station* s) { return s->getPosition(); }
+};
+
+// A hall made from its scene file: a recording host behind the bridge, a sound log and the scene-file
+// loaders registered.
+class HostedHallTest : public HallTest {
+  protected:
+    void SetUp() override {
+        HallTest::SetUp();
+        HostBridge::getInstance()->setHost(&host);
+        sound = logSounds();
+        LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
+    }
+    void TearDown() override {
+        HostBridge::getInstance()->setHost(nullptr);
+        AdUtil::clearGlobalData();
+        UserBehaviorActive::releaseInstance();
+        HallTest::TearDown();
+        eng::AudioEngine::setBackend(nullptr);
+    }
+    // The hall from its scene file on the scene, 0.5 s on; null (and the test failed) when it is not one.
+    GameHallLayer* loadHall() {
+        auto* loaded = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
+        EXPECT_NE(loaded, nullptr);
+        if (!loaded) return nullptr;
+        scene()->addChild(loaded);
+        advance(0.5);
+        return loaded;
+    }
+
+    RecordingHost host;
+    eng::NullAudioBackend* sound = nullptr;  // owned by the audio engine
 };

@@ -48,29 +48,17 @@ bool isGrey(const eng::Sprite* sprite) {
 }  // namespace
 
 // The real hall from its scene file, with a recording host and a sound log.
-class ItemsTest : public HallTest {
+class ItemsTest : public HostedHallTest {
   protected:
     void SetUp() override {
-        HallTest::SetUp();
-        HostBridge::getInstance()->setHost(&host);
-        sound = logSounds();
+        HostedHallTest::SetUp();
         state()->usedItemList.clear();
         state()->buyItemNum = 1;
         state()->shopItemKind = 4;
         host.remote = {
             {"CoinPercent", 10}, {"ShowGradeScore", 1000}, {"BuyItemNum", 1}, {"RwdAddCoinNum", 1000}};
-        LoadlytInstance::getInstance()->registerNodeLoaderLibrary();
-        hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
+        hall = loadHall();
         ASSERT_NE(hall, nullptr);
-        scene()->addChild(hall);
-        advance(0.5);
-    }
-    void TearDown() override {
-        HostBridge::getInstance()->setHost(nullptr);
-        AdUtil::clearGlobalData();
-        UserBehaviorActive::releaseInstance();
-        HallTest::TearDown();
-        eng::AudioEngine::setBackend(nullptr);
     }
 
     void setCounts(const Counts& counts) {
@@ -145,8 +133,6 @@ class ItemsTest : public HallTest {
     }
 
     GameHallLayer* hall = nullptr;
-    RecordingHost host;
-    eng::NullAudioBackend* sound = nullptr;  // owned by the audio engine
     double elapsed = 0;
 };
 
