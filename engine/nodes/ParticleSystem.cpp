@@ -1,6 +1,5 @@
 #include "engine/nodes/ParticleSystem.h"
 
-#include <zlib.h>
 
 #include <cmath>
 #include <map>
@@ -10,6 +9,7 @@
 #include "engine/nodes/QuadBatch.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Inflate.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/render/Image.h"
@@ -55,28 +55,6 @@ std::optional<std::vector<unsigned char>> decodeBase64(const std::string& text) 
     return out;
 }
 
-// Gzip or zlib data inflated, at most kMaxInflated bytes.
-std::optional<std::vector<unsigned char>> inflateData(const std::vector<unsigned char>& in) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) return std::nullopt;  // +32: either header
-    stream.next_in = const_cast<unsigned char*>(in.data());
-    stream.avail_in = static_cast<uInt>(in.size());
-    std::vector<unsigned char> out;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (out.size() >= kMaxInflated) break;
-        size_t used = out.size();
-        out.resize(std::min(kMaxInflated, used + 64 * 1024));
-        stream.next_out = out.data() + used;
-        stream.avail_out = static_cast<uInt>(out.size() - used);
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.resize(out.size() - stream.avail_out);
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) return std::nullopt;
-    return out;
-}
-
 // The picture embedded in a particle file: base64 of a gzipped (or plain) PNG.
 RefPtr<Texture2D> embeddedTexture(const std::string& base64, const std::string& what) {
     auto raw = decodeBase64(base64);
@@ -85,7 +63,7 @@ RefPtr<Texture2D> embeddedTexture(const std::string& base64, const std::string& 
         return nullptr;
     }
     const bool compressed = ((*raw)[0] == 0x1F && (*raw)[1] == 0x8B) || (*raw)[0] == 0x78;
-    std::optional<std::vector<unsigned char>> png = compressed ? inflateData(*raw) : raw;
+    std::optional<std::vector<unsigned char>> png = compressed ? inflateData(*raw, kMaxInflated) : raw;
     if (!png) {
         LOG_WARN("particles: %s: textureImageData does not inflate", what.c_str());
         return nullptr;

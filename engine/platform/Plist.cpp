@@ -1,7 +1,5 @@
 #include "engine/platform/Plist.h"
 
-#include <tinyxml2.h>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FloatText.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Xml.h"
 
 namespace eng {
 
@@ -154,68 +153,64 @@ namespace {
 struct Reader {
     std::string error;
 
-    std::optional<PlistValue> fail(const tinyxml2::XMLElement* e, const std::string& why) {
-        if (error.empty()) error = why + " (line " + std::to_string(e->GetLineNum()) + ")";
+    std::optional<PlistValue> fail(const XmlElement& e, const std::string& why) {
+        if (error.empty()) error = why + (e.line > 0 ? " (line " + std::to_string(e.line) + ")" : "");
         return std::nullopt;
     }
 
-    // Recursion depth is bounded by tinyxml2, which refuses deeply nested documents.
-    std::optional<PlistValue> value(const tinyxml2::XMLElement* e) {
-        const char* name = e->Name();
-        const char* text = e->GetText() ? e->GetText() : "";
-        if (!std::strcmp(name, "string") || !std::strcmp(name, "date") || !std::strcmp(name, "data"))
-            return PlistValue::makeString(text);
-        if (!std::strcmp(name, "integer")) {
+    // Recursion depth is bounded by the XML reader, which refuses deeply nested documents.
+    std::optional<PlistValue> value(const XmlElement& e) {
+        const std::string& name = e.name;
+        const std::string& text = e.text;
+        if (name == "string" || name == "date" || name == "data") return PlistValue::makeString(text);
+        if (name == "integer") {
             if (auto i = parseNumber<long long>(text)) return PlistValue::makeInteger(*i);
-            return fail(e, "bad integer \"" + std::string(text) + "\"");
+            return fail(e, "bad integer \"" + text + "\"");
         }
-        if (!std::strcmp(name, "real")) {
+        if (name == "real") {
             if (auto d = parseNumber<double>(text)) return PlistValue::makeReal(*d);
-            return fail(e, "bad real \"" + std::string(text) + "\"");
+            return fail(e, "bad real \"" + text + "\"");
         }
-        if (!std::strcmp(name, "true")) return PlistValue::makeBool(true);
-        if (!std::strcmp(name, "false")) return PlistValue::makeBool(false);
-        if (!std::strcmp(name, "array")) {
+        if (name == "true") return PlistValue::makeBool(true);
+        if (name == "false") return PlistValue::makeBool(false);
+        if (name == "array") {
             PlistValue::Array items;
-            for (auto c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+            for (const XmlElement& c : e.children) {
                 auto item = value(c);
                 if (!item) return std::nullopt;
                 items.push_back(std::move(*item));
             }
             return PlistValue::makeArray(std::move(items));
         }
-        if (!std::strcmp(name, "dict")) {
+        if (name == "dict") {
             PlistValue::Dict members;
-            for (auto k = e->FirstChildElement(); k; k = k->NextSiblingElement()) {
-                if (std::strcmp(k->Name(), "key") != 0)
-                    return fail(k, std::string("<") + k->Name() + "> where a <key> belongs");
-                auto v = k->NextSiblingElement();
-                if (!v || !std::strcmp(v->Name(), "key"))
-                    return fail(
-                        k, std::string("key \"") + (k->GetText() ? k->GetText() : "") + "\" has no value");
-                auto member = value(v);
+            for (size_t i = 0; i < e.children.size(); i += 2) {
+                const XmlElement& k = e.children[i];
+                if (k.name != "key") return fail(k, "<" + k.name + "> where a <key> belongs");
+                if (i + 1 == e.children.size() || e.children[i + 1].name == "key")
+                    return fail(k, "key \"" + k.text + "\" has no value");
+                auto member = value(e.children[i + 1]);
                 if (!member) return std::nullopt;
-                members[k->GetText() ? k->GetText() : ""] = std::move(*member);
-                k = v;
+                members[k.text] = std::move(*member);
             }
             return PlistValue::makeDict(std::move(members));
         }
-        return fail(e, std::string("unknown element <") + name + ">");
+        return fail(e, "unknown element <" + name + ">");
     }
 };
 
 std::optional<PlistValue> parseNamed(const std::string& xml, const std::string& label) {
-    tinyxml2::XMLDocument doc;
     Reader reader;
     std::optional<PlistValue> out;
-    if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
-        reader.error = std::string("bad XML: ") + (doc.ErrorStr() ? doc.ErrorStr() : "?");
-    } else if (auto root = doc.RootElement(); !root || std::strcmp(root->Name(), "plist") != 0) {
+    std::string why;
+    if (std::optional<XmlElement> root = parseXml(xml, why); !root) {
+        reader.error = "bad XML: " + why;
+    } else if (root->name != "plist") {
         reader.error = "no <plist> element";
-    } else if (auto top = root->FirstChildElement(); !top || top->NextSiblingElement()) {
+    } else if (root->children.size() != 1) {
         reader.error = "<plist> must hold exactly one value";
     } else {
-        out = reader.value(top);
+        out = reader.value(root->children[0]);
     }
     if (!out) LOG_WARN("plist: %s: %s", label.c_str(), reader.error.c_str());
     return out;

@@ -1,39 +1,13 @@
 #include "engine/render/Image.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/PngCodec.h"
 
 namespace eng {
-namespace {
-constexpr png_uint_32 kMaxSide = 16384;
-
-// Reads the header into `png`; false with the reason in `error` (and `png` freed) when it cannot.
-bool beginRead(png_image& png, const std::vector<unsigned char>& bytes, std::string* error) {
-    auto fail = [error](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail("not a PNG file");
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return fail(png.message);
-    // Larger than any texture can be: refuse before allocating.
-    if (png.width > kMaxSide || png.height > kMaxSide) {
-        png_image_free(&png);
-        return fail("picture too large");
-    }
-    if (png.width == 0 || png.height == 0) {
-        png_image_free(&png);
-        return fail("empty picture");
-    }
-    return true;
-}
-}  // namespace
 
 Image::Image(int width, int height, bool premultiplied)
     : width_(std::max(0, width)),
@@ -42,24 +16,12 @@ Image::Image(int width, int height, bool premultiplied)
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
 std::optional<Size> Image::readSize(const std::vector<unsigned char>& bytes, std::string* error) {
-    png_image png;
-    if (!beginRead(png, bytes, error)) return std::nullopt;
-    const Size size(static_cast<float>(png.width), static_cast<float>(png.height));
-    png_image_free(&png);
-    return size;
+    return pngcodec::readSize(bytes, error);
 }
 
 std::optional<Image> Image::decode(const std::vector<unsigned char>& bytes, std::string* error) {
-    auto fail = [error](const std::string& why) -> std::optional<Image> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    png_image png;
-    if (!beginRead(png, bytes, error)) return std::nullopt;
-    png.format = PNG_FORMAT_RGBA;
-    Image image(static_cast<int>(png.width), static_cast<int>(png.height), false);
-    if (!png_image_finish_read(&png, nullptr, image.data(), 0, nullptr)) return fail(png.message);
-    image.premultiply();
+    std::optional<Image> image = pngcodec::decode(bytes, error);
+    if (image) image->premultiply();
     return image;
 }
 
@@ -74,18 +36,7 @@ std::vector<unsigned char> Image::encodePNG() const {
                     a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (straight.pixels_[i + c] * 255u + a / 2) / a));
         }
     }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(width_);
-    png.height = static_cast<png_uint_32>(height_);
-    png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, straight.data(), 0, nullptr)) return {};
-    std::vector<unsigned char> out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, straight.data(), 0, nullptr)) return {};
-    out.resize(size);
-    return out;
+    return pngcodec::encode(straight);
 }
 
 bool Image::saveToFile(const std::string& path) const {
