@@ -1,78 +1,13 @@
 #include "engine/platform/FileWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/platform/Background.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
-
-namespace {
-
-bool fsyncPath(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// The folder holding `path`, as open(2) takes it.
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-// A crash at any instant leaves either the old file or the new one: the new content goes to a
-// temp file in the same folder and replaces the old by rename(2).
-void writeWholeFile(const std::string& path, const std::string& text, bool durable) {
-    const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        LOG_ERROR("cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-        return;
-    }
-    bool ok = writeAll(fd, text.data(), text.size()) && (!durable || ::fsync(fd) == 0);
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        LOG_ERROR("cannot save %s: %s", path.c_str(), std::strerror(err));
-        ::unlink(tmp.c_str());
-        return;
-    }
-    // The rename itself is durable only once the folder entry is synced.
-    const std::string folder = folderOf(path);
-    if (durable && !fsyncPath(folder, O_RDONLY | O_DIRECTORY))
-        LOG_WARN("cannot sync folder %s: %s", folder.c_str(), std::strerror(errno));
-}
-
-}  // namespace
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 FileWriter::~FileWriter() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -123,6 +58,36 @@ uint64_t FileWriter::writes() {
     return writes_;
 }
 
+std::string FileWriter::lastFailure() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
+}
+
+void FileWriter::writeOne(const Text& next) {
+    DiskError error = files_->replace(next.path, next.text, next.durable);
+    const std::string folder = next.path.substr(0, next.path.rfind('/') + 1);
+    if (error.code == ENOENT && !folder.empty() && !files_->exists(folder)) {
+        // Someone took the folder away while the game runs: it is made again, and the text goes on.
+        if (const DiskError made = files_->makeFolder(folder)) {
+            error = made;
+        } else {
+            LOG_WARN("the folder %s was gone; made again", folder.c_str());
+            error = files_->replace(next.path, next.text, next.durable);
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error) {
+        if (!failure_.empty()) LOG_INFO("%s written again", next.path.c_str());
+        failure_.clear();
+        return;
+    }
+    failures_.fetch_add(1, std::memory_order_relaxed);
+    // A full or read-only disk fails every write the same way: the log says it once.
+    const std::string cause = std::strerror(error.code);
+    if (cause != failure_) LOG_ERROR("%s", error.text().c_str());
+    failure_ = cause;
+}
+
 void FileWriter::stop(std::unique_lock<std::mutex>& lock) {
     stopping_ = true;
     wake_.notify_one();
@@ -158,7 +123,7 @@ void FileWriter::writeWaiting(std::unique_lock<std::mutex>& lock) {
     Text next = std::move(*waiting_);
     waiting_.reset();
     lock.unlock();
-    writeWholeFile(next.path, next.text, next.durable);
+    writeOne(next);
     lock.lock();
     lastWrite_ = std::chrono::steady_clock::now();
     ++writes_;

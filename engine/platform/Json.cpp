@@ -93,6 +93,7 @@ bool parseJson(std::string_view text, rapidjson::Document& doc, std::string& err
     rapidjson::Reader reader;
     rapidjson::ParseResult result;
     DepthLimitedHandler::Problem problem = DepthLimitedHandler::Problem::None;
+    size_t end = 0;
     // The document builds itself from the handler's events and takes the value only on success.
     auto generate = [&](rapidjson::Document& target) {
         rapidjson::MemoryStream stream(text.data(), text.size());
@@ -100,11 +101,17 @@ bool parseJson(std::string_view text, rapidjson::Document& doc, std::string& err
         constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
         result = reader.Parse<kFlags>(stream, handler);
         problem = handler.problem();
+        end = stream.Tell();
         return !result.IsError();
     };
     doc.Populate(generate);
-    if (!result.IsError()) return true;
+    // The reader takes a NUL byte for the end of the text: whatever follows one is damage too.
+    if (!result.IsError() && end == text.size()) return true;
     doc.SetNull();
+    if (!result.IsError()) {
+        error = "bytes after the JSON text at offset " + std::to_string(end);
+        return false;
+    }
     switch (problem) {
         case DepthLimitedHandler::Problem::TooDeep:
             error = "nesting deeper than " + std::to_string(maxDepth) + " levels";

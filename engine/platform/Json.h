@@ -11,7 +11,8 @@ namespace eng {
 inline constexpr int kJsonMaxDepth = 256;
 
 // Parses `text` into `doc` without recursion (so no input can exhaust the stack) and with doubles read
-// exactly. False when the text is not one JSON value, or nests objects and arrays deeper than
+// exactly. False when the text is not one JSON value with nothing but white space after it (a NUL
+// byte included), or nests objects and arrays deeper than
 // `maxDepth`; `error` then says what and at which byte offset, and `doc` is left null.
 bool parseJson(std::string_view text, rapidjson::Document& doc, std::string& error,
                int maxDepth = kJsonMaxDepth);

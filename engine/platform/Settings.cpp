@@ -4,20 +4,12 @@
 
 #include <pthread.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/platform/FileWriter.h"
 #include "engine/platform/FloatText.h"
 #include "engine/platform/Json.h"
@@ -64,98 +56,15 @@ std::string encodeMember(const std::string& key, const Settings::Value& value) {
            });
 }
 
-// Nothing the game stores comes near this; a larger file is not ours.
-constexpr off_t kMaxFileBytes = 64 << 20;
-
-// The whole file into `text`, opened so that a FIFO or device in its place cannot stall the start;
-// false with `problem` set when it is not a readable regular file.
-bool readWhole(const std::string& path, bool isLink, std::string& text, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        problem = std::string(isLink ? "is a link that cannot be followed: " : "cannot be opened: ") +
-                  std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || st.st_size > kMaxFileBytes) {
-        problem = regular ? "is too large to be a settings file" : "is not a regular file";
-        ::close(fd);
-        return false;
-    }
-    text.clear();
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = std::string("cannot be read: ") + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        text.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
+// A member's share of the file: its text and the ",\n    " before it. The braces and the last
+// newline make up the rest.
+constexpr size_t kEmptyFileBytes = 3;
+size_t memberBytes(const std::string& member) {
+    return member.size() + 6;
 }
 
-enum class AsideHow { Move, Copy };
-
-// The rename that never replaces its target, where the system has one; elsewhere it fails with
-// EINVAL, as on a file system without it.
-int renameNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-#else
-    errno = EINVAL;
-    return -1;
-#endif
-}
-constexpr int kAsideNames = 100;  // settings.json.bad, .bad.1, ... .bad.99
-
-// Moves or copies `path` to the first of `path.bad`, `path.bad.1`, ... that does not exist, never
-// replacing one. The name used, or "" with `why` set (empty when there was nothing to copy).
-std::string keepAside(const std::string& path, AsideHow how, std::string& why) {
-    std::string text;
-    if (how == AsideHow::Copy) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0) return "";  // nothing on disk yet
-        if (!readWhole(path, S_ISLNK(st.st_mode), text, why)) return "";
-    }
-    for (int n = 0; n < kAsideNames; ++n) {
-        const std::string aside = path + ".bad" + (n ? "." + std::to_string(n) : "");
-        if (how == AsideHow::Move) {
-            if (renameNoReplace(path, aside) == 0)
-                return aside;
-            if (errno == EINVAL) {  // a file system without the no-replace rename: look first
-                struct stat st;
-                if (::lstat(aside.c_str(), &st) == 0) continue;
-                if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
-            }
-        } else {
-            const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-                int err = errno;
-                if (::close(fd) != 0 && ok) {
-                    ok = false;
-                    err = errno;
-                }
-                if (ok) return aside;
-                ::unlink(aside.c_str());
-                why = std::strerror(err);
-                return "";
-            }
-        }
-        if (errno != EEXIST) {
-            why = std::strerror(errno);
-            return "";
-        }
-    }
-    why = "every name up to " + path + ".bad." + std::to_string(kAsideNames - 1) + " is taken";
-    return "";
-}
+// The run's exit status when the store must stop it, as when it cannot start.
+constexpr int kExitCannotKeep = 1;
 
 const char* kindOf(const Settings::Value& value) {
     static const char* const kKinds[] = {"a boolean", "an integer", "a number", "a string"};
@@ -188,22 +97,33 @@ bool Settings::open(const std::string& folder) {
     FileUtils::getInstance().keepWritableName(kFileName);
     values_.clear();
     encoded_.clear();
+    fileBytes_ = kEmptyFileBytes;
     blocked_ = keepOriginal_ = keptOriginal_ = false;
     reported_.clear();
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    if (ec) LOG_ERROR("settings: cannot create folder %s: %s", folder_.c_str(), ec.message().c_str());
-    return load();
+    refused_.clear();
+    failuresSeen_ = writer_.failures();
+    if (const DiskError error = files_->makeFolder(folder_)) LOG_ERROR("settings: %s", error.text().c_str());
+    if (!load()) return false;
+    for (const auto& [key, value] : values_) fileBytes_ += memberBytes(encoded_[key] = encodeMember(key, value));
+    return true;
+}
+
+void Settings::setFiles(StoreFiles* files) {
+    waitUntilWritten();
+    files_ = files ? files : &StoreFiles::system();
+    writer_.setFiles(files_);
 }
 
 bool Settings::load() {
-    struct stat st;
-    if (::lstat(path_.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;  // first run: no file yet
-        return setAside(std::string("cannot be looked at: ") + std::strerror(errno));
-    }
     std::string text, problem;
-    if (!readWhole(path_, S_ISLNK(st.st_mode), text, problem)) return setAside(problem);
+    switch (files_->read(path_, kMaxFileBytes, text, problem)) {
+        case ReadOutcome::Missing:
+            return true;  // first run: no file yet
+        case ReadOutcome::Refused:
+            return setAside(problem);
+        case ReadOutcome::Read:
+            break;
+    }
 
     rapidjson::Document doc;
     if (!parseJson(text, doc, problem)) return setAside("is damaged (" + problem + ")");
@@ -236,7 +156,7 @@ bool Settings::load() {
 
 bool Settings::setAside(const std::string& problem) {
     std::string why;
-    const std::string aside = keepAside(path_, AsideHow::Move, why);
+    const std::string aside = files_->keepAside(path_, StoreFiles::Aside::Move, kMaxFileBytes, why);
     if (aside.empty()) {
         LOG_ERROR("settings: %s %s, and it cannot be moved aside (%s); nothing will be written over it",
                   path_.c_str(), problem.c_str(), why.c_str());
@@ -257,13 +177,19 @@ void Settings::keepOriginalOnce() {
     keptOriginal_ = true;
     writer_.waitUntilIdle();  // the copy is of the file as it stands, not one on its way
     std::string why;
-    const std::string aside = keepAside(path_, AsideHow::Copy, why);
-    if (!aside.empty())
+    const std::string aside = files_->keepAside(path_, StoreFiles::Aside::Copy, kMaxFileBytes, why);
+    if (!aside.empty()) {
         LOG_WARN("settings: the file as read is kept as %s before a reported value is replaced",
                  aside.c_str());
-    else if (!why.empty())
-        LOG_ERROR("settings: cannot keep a copy of %s before replacing a reported value (%s)", path_.c_str(),
-                  why.c_str());
+    } else if (!why.empty()) {
+        // The value would be lost for good: as for a file that cannot be moved aside, nothing is
+        // written and the run stops.
+        LOG_ERROR("settings: cannot keep a copy of %s before replacing a reported value (%s); nothing will "
+                  "be written over it",
+                  path_.c_str(), why.c_str());
+        blocked_ = true;
+        Director::getInstance()->end(kExitCannotKeep);
+    }
 }
 
 template <class T>
@@ -342,19 +268,40 @@ void Settings::setDoubleForKey(const std::string& key, double value) {
 }
 
 void Settings::deleteValueForKey(const std::string& key) {
-    if (values_.erase(key) > 0) dirty_ = true;
-    encoded_.erase(key);
+    if (values_.erase(key) == 0) return;
+    dirty_ = true;
+    auto it = encoded_.find(key);
+    fileBytes_ -= memberBytes(it->second);
+    encoded_.erase(it);
 }
 
 void Settings::set(const std::string& key, Value value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;  // unchanged: spare the disk
+    // The file must stay one the next start can read.
+    std::string member = encodeMember(key, value);
+    const size_t old = it == values_.end() ? 0 : memberBytes(encoded_[key]);
+    const size_t bytes = fileBytes_ - old + memberBytes(member);
+    if (bytes > kMaxFileBytes) {
+        if (refused_.insert(key).second)
+            LOG_ERROR("settings: key \"%s\" not stored: the file would grow to %zu bytes, over the %zu it may "
+                  "hold; the last good file stays",
+                  key.c_str(), bytes, kMaxFileBytes);
+        return;
+    }
     values_[key] = std::move(value);
-    encoded_.erase(key);
+    encoded_[key] = std::move(member);
+    fileBytes_ = bytes;
     dirty_ = true;
 }
 
 void Settings::writeIfChanged() {
+    const uint64_t failures = writer_.failures();
+    if (failures != failuresSeen_) {
+        failuresSeen_ = failures;
+        const std::string why = writer_.lastFailure();
+        if (!why.empty() && onSaveFailure_) onSaveFailure_(why);
+    }
     // While a text still waits for the writer, a new one would only take its place: this frame's
     // changes go with the text of a later frame, built once the writer has taken the waiting one.
     if (dirty_ && !writer_.hasWaiting()) handOverChanges();
@@ -387,24 +334,20 @@ uint64_t Settings::handOver(bool durable) {
     if (blocked_) return 0;  // the file that could not be read stays as it is
     keepOriginalOnce();
 
-    // The same text a pretty writer with a 4-space indent makes, from each member's text as last
-    // encoded: the long texts stored (task months) are escaped once, not at every write.
-    std::vector<const std::string*> members;
-    size_t size = 3;
-    for (const auto& [key, value] : values_) {
-        auto [it, fresh] = encoded_.try_emplace(key);
-        if (fresh) it->second = encodeMember(key, value);
-        members.push_back(&it->second);
-        size += it->second.size() + 6;
-    }
+    // The same text a pretty writer with a 4-space indent makes, from each member's text as
+    // encoded when it was set: the long texts stored (task months) are escaped once, not at every write.
     std::string text = "{";
-    text.reserve(size);
-    for (const std::string* member : members) {
+    text.reserve(fileBytes_);
+    for (const auto& [key, member] : encoded_) {
         text += text.size() == 1 ? "\n    " : ",\n    ";
-        text += *member;
+        text += member;
     }
-    text += values_.empty() ? "}\n" : "\n}\n";
+    text += encoded_.empty() ? "}\n" : "\n}\n";
     return writer_.write(path_, std::move(text), durable);
+}
+
+std::string Settings::saveFailure() {
+    return blocked_ || path_.empty() ? "" : writer_.lastFailure();
 }
 
 }  // namespace eng

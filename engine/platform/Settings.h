@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,7 +21,10 @@ namespace eng {
 // file, not a JSON object) is moved aside to the first free name of `settings.json.bad`, `.bad.1`,
 // ... and the store starts empty; the store never writes over a file it could not read. A value of
 // the wrong kind is logged once with its key, and the file as read is copied aside once before the
-// first write changes it.
+// first write changes it; when no aside name is free, nothing is written and the run ends (status 1).
+// The file never grows past what it would read back: a change that would cross kMaxFileBytes is
+// refused (logged). A write that fails (read-only or full disk) is logged once per cause, tried again
+// with the next change, and reported to whoever listens (saveFailure()).
 class Settings {
   public:
     static Settings& getInstance();
@@ -29,6 +34,17 @@ class Settings {
     // there cannot be read and cannot be moved aside either: the store then writes nothing.
     bool open(const std::string& folder);
     const std::string& path() const { return path_; }
+    // Nothing the game stores comes near this; a larger file is not ours, and none is written.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
+    // The disk the store reads and writes (the system's by default; null puts it back).
+    void setFiles(StoreFiles* files);
+
+    // Why the last text handed to the disk could not be written; "" when it was.
+    std::string saveFailure();
+    // Called on the main thread, at the end of the frame, after a write failed, with its reason.
+    void setSaveFailureListener(std::function<void(const std::string&)> listener) {
+        onSaveFailure_ = std::move(listener);
+    }
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
@@ -83,12 +99,17 @@ class Settings {
     std::string folder_;
     std::string path_;
     std::map<std::string, Value> values_;
-    std::map<std::string, std::string> encoded_;  // members' JSON text as last written, by key
+    std::map<std::string, std::string> encoded_;  // members' JSON text, by key, as set
+    size_t fileBytes_ = 3;                        // the size of the file's text with these members
+    std::set<std::string> refused_;               // keys whose change was refused for the size
     bool blocked_ = false;                        // an unreadable file stays in place: nothing is written
     mutable bool keepOriginal_ = false;           // a value was reported: copy the file aside before writing
     bool keptOriginal_ = false;
     mutable std::set<std::string> reported_;
     bool dirty_ = false;  // values_ differ from the file
+    StoreFiles* files_ = &StoreFiles::system();
+    uint64_t failuresSeen_ = 0;
+    std::function<void(const std::string&)> onSaveFailure_;
     FileWriter writer_;
 };
 
