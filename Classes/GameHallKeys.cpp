@@ -12,6 +12,7 @@
 #include "Classes/ItemInfo.h"
 #include "Classes/KeyHelpLayer.h"
 #include "Classes/KeyScreen.h"
+#include "Classes/SaveNotice.h"
 #include "Classes/Station.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Sprite.h"
@@ -71,6 +72,11 @@ const KeyBinding kKeyBindings[] = {
 }  // namespace
 
 void GameHallLayer::onKeyPressed(const std::string& key) {
+    // Any key closes the notice that progress cannot be saved, and does nothing else.
+    if (auto* notice = dynamic_cast<SaveNotice*>(getChildByName(SaveNotice::kName))) {
+        notice->close();
+        return;
+    }
     if (eng::Node* screen = topPopup()) {
         followKeyFocus(screen);
         if (auto* leaving = dynamic_cast<KeyScreen*>(screen); leaving && leaving->goingAway()) return;

@@ -15,6 +15,7 @@
 #include "engine/events/KeyPress.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Settings.h"
 
 using namespace gamehall;
 
@@ -93,6 +94,7 @@ GameHallLayer* GameHallLayer::create() {
 }
 
 GameHallLayer::~GameHallLayer() {
+    eng::Settings::getInstance().setSaveFailureListener(nullptr);
     if (eng::Director* director = eng::Director::peekInstance())
         for (auto& listener : listeners_) director->getEventDispatcher().removeEventListener(listener.get());
 }
@@ -156,6 +158,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     state->boardNode = this;
     if (eng::Node* shock = member("shockNode")) state->boardOrigin = shock->getPosition();
     startCustonListener();
+    watchSaving();
     initUI();
     startKeyFocus();
     AudioCtrl::applySoundSwitch();

@@ -98,11 +98,16 @@ class GameHallLayer : public eng::Layer,
     // A die of value v on the station with tag t, as a restored game or a task board has it; null
     // when there is no such station.
     eng::Sprite* placeRestoredDice(int t, int v);
+    // The player hears once per run, by a notice, that progress cannot be saved (a full or
+    // read-only disk); the store keeps trying at every change.
+    void watchSaving();
+    void showSaveNotice(const std::string& reason);
 
     // Where the tray's piece sits: the nShape member's position + (0, -5).
     eng::Vec2 trayPosition() const;
     DiceShape* getPiece() const;
 
+    bool saveNoticeShown = false;
     bool lowSpaceFlag = false;
     int assistLeft = 3;  // value assists left for this hall; never refilled
     bool hasDragged = false;

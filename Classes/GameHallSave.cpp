@@ -3,9 +3,11 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/SaveNotice.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Settings.h"
 
 using namespace gamehall;
 
@@ -41,4 +43,16 @@ eng::Sprite* GameHallLayer::placeRestoredDice(int t, int v) {
     station->setStationType(true);
     GameState::getInstance()->boardDice.push_back(die);
     return die;
+}
+
+void GameHallLayer::watchSaving() {
+    eng::Settings::getInstance().setSaveFailureListener([this](const std::string& reason) {
+        showSaveNotice(reason);
+    });
+}
+
+void GameHallLayer::showSaveNotice(const std::string& reason) {
+    if (saveNoticeShown) return;
+    saveNoticeShown = true;
+    if (SaveNotice* notice = SaveNotice::create(reason)) addChild(notice, kSaveNoticeZ);
 }

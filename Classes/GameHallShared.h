@@ -14,6 +14,8 @@ namespace gamehall {
 inline constexpr int kPieceZ = 104;
 inline constexpr int kPromptZ = 4;
 inline constexpr int kStationZ = 2;
+// The notice that progress cannot be saved: over every popup.
+inline constexpr int kSaveNoticeZ = 30000;
 // A landed die's draw order is this minus its station tag, so lower rows draw over upper ones.
 inline constexpr int kLandedZBase = 55;
 inline constexpr float kLandHalfWidth = 46;

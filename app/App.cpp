@@ -35,6 +35,7 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitNoStart = eng::kExitCannotStart;
 constexpr int kExitRunTime = 3;  // a script command failed while running: data may have been written
+constexpr int kExitNotSaved = 4;  // the run's last save could not be written
 
 int fail(const std::string& message) {
     std::cerr << "dicejar: " << message << "\n";
@@ -221,7 +222,7 @@ int App::play(const std::function<int(ScriptContext&)>& body) {
     LOG_INFO("script finished after %.4f s of game time (%lu frames)", director->getTotalTime(),
              director->getTotalFrames());
     tearDown();
-    return 0;
+    return savedStatus();
 }
 
 int App::runWindowed() {
@@ -255,7 +256,15 @@ int App::runWindowed() {
     enterBackground();
     writeWindowFile(windowFilePath(), window_->getPlacement());
     tearDown();
-    return 0;
+    return savedStatus();
+}
+
+int App::savedStatus() {
+    // Once everything was handed to the disk: a run that ends with progress unsaved says so.
+    const std::string failure = eng::Settings::getInstance().saveFailure();
+    if (failure.empty()) return 0;
+    std::cerr << "dicejar: progress could not be saved: " << failure << "\n";
+    return kExitNotSaved;
 }
 
 bool App::step() {

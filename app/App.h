@@ -65,6 +65,8 @@ class App : public ScriptContext {
     void tearDown();
     // The exit status the application asked for when it could not go on (after tearing down).
     std::optional<int> endedByTheApp();
+    // 0, or the status of a run whose last save could not be written (said on stderr).
+    int savedStatus();
     // The desktop host behind the game's bridge, for this launch.
     void startHost();
 

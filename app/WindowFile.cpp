@@ -1,11 +1,8 @@
 #include "app/WindowFile.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StoreFiles.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
 
@@ -13,14 +10,22 @@ namespace dj {
 namespace {
 // Sizes below this are not a window anyone left; larger ones are no screen's.
 constexpr int kSmallest = 64, kLargest = 16384;
+// The file is a few lines; anything much larger is not one.
+constexpr size_t kMostBytes = 64 << 10;
 }  // namespace
 
 std::optional<eng::Window::Placement> readWindowFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;  // a first run
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string text, error;
+    switch (eng::readRegularFile(path, kMostBytes, text, error)) {
+        case eng::ReadOutcome::Missing:
+            return std::nullopt;  // a first run
+        case eng::ReadOutcome::Refused:
+            LOG_WARN("window: %s %s; the default size is used", path.c_str(), error.c_str());
+            return std::nullopt;
+        case eng::ReadOutcome::Read:
+            break;
+    }
     rapidjson::Document d;
-    std::string error;
     if (eng::parseJson(text, d, error) && !d.IsObject()) error = "not an object";
     if (!error.empty()) {
         LOG_WARN("window: %s is not readable (%s); the default size is used", path.c_str(), error.c_str());
@@ -64,21 +69,9 @@ bool writeWindowFile(const std::string& path, const eng::Window::Placement& p) {
     w.Key("fullscreen");
     w.Bool(p.fullscreen);
     w.EndObject();
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!(out << buffer.GetString() << '\n') || !out.flush()) {
-            LOG_WARN("window: cannot write %s", tmp.c_str());
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        LOG_WARN("window: cannot replace %s", path.c_str());
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    const eng::DiskError error = eng::replaceFile(path, std::string(buffer.GetString()) + "\n", false);
+    if (error) LOG_WARN("window: %s", error.text().c_str());
+    return !error;
 }
 
 }  // namespace dj

@@ -3,9 +3,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/StoreFiles.h"
 
 namespace host {
 namespace {
@@ -34,11 +38,19 @@ std::string AnalyticsLog::formatLine(int64_t utcSeconds, const std::vector<std::
 
 void AnalyticsLog::append(int64_t utcSeconds, const std::vector<std::string>& nameAndPairs) const {
     const std::string line = formatLine(utcSeconds, nameAndPairs);
-    // One write of the whole line in append mode, so lines never interleave or split.
-    FILE* file = std::fopen(path_.c_str(), "ab");
-    bool written = file && std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    if (file && std::fclose(file) != 0) written = false;
-    if (!written) LOG_ERROR("analytics: cannot append to %s", path_.c_str());
+    // One write of the whole line in append mode, so lines never interleave or split; never
+    // through a link or into anything but a file at the name.
+    const int fd = eng::openForAppend(path_);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && !eng::writeAll(fd, line.data(), line.size())) error = errno ? errno : EIO;
+    if (fd >= 0 && ::close(fd) != 0 && !error) error = errno;
+    // A full or read-only disk fails every event the same way: the log says it once.
+    if (error && error != lastError_)
+        LOG_ERROR("analytics: cannot append to %s: %s", path_.c_str(),
+                  error == ELOOP ? "a link is in the way" : std::strerror(error));
+    else if (!error && lastError_)
+        LOG_WARN("analytics: %s written again", path_.c_str());
+    lastError_ = error;
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@ namespace host {
 
 // The desktop's analytics sink: one JSON line per event appended to a file,
 // {"t": <UTC seconds>, "event": "<name>", "params": [["key", "value"], ...]}, pairs in sent order.
+// A line that cannot be appended is logged once per cause, not once per event.
 class AnalyticsLog {
   public:
     explicit AnalyticsLog(std::string path) : path_(std::move(path)) {}
@@ -17,6 +18,7 @@ class AnalyticsLog {
 
   private:
     std::string path_;
+    mutable int lastError_ = 0;  // the errno of the last append that failed; 0 after one that worked
 };
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include "engine/platform/Http.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StoreFiles.h"
 #include "host/AdCardView.h"
 
 namespace host {
@@ -56,12 +57,16 @@ constexpr const char* kInstallationIdFile = "installation-id";
 // The id kept in the writable folder; made on the first run. It stays on this machine.
 std::string loadInstallationId(const std::string& writableDir) {
     const std::string path = writableDir + kInstallationIdFile;
-    std::ifstream in(path);
-    std::string id;
-    if (in >> id && isHex32(id)) return id;
-    id = randomHex32();
-    std::ofstream out(path, std::ios::trunc);
-    if (!(out << id << '\n')) LOG_WARN("host: cannot keep the installation id in %s", path.c_str());
+    std::string text, problem;
+    if (eng::readRegularFile(path, 4096, text, problem) == eng::ReadOutcome::Read) {
+        const std::string id = text.substr(0, text.find_first_of(" \t\r\n"));
+        if (isHex32(id)) return id;
+    } else if (!problem.empty()) {
+        LOG_WARN("host: %s %s; a new installation id replaces it", path.c_str(), problem.c_str());
+    }
+    const std::string id = randomHex32();
+    if (const eng::DiskError error = eng::replaceFile(path, id + "\n", false))
+        LOG_WARN("host: cannot keep the installation id: %s", error.text().c_str());
     return id;
 }
 

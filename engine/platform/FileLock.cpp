@@ -10,7 +10,8 @@
 namespace eng {
 
 std::unique_ptr<FileLock> FileLock::tryLock(const std::string& path, Outcome& outcome, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link planted at the name, nor stalled by a FIFO there.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         outcome = Outcome::Failed;
         why = std::strerror(errno);

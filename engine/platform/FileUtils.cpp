@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/StoreFiles.h"
 
 namespace eng {
 
@@ -87,26 +88,9 @@ std::optional<Container> readWhole(const std::string& path, size_t most = SIZE_M
 
 bool writeWhole(const std::string& path, const void* data, size_t size) {
     if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    const char* p = static_cast<const char*>(data);
-    while (ok && size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    int err = ok ? 0 : errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) LOG_WARN("files: cannot write %s: %s", path.c_str(), std::strerror(err));
-    return ok;
+    const DiskError error = replaceFile(path, std::string_view(static_cast<const char*>(data), size), false);
+    if (error) LOG_WARN("files: %s", error.text().c_str());
+    return !error;
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ class FileUtils {
     // The file's bytes, or only its first `most` bytes.
     std::optional<std::vector<unsigned char>> getDataFromFile(const std::string& name,
                                                               size_t most = SIZE_MAX) const;
-    // Writes an absolute path (or one relative to the writable folder).
+    // Writes an absolute path (or one relative to the writable folder), replacing the file whole and
+    // never writing through a link at its name.
     bool writeStringToFile(const std::string& data, const std::string& path) const;
     bool writeDataToFile(const std::vector<unsigned char>& data, const std::string& path) const;
     bool createDirectory(const std::string& path) const;  // with parents

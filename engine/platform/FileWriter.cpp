@@ -77,7 +77,7 @@ void FileWriter::writeOne(const Text& next) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (!error) {
-        if (!failure_.empty()) LOG_INFO("%s written again", next.path.c_str());
+        if (!failure_.empty()) LOG_WARN("%s written again", next.path.c_str());
         failure_.clear();
         return;
     }

@@ -295,13 +295,16 @@ void Settings::set(const std::string& key, Value value) {
     dirty_ = true;
 }
 
-void Settings::writeIfChanged() {
+void Settings::tellFailures() {
     const uint64_t failures = writer_.failures();
-    if (failures != failuresSeen_) {
-        failuresSeen_ = failures;
-        const std::string why = writer_.lastFailure();
-        if (!why.empty() && onSaveFailure_) onSaveFailure_(why);
-    }
+    if (failures == failuresSeen_) return;
+    failuresSeen_ = failures;
+    const std::string why = writer_.lastFailure();
+    if (!why.empty() && onSaveFailure_) onSaveFailure_(why);
+}
+
+void Settings::writeIfChanged() {
+    tellFailures();
     // While a text still waits for the writer, a new one would only take its place: this frame's
     // changes go with the text of a later frame, built once the writer has taken the waiting one.
     if (dirty_ && !writer_.hasWaiting()) handOverChanges();
@@ -317,6 +320,7 @@ void Settings::handOverChanges() {
 void Settings::flush() {
     dirty_ = false;
     if (const uint64_t number = handOver(true)) writer_.waitFor(number);
+    tellFailures();
 }
 
 void Settings::waitUntilWritten() {
@@ -333,6 +337,7 @@ uint64_t Settings::handOver(bool durable) {
     }
     if (blocked_) return 0;  // the file that could not be read stays as it is
     keepOriginalOnce();
+    if (blocked_) return 0;  // the value could not be kept: it is not written over
 
     // The same text a pretty writer with a 4-space indent makes, from each member's text as
     // encoded when it was set: the long texts stored (task months) are escaped once, not at every write.

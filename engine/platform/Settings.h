@@ -41,7 +41,8 @@ class Settings {
 
     // Why the last text handed to the disk could not be written; "" when it was.
     std::string saveFailure();
-    // Called on the main thread, at the end of the frame, after a write failed, with its reason.
+    // Called on the main thread, at the end of the frame or of a flush, after a write failed, with its
+    // reason.
     void setSaveFailureListener(std::function<void(const std::string&)> listener) {
         onSaveFailure_ = std::move(listener);
     }
@@ -82,6 +83,8 @@ class Settings {
     void set(const std::string& key, Value value);
     // Hands the file's text to the writer when a value changed since the last text.
     void handOverChanges();
+    // Calls the failure listener when a write failed since the last look.
+    void tellFailures();
     // Builds the file's text and hands it to the writer: the number to wait for, 0 when nothing is
     // written (no folder, or a file that could not be read).
     uint64_t handOver(bool durable);

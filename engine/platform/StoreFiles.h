@@ -29,7 +29,7 @@ enum class ReadOutcome { Read, Missing, Refused };
 ReadOutcome readRegularFile(const std::string& path, size_t most, std::string& text, std::string& problem);
 
 // `path` opened for appending, created when missing, never through a link: the descriptor, or -1
-// with errno set (ELOOP for a link).
+// with errno set (ELOOP for a link, EINVAL for anything but a regular file).
 int openForAppend(const std::string& path);
 
 // Every raw file operation of the settings store and its writer, in one place: the system's disk by

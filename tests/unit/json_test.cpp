@@ -14,6 +14,36 @@ std::string nested(int depth, char open, char close, const std::string& inner = 
     return std::string(depth, open) + inner + std::string(depth, close);
 }
 
+// Anything after the JSON text but white space is damage, a NUL byte too (the reader would take it
+// for the end and drop the rest), with the offset where it starts.
+TEST(JsonTest, BytesAfterTheTextAreDamage) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        bool ok;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\"coinNum\": 140}\0{\"coinNum\": 1}"s, false, "after the JSON text at offset 16"},
+        {"[1, 2]\0"s, false, "offset 6"},
+        {"\"text\"\0\0"s, false, "offset 6"},
+        {"12\0"s, false, "offset 2"},
+        {"{}  \n\0 "s, false, "offset 5"},
+        {"{} {}", false, "offset 3"},
+        {"{}\n\t \r\n", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        rapidjson::Document doc;
+        std::string error;
+        EXPECT_EQ(eng::parseJson(c.text, doc, error), c.ok);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        if (!c.ok) {
+            EXPECT_TRUE(doc.IsNull());
+        }
+    }
+}
+
 TEST(JsonTest, NestingUpToTheLimitParsesAndDeeperIsDamage) {
     struct Case {
         std::string text;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/FakeDisk.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/platform/FileWriter.h"
@@ -359,17 +361,20 @@ std::optional<int> versionIn(const std::string& text) {
 // goes, and nobody reads it yet) the next versions are handed over at once. Every file seen is a
 // whole version, never older than one seen before; a flush returns with the newest in the file.
 TEST_F(SettingsTest, HandOversNeverWaitForTheDiskAndAFlushWaitsForTheNewest) {
-    Settings& s = reopen();
-    ASSERT_EQ(::mkfifo((file_ + ".tmp").c_str(), 0644), 0);
+    FakeDisk disk;
+    Settings& s = Settings::getInstance();
+    s.setFiles(&disk);
+    reopen();
+    disk.hold();
     auto handOver = [&](int n) {
         s.setStringForKey("big", bigValue(n));
         s.writeIfChanged();
     };
     for (int n = 1; n <= 40; ++n) handOver(n);
-    // The writer was held in its first write, of whichever version it took first.
-    const std::optional<int> held = versionIn(readFile(file_ + ".tmp"));
+    // The writer is held in its first write, of whichever version it took first.
+    const std::optional<int> held = versionIn(disk.waitForHeldWrite());
     ASSERT_TRUE(held && *held >= 1 && *held <= 40) << (held ? *held : -1);
-    // The FIFO now stands in the file's place until the next write, after the quiet gap, replaces it.
+    disk.letGo();
     // As the frames do, each look hands over what changed: if the writer took its first text only after
     // the second was handed over, nothing else waits, and the later changes go only with a later call.
     while (kindAt(file_) != 'f') {
@@ -391,6 +396,7 @@ TEST_F(SettingsTest, HandOversNeverWaitForTheDiskAndAFlushWaitsForTheNewest) {
     EXPECT_EQ(versionIn(readFile(file_)), 141);
     EXPECT_EQ(kindAt(file_), 'f');
     EXPECT_EQ(kindAt(file_ + ".tmp"), '-');
+    s.setFiles(nullptr);
 }
 
 // A write that fails (a folder stands where the temp file goes) is logged and the values stay in
@@ -412,6 +418,133 @@ TEST_F(SettingsTest, AFailedWriteIsLoggedAndTheNextFlushWritesEverything) {
     fs::remove(file_ + ".tmp");
     s.flush();
     EXPECT_EQ(readFile(file_), "{\n    \"coinNum\": 2\n}\n");
+}
+
+// A disk that fails every write (full, read-only) keeps the last good file; the cause is logged
+// once however many writes fail, the listener hears of it, and the first change after the disk is
+// back writes everything.
+TEST_F(SettingsTest, AFailingDiskKeepsTheLastGoodFileAndIsLoggedOncePerCause) {
+    struct Case {
+        const char* what;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {{"a full disk", ENOSPC, "No space left on device"},
+                          {"a read-only disk", EROFS, "Read-only file system"}};
+    FakeDisk disk;
+    Settings& s = Settings::getInstance();
+    s.setFiles(&disk);
+    std::vector<std::string> heard;
+    s.setSaveFailureListener([&](const std::string& why) { heard.push_back(why); });
+    const std::string log = dir_ + "log.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reopen();
+        s.setIntegerForKey("coinNum", 1);
+        s.flush();
+        heard.clear();
+        eng::Log::setFile(log);
+        disk.failWith = c.error;
+        for (int n = 2; n <= 30; ++n) {
+            s.setIntegerForKey("coinNum", n);
+            s.writeIfChanged();
+            s.waitUntilWritten();
+        }
+        s.flush();
+        s.writeIfChanged();  // the end of the frame tells the listener
+        EXPECT_EQ(readFile(file_), "{\n    \"coinNum\": 1\n}\n");
+        EXPECT_NE(s.saveFailure().find(c.reason), std::string::npos) << s.saveFailure();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_NE(heard.back().find(c.reason), std::string::npos);
+
+        disk.failWith = 0;
+        s.setIntegerForKey("coinNum", 31);
+        s.writeIfChanged();
+        s.waitUntilWritten();
+        eng::Log::setFile("");
+        EXPECT_EQ(readFile(file_), "{\n    \"coinNum\": 31\n}\n");
+        EXPECT_EQ(s.saveFailure(), "");
+        const std::string logged = readFile(log);
+        const size_t first = logged.find(c.reason);
+        EXPECT_NE(first, std::string::npos) << logged;
+        EXPECT_EQ(logged.find(c.reason, first + 1), std::string::npos) << "logged at every attempt\n" << logged;
+        EXPECT_NE(logged.find("written again"), std::string::npos) << logged;
+        fs::remove(log);
+    }
+    s.setSaveFailureListener(nullptr);
+    s.setFiles(nullptr);
+}
+
+// The data folder taken away while the game runs is made again, with a log line, and the save goes on.
+TEST_F(SettingsTest, AFolderThatWentIsMadeAgain) {
+    Settings& s = reopen();
+    s.setIntegerForKey("coinNum", 1);
+    s.flush();
+    fs::remove_all(dir_);
+    const std::string log = temp_.path().string() + "-log.txt";
+    eng::Log::setFile(log);
+    s.setIntegerForKey("coinNum", 2);
+    s.writeIfChanged();
+    s.waitUntilWritten();
+    eng::Log::setFile("");
+    EXPECT_EQ(readFile(file_), "{\n    \"coinNum\": 2\n}\n");
+    EXPECT_EQ(s.saveFailure(), "");
+    EXPECT_NE(readFile(log).find("was gone; made again"), std::string::npos) << readFile(log);
+    fs::remove(log);
+}
+
+// Nothing is written through a link planted at the temp file's name.
+TEST_F(SettingsTest, ALinkAtTheTempNameIsNotWrittenThrough) {
+    const std::string outside = temp_.path().string() + "-outside";
+    writeFile(outside, "not the game's");
+    Settings& s = reopen();
+    fs::create_symlink(outside, file_ + ".tmp");
+    s.setIntegerForKey("coinNum", 3);
+    s.flush();
+    EXPECT_EQ(readFile(outside), "not the game's");
+    EXPECT_EQ(readFile(file_), "{\n    \"coinNum\": 3\n}\n");
+    EXPECT_EQ(kindAt(file_ + ".tmp"), '-');
+    fs::remove(outside);
+}
+
+// The store never writes a file its next start would refuse as too large: the change that would
+// cross the limit is refused, and the last good file stays.
+TEST_F(SettingsTest, AChangeThatWouldCrossTheSizeLimitIsRefused) {
+    Settings& s = reopen();
+    const size_t room = Settings::kMaxFileBytes - 64;
+    s.setStringForKey("DiceInfo", std::string(room, 'x'));
+    s.setIntegerForKey("coinNum", 5);
+    s.flush();
+    const auto before = fs::file_size(file_);
+    EXPECT_LE(before, Settings::kMaxFileBytes);
+    const std::string log = dir_ + "log.txt";
+    eng::Log::setFile(log);
+    s.setStringForKey("Task20271", std::string(100, 'y'));  // would cross
+    s.setIntegerForKey("coinNum", 6);                      // still fits
+    s.flush();
+    eng::Log::setFile("");
+    EXPECT_NE(readFile(log).find("\"Task20271\" not stored"), std::string::npos) << readFile(log);
+    EXPECT_FALSE(s.hasKey("Task20271"));
+    EXPECT_EQ(reopen().getIntegerForKey("coinNum"), 6);
+    EXPECT_EQ(s.getStringForKey("DiceInfo").size(), room);
+}
+
+// With every aside name taken, a value of the wrong kind is not written over: nothing is written
+// and the run ends as one that cannot start.
+TEST_F(SettingsTest, AWrongValueWithNoFreeAsideNameStopsTheRunAndWritesNothing) {
+    const std::string original = R"({"coinNum": "140", "BestScore": 2310})";
+    writeFile(file_, original);
+    writeFile(file_ + ".bad", "older");
+    for (int n = 1; n < 100; ++n) writeFile(file_ + ".bad." + std::to_string(n), "older");
+    eng::Director::getInstance()->reset();
+    Settings& s = reopen();
+    EXPECT_EQ(s.getIntegerForKey("coinNum"), 0);
+    s.setIntegerForKey("coinNum", 150);
+    s.writeIfChanged();
+    s.flush();
+    EXPECT_EQ(readFile(file_), original);
+    EXPECT_EQ(eng::Director::getInstance()->getEndStatus(), std::optional<int>(1));
+    eng::Director::getInstance()->reset();
 }
 
 // A writer that goes away (the end of the process) writes what is still waiting first.
@@ -455,8 +588,17 @@ TEST_F(SettingsTest, WhatCannotBeReadIsMovedToAFreeNameBeforeAnythingIsWritten) 
         {"a FIFO (must not hang the start)", [&] { ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0); }, 'p',
          "is not a regular file"},
         {"a folder", [&] { fs::create_directory(file_); }, 'd', "is not a regular file"},
-        {"a dangling link", [&] { fs::create_symlink(outside, file_); }, 'l', "link that cannot be followed"},
-        {"a link loop", [&] { fs::create_symlink(file_, file_); }, 'l', "link that cannot be followed"},
+        {"a dangling link", [&] { fs::create_symlink(outside, file_); }, 'l', "is a link"},
+        {"a link loop", [&] { fs::create_symlink(file_, file_); }, 'l', "is a link"},
+        {"a link to a good file elsewhere",
+         [&] {
+             writeFile(outside, saved);
+             fs::create_symlink(outside, file_);
+         },
+         'l', "is a link"},
+        {"a second text after a NUL byte",
+         [&] { writeFile(file_, std::string("{\"coinNum\": 140}\0{\"coinNum\": 1}", 32)); }, 'f',
+         "bytes after the JSON text at offset 16"},
         {"text nested too deep",
          [&] { writeFile(file_, std::string(200'000, '[') + std::string(200'000, ']')); }, 'f',
          "nesting deeper"},
@@ -482,6 +624,9 @@ TEST_F(SettingsTest, WhatCannotBeReadIsMovedToAFreeNameBeforeAnythingIsWritten) 
         s.waitUntilWritten();
         EXPECT_EQ(kindAt(file_), 'f');
         EXPECT_EQ(kindAt(file_ + ".bad.1"), c.kept);
+        if (fs::exists(outside)) {
+            EXPECT_EQ(readFile(outside), saved) << "written through the link";
+        }
         fs::remove_all(file_ + ".bad.1");
         fs::remove(file_);
         fs::remove(log);
