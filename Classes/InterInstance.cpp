@@ -35,7 +35,10 @@ constexpr float kFrameSettleSeconds = 0.3f;
 constexpr int kFrameZ = 9;
 constexpr int kStripZ = 10000;
 constexpr int kIconFrameZ = 10;
-const eng::Size kStripSize{595, 119};
+// The strip's scrolling part ends short of the game's badge at the frame's right end, so icons
+// never pass over it; its left end is where a 595-point strip's would be.
+const eng::Size kStripSize{480, 119};
+constexpr float kStripShift = (480.0f - 595.0f) / 2;
 constexpr float kIconStep = 130;
 constexpr float kIconFirstX = 74;
 constexpr float kIconY = 59;
@@ -261,7 +264,7 @@ void InterInstance::addIconList(eng::Node* parent, const eng::Vec2& position) {
     strip->setContentSize(kStripSize);
     strip->setInnerContainerSize({15 + kIconStep * static_cast<float>(adNames.size()), kStripSize.height});
     strip->setAnchorPoint({0.5f, 0.5f});
-    strip->setPosition(position);
+    strip->setPosition(position + eng::Vec2(kStripShift, 0));
     parent->addChild(strip, kStripZ, kStripName);
     forgetDroppedStrips();
     strips_.emplace_back(strip);

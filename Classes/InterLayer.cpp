@@ -1,14 +1,17 @@
 #include "Classes/InterLayer.h"
 
+#include "Classes/FrameBackdrop.h"
 #include "Classes/HostBridge.h"
 #include "Classes/InterInstance.h"
 #include "Classes/SpecialEfficiency.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/audio/AudioEngine.h"
 
 namespace {
-const eng::Vec2 kStripOffset{0, -500};
+// Where the end screen keeps its strip, so the two lie one over the other instead of stacking.
+const eng::Vec2 kStripOffset{0, -400};
 }  // namespace
 
 bool InterLayer::init() {
@@ -30,6 +33,12 @@ eng::Control::Handler InterLayer::resolveSelector(eng::Ref*, const std::string& 
 
 void InterLayer::onNodeLoaded(eng::Node*) {
     eng::AudioEngine::stopAll();
+    // Over the hall and its bands on the running scene: the dimmer darkens the whole frame.
+    if (eng::Node* dimmer = getChildByName(FrameBackdrop::kDimmerName)) {
+        const eng::Rect frame = eng::Director::getInstance()->getFrameRect();
+        dimmer->setContentSize(frame.size);
+        dimmer->setPosition(frame.getMidX(), frame.getMidY());
+    }
     const eng::Size& size = getContentSize();
     InterInstance::getInstance()->addIconList(this,
                                               eng::Vec2(size.width / 2, size.height / 2) + kStripOffset);

@@ -192,8 +192,14 @@ TEST_F(HouseAdsTest, AGoodArchiveBecomesReadyAndItsIconShowsInTheStrip) {
     auto* strip = dynamic_cast<const eng::ScrollView*>(hall->getChildByName("myScorll"));
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->getLocalZOrder(), 10000);
-    EXPECT_EQ(strip->getContentSize(), eng::Size(595, 119));
-    ASSERT_NE(hall->getChildByName("overLayerBg"), nullptr);
+    EXPECT_EQ(strip->getContentSize(), eng::Size(480, 119));
+    const eng::Node* shelf = hall->getChildByName("overLayerBg");
+    ASSERT_NE(shelf, nullptr);
+    // The icons scroll from the shelf's left end and stop short of the game's badge at its right.
+    ASSERT_EQ(shelf->getChildrenCount(), 1u);
+    const eng::Rect scrolled = strip->getBoundingBox();
+    EXPECT_FLOAT_EQ(scrolled.getMinX(), 320 - 595 / 2.0f);
+    EXPECT_LT(scrolled.getMaxX(), shelf->convertToWorldSpace(shelf->getChildren()[0]->getBoundingBox().origin).x);
     const eng::Node* frame = strip->getChildByName("0");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getPosition(), eng::Vec2(74, 59));

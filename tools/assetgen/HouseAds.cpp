@@ -64,7 +64,7 @@ void poster(cairo_t* cr, int w, int h) {
     fillVertical(cr, 34, 34 + h * 0.62, kSky, shade(kLeaf, 0.45));
     cairo_new_path(cr);
     tileGrid(cr, w * 0.2, h * 0.2, w * 0.6, w * 0.6, 3);
-    drawTitle(cr, "BLOCK BLOOM", w / 2.0, h * 0.1, h * 0.075, hex(0xffffff), hex(0xdff7e8),
+    drawTitle(cr, "BLOCK BLOOM", w / 2.0, h * 0.1, h * 0.06, hex(0xffffff), hex(0xdff7e8),
               shade(kLeaf, -0.5));
     drawTitle(cr, "GROW A GARDEN OF TILES", w / 2.0, h * 0.73, h * 0.04, shade(kLeaf, -0.1),
               shade(kLeaf, -0.3), hex(0xffffff));
@@ -98,7 +98,7 @@ const char* kInterScene = R"({
        "opacity": 0,
        "animations": {"in": {"opacity": [{"t": 0, "value": 0}, {"t": 0.3, "value": 170}]}}},
       {"kind": "button", "name": "blocker", "size": [640, 1388], "position": [320, 694]},
-      {"kind": "node", "name": "panel", "position": [320, 760],
+      {"kind": "node", "name": "panel", "position": [320, 800],
        "animations": {"in": {"scale": [{"t": 0, "value": 0.3, "ease": "backOut"}, {"t": 0.35, "value": 1}]}},
        "children": [
          {"kind": "sprite", "name": "poster", "image": "qv_sample_poster.png"},
