@@ -86,19 +86,19 @@ void GameHallLayer::toGameOver() {
     chains_.clear();
     itemMoveUnsettled = false;  // an effect's steps still on their way settle nothing either
     state->abandonMove();
+    // A best beaten before a continue stays this game's new best.
+    const bool beaten = readSetting(SettingsKeys::BestScore) < state->score;
+    state->isNewBest = (state->rescueUsed && state->isNewBest) || beaten;
     // A task keeps the normal game it saved when it started; a lost normal game must never come back.
     // Saving stops first, then the record goes, durably: after a crash, even of the machine, the
-    // store holds no saved game rather than the lost one.
+    // store holds no saved game rather than the lost one. A new best is stored with it, not on the
+    // end screen: closing the game during the continue offer keeps it.
     if (state->gameModel == GAME_MODEL::Normal) {
         eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners("saveToFile");
         writeSetting(SettingsKeys::DiceInfo, std::string());
+        if (beaten) writeSetting(SettingsKeys::BestScore, state->score);
         eng::Settings::getInstance().flush();
     }
-    // A best beaten before a continue stays this game's new best.
-    state->isNewBest = (state->rescueUsed && state->isNewBest) || readSetting(SettingsKeys::BestScore) < state->score;
-    // Stored now, not on the end screen: closing the game during the continue offer keeps it.
-    if (state->gameModel == GAME_MODEL::Normal && readSetting(SettingsKeys::BestScore) < state->score)
-        writeSetting(SettingsKeys::BestScore, state->score);
     scheduleOnce(
         [this](float) {
             GameState* state = GameState::getInstance();
