@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameState.h"
@@ -304,9 +305,16 @@ void DiceShape::setCoin(eng::Node* first, eng::Node* second) {
     const GameState* state = GameState::getInstance();
     if (!state->coinsEnabled || state->tutorialStep != -1 || state->gameModel != GAME_MODEL::Normal) return;
     if (!first) return;
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    if (state->forcedCoins >= 0) {
+        // A game played again: its coins as they were, not drawn.
+        const int coins = std::exchange(GameState::getInstance()->forcedCoins, -1);
+        if (coins & 1) effects->addDiceCoin(first);
+        if (second && (coins & 2)) effects->addDiceCoin(second);
+        return;
+    }
     const int chance = std::max(state->coinChance, 0);
     auto draw = [chance] { return eng::Random::uniformInt(0, chance) == 1; };
-    SpecialEfficiency* effects = SpecialEfficiency::instance();
     if (second) {
         if (draw() && first->getTag() <= 6) effects->addDiceCoin(first);
         if (draw() && second->getTag() <= 6) effects->addDiceCoin(second);

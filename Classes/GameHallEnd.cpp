@@ -1,6 +1,7 @@
 #include "Classes/GameHallLayer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
@@ -13,6 +14,7 @@
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/UserBehaviorReport.h"
+#include "Classes/ReplayShelf.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
@@ -103,6 +105,7 @@ void GameHallLayer::toGameOver() {
         [this](float) {
             GameState* state = GameState::getInstance();
             if (state->gameModel == GAME_MODEL::Task) {
+                ReplayShelf::keepRunningGame(state->score);
                 if (eng::Node* lost = openScreen("TaskLose", "taskLoseLayer", kEndScreenZ)) {
                     UserBehaviorReport::getInstance()->FirebaseLogS(
                         "task" + std::to_string(state->taskNumber) + "_fail");
@@ -238,7 +241,7 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
             armed->add(1);
             reFreshPropLayer(false);
         }
-        state->reportGameRecord("game_restart");
+        state->reportGameRecord("game_restart", lostScore);
         state->boardInfoToReplaySv();
         startNewGame(!DiceShape::isGiftKind(kept));
         state->restartSchedule();
@@ -325,7 +328,9 @@ void GameHallLayer::startNewGame(bool deal) {
 }
 
 void GameHallLayer::clearAndRescue() {
-    clearAndRescue(eng::Random::uniformInt(0, kRescuePatterns - 1));
+    GameState* state = GameState::getInstance();
+    const int recorded = std::exchange(state->forcedRescuePattern, -1);
+    clearAndRescue(recorded >= 0 ? recorded : eng::Random::uniformInt(0, kRescuePatterns - 1));
 }
 
 void GameHallLayer::clearAndRescue(int pattern) {

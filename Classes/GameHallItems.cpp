@@ -316,6 +316,12 @@ void GameHallLayer::settleItemMove() {
 }
 
 std::vector<int> GameHallLayer::missileFindTarget() {
+    GameState* state = GameState::getInstance();
+    if (state->forcedMissileTargets) {
+        std::vector<int> recorded = std::move(*state->forcedMissileTargets);
+        state->forcedMissileTargets.reset();
+        return recorded;
+    }
     std::vector<int> tags;
     for (const Station* station : GameState::getInstance()->stations)
         if (station->getStationType()) tags.push_back(station->getTag());

@@ -82,6 +82,7 @@ bool GameHallLayer::canLayOn(DiceShape* piece, const eng::Vec2& first, const eng
     // The game before the piece lands, with the piece in the tray: what a save stores until the
     // move has settled.
     SaveRecord before = state->currentRecord();
+    UserReplayTool::getInstance()->noteBoard(state->score, state->boardInfo());
     const size_t chains = chains_.size();
     const bool idle = effectsIdle;
     // A single or item piece has no second point.

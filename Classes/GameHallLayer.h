@@ -247,6 +247,8 @@ class GameHallLayer : public eng::Layer,
     void ItemUseCall1(eng::Ref* sender, eng::Control::EventType event);
     void ItemUseCall2(eng::Ref* sender, eng::Control::EventType event);
     void ItemUseCall3(eng::Ref* sender, eng::Control::EventType event);
+    // Item `slot` (1..3) into the tray, as its button does; with none in stock, the shop opens.
+    void armItem(int slot, eng::Control::EventType event);
     // Stores the three counts and redraws the slots; atStart only says the hall is starting.
     void reFreshPropLayer(bool atStart);
     // One slot: with a count its badge and idle animation, at 0 a grey icon under the "+" badge.
@@ -445,7 +447,6 @@ class GameHallLayer : public eng::Layer,
     void startNewGame(bool deal);
 
     // ------------ items
-    void armItem(int slot, eng::Control::EventType event);
     // The end of an item's effect: input comes back and the duck may be tapped again.
     void endItemEffect();
     // Runs `call`, a step of an item's effect, on the hall `seconds` from now.

@@ -1,6 +1,7 @@
 #include "Classes/GameHallLayer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/GameHallShared.h"
@@ -10,6 +11,7 @@
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
 #include "Classes/UserBehaviorReport.h"
+#include "Classes/ReplayShelf.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/actions/Actions.h"
 #include "engine/nodes/Label.h"
@@ -81,8 +83,10 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
     }
 
     taskHold = InputHolds::getInstance()->take("task start");
-    state->taskStartScore = eng::Random::uniformInt(kStartScoreMin, kStartScoreMax);
+    const int recorded = std::exchange(state->forcedTaskStartScore, 0);
+    state->taskStartScore = recorded > 0 ? recorded : eng::Random::uniformInt(kStartScoreMin, kStartScoreMax);
     state->score = state->taskStartScore;
+    UserReplayTool::getInstance()->noteTaskStart();
     removeChildByName("DuckAlive");
     state->duckPercent = 0;
     showDuckPercent();
@@ -175,6 +179,7 @@ void GameHallLayer::showTaskWin() {
     // Flights landing together check the win more than once; the screen comes once.
     if (getChildByName("TaskWin")) return;
     GameState* state = GameState::getInstance();
+    ReplayShelf::keepRunningGame(state->score);
     if (taskLayer) taskLayer->changeTaskState();
     eng::Node* win = LoadlytInstance::getInstance()->load("TaskWin", nullptr);
     UserBehaviorReport::getInstance()->FirebaseLogS(taskEvent("success"));

@@ -51,7 +51,7 @@ eng::Control::Handler GameOverLayer::resolveSelector(eng::Ref*, const std::strin
 
 void GameOverLayer::onNodeLoaded(eng::Node*) {
     GameState* state = GameState::getInstance();
-    state->reportGameRecord("game_over");
+    state->reportGameRecord("game_over", state->score);
     state->rescueUsed = false;
 
     float wait = kBusySeconds;

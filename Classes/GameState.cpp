@@ -10,6 +10,7 @@
 #include "Classes/Station.h"
 #include "Classes/UserBehaviorActive.h"
 #include "Classes/UserBehaviorReport.h"
+#include "Classes/ReplayShelf.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -203,18 +204,26 @@ std::vector<SaveRecord::Dice> GameState::restoreSavedCounters() {
     return std::move(record.dice);
 }
 
-void GameState::boardInfoToReplaySv() {
+std::vector<BoardDiceInfo> GameState::boardInfo() const {
     std::vector<BoardDiceInfo> board;
     board.reserve(boardDice.size());
     for (const auto& dice : boardDice)
         board.push_back({hasCoin(dice.get()), dice->getName(), std::to_string(dice->getTag())});
-    UserReplayTool::getInstance()->uploadSnapshot(coinNum, readSetting(SettingsKeys::BestScore), itemCounts,
-                                                  board);
+    return board;
 }
 
-void GameState::reportGameRecord(const std::string& event) {
+void GameState::boardInfoToReplaySv() {
+    std::vector<BoardDiceInfo> board = boardInfo();
+    UserReplayTool* replay = UserReplayTool::getInstance();
+    // The record's snapshot has no score: a restored game's starts where it was saved.
+    replay->noteBoard(score, board);
+    replay->uploadSnapshot(coinNum, readSetting(SettingsKeys::BestScore), itemCounts, board);
+}
+
+void GameState::reportGameRecord(const std::string& event, int finalScore) {
     UserReplayTool* replay = UserReplayTool::getInstance();
     replay->uploadOfferedPiece(SaveTopDice(), SaveDownDice());
+    ReplayShelf::keepRunningGame(finalScore);
     const UserBehaviorActive* ids = UserBehaviorActive::instance();
     UserBehaviorReport::getInstance()->FirebaseLogS(
         event, "google_id", ids->getGoogleId(), "fb_instance_id", ids->getInstanceId(), "report_time",

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/BoardDiceInfo.h"
 #include "Classes/InputHolds.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/TaskDiceData.h"
@@ -39,6 +40,11 @@ class GameState : public eng::Ref {
     bool isNewBest = false;
     int tutorialStep = -1;      // first-run tutorial counter; -1 = no tutorial running
     int forcedSingleValue = 0;  // value for the next single die; 0 = none
+    // What chance decided in a recorded game, handed back when it is played again; each is used once.
+    int forcedCoins = -1;                             // the next piece's coins: bit 0 first die, bit 1 second; -1 drawn
+    std::optional<std::vector<int>> forcedMissileTargets;  // the next missile's targets
+    int forcedRescuePattern = -1;                     // the next continue's pattern; -1 drawn
+    int forcedTaskStartScore = 0;                     // the next task's start score; 0 drawn
     bool rotationEnabled = true;
     int shopItemKind = 4;      // item kind (4, 5 or 6) the shop was opened for
     eng::Vec2 itemIconPos[3];  // world positions of the three item buttons
@@ -140,8 +146,11 @@ class GameState : public eng::Ref {
 
     // Reports the game just finished ("game_over") or restarted ("game_restart"): the offered
     // piece goes into the replay record as a last step, the whole record and the game's coins, play
-    // time and used items go out as one analytics event, and the record is emptied.
-    void reportGameRecord(const std::string& event);
+    // time and used items go out as one analytics event, the game is kept to be watched again
+    // (with `finalScore`), and the record is emptied.
+    void reportGameRecord(const std::string& event, int finalScore);
+    // The board's dice as the replay record lists them.
+    std::vector<BoardDiceInfo> boardInfo() const;
 
     // Utilities: the signed decimal at the start of s (after white space), 0 when there is none;
     // the distance truncated to an int; the angle from a to b in degrees.

@@ -107,6 +107,16 @@ void TipLayer::initUI() {
         }
 }
 
+int TipLayer::shopKindOfCaption(std::string caption) {
+    UserReplayTool::trim(caption);
+    for (const Offer& offer : kOffers) {
+        std::string label = offer.label;
+        UserReplayTool::trim(label);
+        if (label == caption) return offer.shopKind;
+    }
+    return 0;
+}
+
 void TipLayer::okBtnCall(eng::Ref*, eng::Control::EventType event) {
     GameState* state = GameState::getInstance();
     eng::Node* board = state->boardNode.get();

@@ -34,6 +34,8 @@ class TipLayer : public eng::Layer,
     void closeBtnCall(eng::Ref* sender, eng::Control::EventType event);
     // Adds buyItemNum to the count of the shop's item.
     void recordNewItem();
+    // The shop kind (4, 5 or 6) whose caption the move record holds (spaces or not); 0 for none.
+    static int shopKindOfCaption(std::string caption);
     // The bought item bounces, then flies to its slot on the bar; on arrival "itemOO" goes out,
     // input comes back and the shop is gone.
     void flyToBottom(eng::Sprite* item, eng::Sprite* glow);

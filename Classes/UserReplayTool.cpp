@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Classes/PieceTurn.h"
+#include "engine/core/Director.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
 
@@ -76,18 +77,41 @@ UserReplayTool* UserReplayTool::getInstance() {
 }
 
 void UserReplayTool::nowStepUpload() {
+    if (steps_.empty()) startTime_ = eng::Director::getInstance()->getTotalTime();
+    if (currentFacts_.time < 0) currentFacts_.time = elapsed();
     OneStepData& current = *this;
     steps_.push_back(current);
+    facts_.push_back(std::move(currentFacts_));
     current = OneStepData();
+    currentFacts_ = ReplayFacts();
+}
+
+void UserReplayTool::noteBoard(int score, std::vector<BoardDiceInfo> board) {
+    currentFacts_.time = elapsed();
+    currentFacts_.score = score;
+    currentFacts_.board = std::move(board);
+}
+
+void UserReplayTool::noteTaskStart() {
+    taskFrom_ = steps_.size();
+    taskTime_ = elapsed();
+}
+
+double UserReplayTool::elapsed() const {
+    return steps_.empty() ? 0 : eng::Director::getInstance()->getTotalTime() - startTime_;
 }
 
 std::string UserReplayTool::getGameReplayData() const {
+    return recordText(steps_);
+}
+
+std::string UserReplayTool::recordText(const std::vector<OneStepData>& steps) {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
     writer.Key("OneGameDataArray");
     writer.StartArray();
-    for (const OneStepData& step : steps_) writeStep(writer, step);
+    for (const OneStepData& step : steps) writeStep(writer, step);
     writer.EndArray();
     writer.EndObject();
     std::string text(buffer.GetString(), buffer.GetSize());
@@ -97,6 +121,7 @@ std::string UserReplayTool::getGameReplayData() const {
 
 void UserReplayTool::clearGameReplayData() {
     steps_.clear();
+    facts_.clear();
 }
 
 void UserReplayTool::trim(std::string& text) {

@@ -4,6 +4,7 @@
 
 #include "Classes/BoardDiceInfo.h"
 #include "Classes/OneStepData.h"
+#include "Classes/ReplayFacts.h"
 
 // The in-memory record of the running game, step by step. The inherited fields are the current step,
 // being filled; nowStepUpload() moves it to the finished steps. Nothing of it is stored: it is sent
@@ -21,6 +22,20 @@ class UserReplayTool : public OneStepData {
     // Forgets the finished steps; the current step stays as it is.
     void clearGameReplayData();
     size_t finishedStepCount() const { return steps_.size(); }
+    const std::vector<OneStepData>& finishedSteps() const { return steps_; }
+
+    // What the kept replay holds beside the record, one entry per finished step.
+    const std::vector<ReplayFacts>& finishedFacts() const { return facts_; }
+    // The score and board a piece finds as it lands: noted for the step being filled.
+    void noteBoard(int score, std::vector<BoardDiceInfo> board);
+    // Game seconds since the record's first step (the clock stops in the background).
+    double elapsed() const;
+    // A task begins: its steps are the ones from here on, its times counted from now.
+    void noteTaskStart();
+    size_t taskFirstStep() const { return taskFrom_; }
+    double taskStartTime() const { return taskTime_; }
+    // The compact JSON text of these steps, as getGameReplayData() makes it.
+    static std::string recordText(const std::vector<OneStepData>& steps);
 
     // Deletes every newline and every space character.
     static void trim(std::string& text);
@@ -47,4 +62,9 @@ class UserReplayTool : public OneStepData {
     UserReplayTool() = default;
 
     std::vector<OneStepData> steps_;
+    std::vector<ReplayFacts> facts_;
+    ReplayFacts currentFacts_;
+    double startTime_ = 0;  // the Director's time at the first finished step
+    size_t taskFrom_ = 0;
+    double taskTime_ = 0;
 };

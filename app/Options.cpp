@@ -192,6 +192,16 @@ const std::vector<OptionRule>& optionRules() {
              bot(o).reportDir = v;
              return needsText(v, "a folder");
          }},
+        {"--replay", true,
+         [](Options& o, const std::string& v) {
+             o.replay = v;
+             return needsText(v, "a file");
+         }},
+        {"--verify", false,
+         [](Options& o, const std::string&) {
+             o.verify = true;
+             return std::string();
+         }},
         {"--log-level", true,
          [](Options& o, const std::string& v) {
              return eng::Log::parseLevel(v, o.logLevel) ? std::string()
@@ -233,8 +243,16 @@ std::string finish(Options& o, bool sizeGiven, const OptionEnvironment& env) {
         if (!o.script.empty()) return "--bot plays by itself and takes no --script";
         if (o.bot->policies.empty()) o.bot->policies.assign(std::begin(kBotPolicies), std::end(kBotPolicies));
     }
+    if (o.verify) {
+        if (o.replay.empty()) return "--verify goes with --replay FILE";
+        if (!o.script.empty()) return "--verify plays the replay by itself and takes no --script";
+        // Checking needs no drawing: as fast as the rules run.
+        if (o.config.renderMode == eng::RunConfig::RenderMode::Window)
+            o.config.renderMode = eng::RunConfig::RenderMode::NoRender;
+    }
+    if (!o.replay.empty() && o.bot) return "--replay and --bot are runs of their own";
     if (o.config.isVirtualTime()) {
-        if (o.script.empty() && !o.bot)
+        if (o.script.empty() && !o.bot && !o.verify)
             return "--headless and --no-render are driven by a script: give --script FILE (or - for stdin)";
         if (!o.config.ads) o.config.ads = Config::Ads::Reward;  // a script must never stall on an ad card
         if (!sizeGiven) o.config.frameSize = kHeadlessFrame;
@@ -309,6 +327,7 @@ std::string usageText() {
            "               [--banner] [--scene NAME] [--log-level error|warn|info|debug] [--version] [--help]\n"
            "               [--bot N [--bot-policy LIST] [--bot-jobs J] [--bot-check] [--bot-for S] [--report "
            "DIR]]\n"
+           "               [--replay FILE [--verify]]\n"
            "\n"
            "  --data-dir DIR     writable folder (default $XDG_DATA_HOME/dicejar or ~/.local/share/dicejar)\n"
            "  --resources DIR    resources root (default: Resources beside the binary)\n"
@@ -330,6 +349,8 @@ std::string usageText() {
            "  --bot-check        check the game's invariants at every move; a broken one exits 3\n"
            "  --bot-for S        a soak: one process plays until S seconds of real time have passed\n"
            "  --report DIR       write report.json and report.html with plots into DIR\n"
+           "  --replay FILE      play a finished game again (a kept replay, a record, an analytics log)\n"
+           "  --verify           with --replay: check it against its record without drawing; 3 if it differs\n"
            "  --version          print the version\n"
            "  --help             print this help\n";
 }

@@ -28,6 +28,8 @@ struct Options {
     std::optional<uint32_t> seed;
     eng::LogLevel logLevel = eng::LogLevel::Warn;
     std::optional<BotOptions> bot;  // set by --bot
+    std::string replay;             // --replay FILE: a finished game to play again
+    bool verify = false;            // --verify: check the replay against its record, without drawing
 };
 
 // Where the defaults come from; passed in so parsing does not read the process environment.

@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "app/BotRun.h"
+#include "app/ReplayPlayer.h"
 #include "app/SceneViewer.h"
 #include "engine/platform/Log.h"
 
@@ -41,6 +42,10 @@ int runMain(int argc, char** argv, eng::AppDelegate& delegate) {
     if (!std::filesystem::is_directory(options.config.resourcesDir))
         return fail("no resources folder at " + options.config.resourcesDir + "; give --resources DIR");
     if (options.bot) return runBot(options, delegate);
+    if (!options.replay.empty()) {
+        if (options.verify) return runReplay(options, delegate);
+        return fail("watching a replay in the window is not built yet; --replay FILE --verify checks one");
+    }
     SceneViewer viewer(options.config.scene);
     eng::AppDelegate& application = options.config.scene.empty() ? delegate : viewer;
     if (!options.config.isVirtualTime()) {

@@ -1,0 +1,14 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "Classes/BoardDiceInfo.h"
+
+// What a kept replay knows of a step beyond the record that is sent: when the step was taken and,
+// for a placed piece, the game as the step found it. The sent record has neither, and a game cannot
+// be checked move by move without them.
+struct ReplayFacts {
+    double time = -1;  // game seconds since the game began (its first step, or the task's start)
+    int score = -1;    // -1 unknown
+    std::optional<std::vector<BoardDiceInfo>> board;
+};

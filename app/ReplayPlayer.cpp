@@ -1,0 +1,410 @@
+#include "app/ReplayPlayer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallLayer.h"
+#include "Classes/GameState.h"
+#include "Classes/ItemInfo.h"
+#include "Classes/SaveRecord.h"
+#include "Classes/SettingsKeys.h"
+#include "Classes/TipLayer.h"
+#include "Classes/UserReplayTool.h"
+#include "app/App.h"
+#include "app/Driver.h"
+#include "app/Options.h"
+#include "engine/core/Director.h"
+#include "rapidjson/prettywriter.h"
+#include "rapidjson/stringbuffer.h"
+
+namespace dj {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitDisagrees = 3;
+constexpr int kExitUsage = 2;
+constexpr double kStartSeconds = 30;   // for the hall to come up with its first piece
+constexpr double kStepSeconds = 120;   // for the game to be ready for a step
+constexpr double kEndSeconds = 60;     // for the end screen after the last step
+constexpr double kQuietSeconds = 10;   // a restarted game's end: nothing comes
+constexpr double kDragSeconds = 0.1;   // a quick flick, as the bot drags
+constexpr int kMaxTurns = 4;
+
+GameHallLayer* hall() {
+    return dynamic_cast<GameHallLayer*>(GameState::getInstance()->boardNode.get());
+}
+
+int number(const std::string& text) {
+    return static_cast<int>(GameState::stolByme(text));
+}
+
+bool isPlaced(const OneStepData& s) {
+    return s.FstPos != "-1";
+}
+
+bool isPiece(const OneStepData& s) {
+    return s.FstType != "-1" && s.startCoinNum == "-1" && !s.InActive && !s.Active && !s.IsRescue &&
+           s.BuyCoinNum == "-1" && s.SpdCoinNum == "-1";
+}
+
+std::string stepText(const OneStepData& step) {
+    std::string text = UserReplayTool::recordText({step});
+    // {"OneGameDataArray":[ ... ]}
+    const size_t open = text.find('[');
+    return text.substr(open + 1, text.size() - open - 3);
+}
+
+std::vector<BoardDiceInfo> sorted(std::vector<BoardDiceInfo> board) {
+    std::sort(board.begin(), board.end(),
+              [](const BoardDiceInfo& a, const BoardDiceInfo& b) { return a.pos < b.pos; });
+    return board;
+}
+
+bool sameBoard(const std::vector<BoardDiceInfo>& a, const std::vector<BoardDiceInfo>& b) {
+    const auto x = sorted(a), y = sorted(b);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const BoardDiceInfo& p, const BoardDiceInfo& q) {
+        return p.pos == q.pos && p.color == q.color && p.hasCoin == q.hasCoin;
+    });
+}
+
+bool popupUp(const char* name) {
+    GameHallLayer* board = hall();
+    return board && board->getChildByName(name);
+}
+
+// What the throwaway data folder starts with: the snapshot's coins, best score, items and board (with
+// the score the kept replay knows), a player past the lesson and the one-time helps.
+std::string startingSettings(const ReplayFile& file) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    for (const char* seen : {SettingsKeys::wanguo.key, SettingsKeys::isPopTaskLayer.key,
+                             SettingsKeys::showedHand.key, SettingsKeys::newOneMGC.key, SettingsKeys::newOneDuck.key}) {
+        w.Key(seen);
+        w.Bool(true);
+    }
+    const OneStepData* snapshot =
+        !file.task && !file.steps.empty() && file.steps[0].startCoinNum != "-1" ? &file.steps[0] : nullptr;
+    if (snapshot) {
+        w.Key(SettingsKeys::coinNum.key);
+        w.Int(number(snapshot->startCoinNum));
+        w.Key(SettingsKeys::BestScore.key);
+        w.Int(number(snapshot->bestScore));
+        std::istringstream items(snapshot->propInfo);
+        std::string count;
+        for (int k = 0; k < 3 && std::getline(items, count, ','); ++k) {
+            w.Key(SettingsKeys::itemNum[k].key);
+            w.Int(number(count));
+        }
+        SaveRecord record;
+        if (!file.facts.empty() && file.facts[0].score >= 0) record.score = file.facts[0].score;
+        for (const BoardDiceInfo& die : snapshot->BoardIf)
+            record.dice.push_back({die.hasCoin, number(die.pos), number(die.color)});
+        w.Key(SettingsKeys::DiceInfo.key);
+        w.String(record.write().c_str());
+    }
+    w.EndObject();
+    return buffer.GetString();
+}
+}  // namespace
+
+ReplayPlayer::ReplayPlayer(ScriptContext& context, const CommandTable& table, const ReplayFile& file)
+    : context_(context), table_(table), file_(file) {}
+
+std::string ReplayPlayer::run(const std::string& command, const ScriptCommand::Args& args) {
+    const ScriptCommand* c = table_.find(command);
+    return c ? c->run(args, context_) : "no command " + command;
+}
+
+bool ReplayPlayer::advanceUntil(const std::function<bool()>& done, double seconds) {
+    for (long frames = Driver::framesFor(seconds); frames > 0; --frames) {
+        if (done()) return true;
+        context_.driver().frames(1);
+        if (eng::Director::getInstance()->getEndStatus()) return false;
+    }
+    return done();
+}
+
+double ReplayPlayer::clock() const {
+    const UserReplayTool* replay = UserReplayTool::getInstance();
+    return replay->elapsed() - (file_.task ? replay->taskStartTime() : 0);
+}
+
+bool ReplayPlayer::reached(size_t i, double lead) const {
+    if (i >= file_.facts.size() || file_.facts[i].time < 0) return true;
+    // Counted from the last step both games took, as the game's own timers count from it.
+    return clock() - anchorReplayed_ + lead + kFrameSeconds / 2 >= file_.facts[i].time - anchorRecorded_;
+}
+
+void ReplayPlayer::anchorAt(size_t i) {
+    const std::vector<ReplayFacts>& replayed = UserReplayTool::getInstance()->finishedFacts();
+    if (i >= file_.facts.size() || file_.facts[i].time < 0 || replayed.empty()) return;
+    anchorRecorded_ = file_.facts[i].time;
+    anchorReplayed_ = replayed.back().time - (file_.task ? UserReplayTool::getInstance()->taskStartTime() : 0);
+}
+
+ReplayPlayer::Disagreement ReplayPlayer::differ(size_t i, const std::string& what,
+                                                 const std::optional<std::vector<BoardDiceInfo>>& replayed) const {
+    Disagreement d;
+    d.step = static_cast<int>(i);
+    d.what = what;
+    if (i < file_.facts.size() && file_.facts[i].board) d.recordedBoard = drawBoard(*file_.facts[i].board);
+    d.replayedBoard = drawBoard(replayed ? *replayed : GameState::getInstance()->boardInfo());
+    return d;
+}
+
+void ReplayPlayer::forceNextDeal(size_t from) {
+    GameState* state = GameState::getInstance();
+    for (size_t j = from; j < file_.steps.size(); ++j) {
+        const OneStepData& s = file_.steps[j];
+        if (!isPiece(s)) continue;
+        const int top = number(s.FstType);
+        if (DiceShape::isItemKind(top)) return;  // armed over whatever is dealt
+        const int down = s.SndType == "-1" ? 0 : number(s.SndType);
+        state->forcedTopValue = top;
+        state->forcedDownValue = down;
+        state->forcedSingleKind = down == 0;
+        state->forcedCoins = (s.FstCoin ? 1 : 0) | (s.SndCoin ? 2 : 0);
+        return;
+    }
+}
+
+std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
+    const OneStepData& step = file_.steps[i];
+    GameState* state = GameState::getInstance();
+    const int kind = number(step.FstType);
+    const bool item = DiceShape::isItemKind(kind);
+    const bool quietBoard = i >= file_.facts.size() || file_.facts[i].time < 0;
+    auto ready = [&] {
+        GameHallLayer* board = hall();
+        DiceShape* piece = board ? board->getPiece() : nullptr;
+        // The drag ends when the player's did.
+        if (!piece || GameState::inputLocked() || !reached(i, Driver::framesFor(kDragSeconds) * kFrameSeconds))
+            return false;
+        if (!piece->isSettled() && !DiceShape::isItemKind(piece->getShapeType())) return false;
+        if (piece->getTopDice()->getNumberOfRunningActions() != 0) return false;  // still coming in
+        // Without the step's time the board must have settled, as a player would wait.
+        return !quietBoard || (board->runningChains().empty() && board->effectsIdle);
+    };
+    if (!advanceUntil(ready, kStepSeconds)) return differ(i, "the game never got ready to place the piece");
+    GameHallLayer* board = hall();
+    if (item && board->getPiece()->getShapeType() != kind) {
+        if (kind >= DiceShape::kFirstItem + 3) {
+            const int slot = kind - (DiceShape::kFirstItem + 3) + 1;
+            // Items the record does not show coming (a sign-in gift) are given here.
+            int& count = ItemInfo::ofSlot(slot).count();
+            if (count < 1) count = 1;
+            board->armItem(slot, eng::Control::EventType::TouchUpInside);
+        } else {
+            board->takeDuckReward(kind - DiceShape::kFirstItem + 1);
+        }
+        if (!advanceUntil(
+                [&] {
+                    DiceShape* piece = hall()->getPiece();
+                    return piece && piece->getShapeType() == kind && !GameState::inputLocked() &&
+                           piece->getTopDice()->getNumberOfRunningActions() == 0;
+                },
+                kStepSeconds))
+            return differ(i, "the item " + step.FstType + " never came into the tray");
+        board = hall();
+    }
+    DiceShape* piece = board->getPiece();
+    const int top = item ? piece->getShapeType() : piece->getTopColorType();
+    const std::string down = piece->isPair() ? std::to_string(piece->getDownColorType()) : "-1";
+    if (std::to_string(top) != step.FstType || down != step.SndType)
+        return differ(i, "the tray holds " + std::to_string(top) + "," + down + " where the record placed " +
+                             step.FstType + "," + step.SndType);
+    for (int turns = 0; piece->isPair() && piece->getNowRotiType() != step.RoteType; ++turns) {
+        if (turns == kMaxTurns) return differ(i, "the pair never turned to " + step.RoteType);
+        run("rotate", {});
+        // A tap while the dice still move is ignored.
+        advanceUntil([&] { return piece->getTopDice()->getNumberOfRunningActions() == 0; }, kStepSeconds);
+    }
+    if (kind == DiceShape::kLastItem) {
+        std::vector<int> targets;
+        for (const std::string& tag : step.BrokenArr) targets.push_back(number(tag));
+        state->forcedMissileTargets = std::move(targets);
+    }
+    const size_t before = UserReplayTool::getInstance()->finishedStepCount();
+    forceNextDeal(i + 1);
+    if (std::string error = run("place", {step.FstPos, std::to_string(kDragSeconds)}); !error.empty())
+        return differ(i, error);
+    const std::vector<OneStepData>& replayed = UserReplayTool::getInstance()->finishedSteps();
+    if (replayed.size() <= before || !isPlaced(replayed.back()))
+        return differ(i, "the piece did not land on station " + step.FstPos);
+    if (stepText(replayed.back()) != stepText(step))
+        return differ(i, "the move was recorded as " + stepText(replayed.back()) + ", not " + stepText(step));
+    // What the piece found as it landed, in both games.
+    const ReplayFacts& found = UserReplayTool::getInstance()->finishedFacts().back();
+    if (i < file_.facts.size() && file_.facts[i].board && found.board) {
+        if (!sameBoard(*file_.facts[i].board, *found.board))
+            return differ(i, "the piece found another board than the recorded one", *found.board);
+        if (file_.facts[i].score >= 0 && file_.facts[i].score != found.score)
+            return differ(i, "the piece found " + std::to_string(found.score) + " points, recorded " +
+                                 std::to_string(file_.facts[i].score), *found.board);
+    }
+    return std::nullopt;
+}
+
+std::optional<ReplayPlayer::Disagreement> ReplayPlayer::otherStep(size_t i) {
+    const OneStepData& step = file_.steps[i];
+    GameState* state = GameState::getInstance();
+    UserReplayTool* replay = UserReplayTool::getInstance();
+    if (step.InActive) {
+        advanceUntil([&] { return reached(i, 0); }, kStepSeconds);
+        context_.enterBackground();
+    } else if (step.Active) {
+        context_.enterForeground();
+    } else if (step.IsRescue) {
+        if (!advanceUntil([] { return popupUp("countDownLayer"); }, kStepSeconds))
+            return differ(i, "no continue was offered");
+        state->forcedRescuePattern = number(step.RescueType);
+        if (std::string error = run("press", {"jili"}); !error.empty()) return differ(i, error);
+        rescueTaken_ = true;
+        if (!advanceUntil([] { return !popupUp("countDownLayer"); }, kStepSeconds))
+            return differ(i, "the continue offer stayed up");
+    } else if (step.BuyCoinNum != "-1") {
+        advanceUntil([&] { return reached(i, 0) && !GameState::inputLocked(); }, kStepSeconds);
+        state->setCoinNum(number(step.BuyCoinNum));
+        replay->uploadRewardCoin(number(step.BuyCoinNum));
+    } else if (step.SpdCoinNum != "-1") {
+        advanceUntil([&] { return reached(i, 0) && !GameState::inputLocked(); }, kStepSeconds);
+        const ItemInfo* item = ItemInfo::ofShopKind(TipLayer::shopKindOfCaption(step.PropType));
+        if (!item) return differ(i, "nothing in the shop is called " + step.PropType);
+        replay->uploadItemBought(number(step.SpdCoinNum), step.PropType);
+        state->setCoinNum(-number(step.SpdCoinNum));
+        item->count() += state->buyItemNum;
+        if (GameHallLayer* board = hall()) board->reFreshPropLayer(false);
+    }
+    return std::nullopt;
+}
+
+std::optional<ReplayPlayer::Disagreement> ReplayPlayer::waitForEnd() {
+    const size_t last = file_.steps.empty() ? 0 : file_.steps.size() - 1;
+    auto ended = [] {
+        return popupUp("gameOverLayer") || popupUp("TaskWin") || popupUp("taskLoseLayer");
+    };
+    for (;;) {
+        const bool endOrOffer = advanceUntil([&] { return ended() || popupUp("countDownLayer"); },
+                                             file_.task ? kEndSeconds : kQuietSeconds);
+        if (!endOrOffer) break;  // a game restarted from the settings: it ends where it is
+        if (ended()) break;
+        // The player let the continue go.
+        if (std::string error = run("press", {"xjili"}); !error.empty()) return differ(last, error);
+        advanceUntil([] { return !popupUp("countDownLayer"); }, kStepSeconds);
+    }
+    finalScore_ = GameState::getInstance()->score;
+    if (file_.task && !ended()) return differ(last, "the task neither won nor lost");
+    if (file_.score >= 0 && finalScore_ != file_.score)
+        return differ(last, "the game ended with " + std::to_string(finalScore_) + " points, recorded " +
+                                std::to_string(file_.score));
+    return std::nullopt;
+}
+
+std::optional<ReplayPlayer::Disagreement> ReplayPlayer::play() {
+    forceNextDeal(0);
+    if (!advanceUntil([] { return hall() && hall()->getPiece() && !GameState::inputLocked(); }, kStartSeconds))
+        return differ(0, "the hall never came up");
+    size_t i = 0;
+    if (file_.task) {
+        const ReplayFile::Task& task = *file_.taskInfo;
+        GameState* state = GameState::getInstance();
+        state->taskNumber = task.number;
+        state->taskIndex = task.index;
+        state->taskGoalCount = task.goalCount;
+        state->taskGoalValue1 = task.goalValue1;
+        state->taskGoalValue2 = task.goalValue2;
+        state->taskBoard = task.board;
+        state->forcedTaskStartScore = task.startScore;
+        hall()->removeChildByName("choiceNodeExit");
+        state->clearBoard();
+        for (const TaskDiceData& die : task.board) hall()->placeRestoredDice(die.tag, die.diceType);
+        forceNextDeal(0);
+        eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("openTask");
+    } else {
+        i = 1;  // the snapshot is where the game starts
+    }
+    for (; i < file_.steps.size(); ++i) {
+        const OneStepData& step = file_.steps[i];
+        std::optional<Disagreement> d;
+        if (isPiece(step) && isPlaced(step))
+            d = placePiece(i);
+        else if (!isPiece(step))
+            d = otherStep(i);
+        if (d) return d;
+        if (isPlaced(step) || step.IsRescue) anchorAt(i);
+    }
+    return waitForEnd();
+}
+
+std::string ReplayPlayer::drawBoard(const std::vector<BoardDiceInfo>& board) {
+    std::string rows;
+    for (int row = 4; row >= 0; --row) {
+        for (int column = 0; column < 5; ++column) {
+            std::string cell = ".";
+            for (const BoardDiceInfo& die : board)
+                if (number(die.pos) == row * 10 + column) cell = die.color + (die.hasCoin ? "c" : "");
+            cell.resize(3, ' ');
+            rows += cell;
+        }
+        while (!rows.empty() && rows.back() == ' ') rows.pop_back();
+        rows += "\n";
+    }
+    return rows;
+}
+
+int runReplay(const Options& options, eng::AppDelegate& delegate) {
+    std::ifstream in(options.replay, std::ios::binary);
+    if (!in) {
+        std::cerr << "dicejar: cannot read the replay " << options.replay << "\n";
+        return kExitUsage;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    std::string error;
+    std::optional<ReplayFile> file = ReplayFile::read(content.str(), error);
+    if (!file) {
+        std::cerr << "dicejar: " << options.replay << ": " << error << "\n";
+        return kExitUsage;
+    }
+    if (!file->task && file->steps[0].startCoinNum == "-1") {
+        std::cerr << "dicejar: " << options.replay << ": the record does not start with its board\n";
+        return kExitUsage;
+    }
+    // The replay plays in a folder of its own, so no stored game is touched.
+    std::error_code fsError;
+    std::string folder = (fs::temp_directory_path(fsError) / "dicejar-replay-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        std::cerr << "dicejar: no folder for the replay under " << fs::temp_directory_path(fsError) << "\n";
+        return 1;
+    }
+    std::ofstream(fs::path(folder) / "settings.json") << startingSettings(*file);
+    Options own = options;
+    own.config.dataDir = folder;
+    if (file->date > 0 && !options.now) own.now = file->date;
+    const CommandTable table = makeCommandTable();
+    App app(delegate, own);
+    int status = app.play([&](ScriptContext& context) {
+        ReplayPlayer player(context, table, *file);
+        const std::optional<ReplayPlayer::Disagreement> d = player.play();
+        if (!d) {
+            std::cout << "replay: " << file->steps.size() << " steps agree; the game ends with "
+                      << player.finalScore() << " points\n";
+            return 0;
+        }
+        std::cerr << "replay: step " << d->step << " " << stepText(file->steps[static_cast<size_t>(d->step)])
+                  << ": " << d->what << "\n";
+        if (!d->recordedBoard.empty()) std::cerr << "recorded board:\n" << d->recordedBoard;
+        std::cerr << "replayed board:\n" << d->replayedBoard;
+        return kExitDisagrees;
+    });
+    fs::remove_all(folder, fsError);
+    return status;
+}
+
+}  // namespace dj
