@@ -197,8 +197,8 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
         if (kind >= DiceShape::kFirstItem + 3) {
             const int slot = kind - (DiceShape::kFirstItem + 3) + 1;
             // Items the record does not show coming (a sign-in gift) are given here.
-            int& count = ItemInfo::ofSlot(slot).count();
-            if (count < 1) count = 1;
+            const ItemInfo& stock = ItemInfo::ofSlot(slot);
+            if (stock.count() < 1) stock.add(1 - stock.count());
             board->armItem(slot, eng::Control::EventType::TouchUpInside);
         } else {
             board->takeDuckReward(kind - DiceShape::kFirstItem + 1);
@@ -278,7 +278,7 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::otherStep(size_t i) {
         if (!item) return differ(i, "nothing in the shop is called " + step.PropType);
         replay->uploadItemBought(number(step.SpdCoinNum), step.PropType);
         state->setCoinNum(-number(step.SpdCoinNum));
-        item->count() += state->buyItemNum;
+        item->add(state->buyItemNum);
         if (GameHallLayer* board = hall()) board->reFreshPropLayer(false);
     }
     return std::nullopt;
