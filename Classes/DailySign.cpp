@@ -55,8 +55,12 @@ const eng::Vec2 kOverlayAt{45, 4};
 constexpr float kShowAfter = 0.5f;
 constexpr float kAutoClaim = 10;
 constexpr float kHandAfter = 3;
-const eng::Vec2 kHandBelowCentre{0, -150};
+// The hand's fingertip lies 75 points right of and below its corner: so it taps the claim button's
+// right half with the whole hand above the line under the button.
+const eng::Vec2 kHandFromCentre{10, -68};
 constexpr int kHandZ = 20002;
+const eng::Vec2 kTileAboveCover{0, 12};  // a day's tile sits 12 points above its cover
+constexpr float kTodayPulseSeconds = 0.6f;
 constexpr int kBlurZ = 199;
 
 // The box opening.
@@ -325,6 +329,7 @@ void DailySign::initUI() {
         if (day == kDays && !entry.isSign)
             if (eng::Node* second = icon(kDays + 1)) second->setVisible(false);
     }
+    markToday();
     scheduleOnce([this](float) { claim(); }, kAutoClaim, "dailysign");
     if (readSetting(SettingsKeys::showedHand)) return;
     writeSetting(SettingsKeys::showedHand, true);
@@ -332,9 +337,21 @@ void DailySign::initUI() {
         [](float) {
             eng::Node* board = GameState::getInstance()->boardNode.get();
             if (board)
-                NewPlayerLead::create()->clickAction(centreOf(board) + kHandBelowCentre, false, kHandZ);
+                NewPlayerLead::create()->clickAction(centreOf(board) + kHandFromCentre, false, kHandZ);
         },
         kHandAfter, "dailysignHand");
+}
+
+void DailySign::markToday() {
+    // The covers' node lies on the tiles' one, at its origin; the rim goes behind the tiles.
+    eng::Node* box = cover(today_);
+    eng::Node* tiles = box && box->getParent() ? box->getParent()->getParent() : nullptr;
+    if (!tiles) return;
+    eng::Sprite* rim = eng::Sprite::create(today_ == kDays ? "sign_today7.png" : "sign_today.png");
+    rim->setPosition(box->getParent()->getPosition() + box->getPosition() + kTileAboveCover);
+    tiles->addChild(rim, -1, "today");
+    rim->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::FadeTo::create(kTodayPulseSeconds, 110), eng::FadeTo::create(kTodayPulseSeconds, 255))));
 }
 
 void DailySign::okBtn(eng::Ref*, eng::Control::EventType event) {

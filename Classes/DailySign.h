@@ -118,6 +118,8 @@ class DailySign : public eng::Layer,
     // The icon and the cover of day 1..7 (the icon of 8 is day 7's second reward).
     eng::Node* icon(int day) const;
     eng::Node* cover(int day) const;
+    // A pulsing rim around today's tile, behind the tiles, so the player sees which box opens.
+    void markToday();
     // A copy of today's icon (or of the second one) over the board, coming forward with its glow.
     eng::Sprite* presentCopy(eng::Node* source, const eng::Vec2& to);
     // One reward has landed; after the last the blur, the dark board and the layer go.

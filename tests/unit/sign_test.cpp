@@ -163,11 +163,17 @@ TEST_F(SignTest, AWednesdayFirstLaunchOffersWednesdaysBoxAndStoresTheWeekWhenCla
         EXPECT_FALSE(shown(icon(day))) << day;
     }
     EXPECT_FALSE(stored()) << "a new week is stored only when claimed";
+    // Today's tile wears the rim, centred on it (12 points above its cover).
+    const eng::Node* rim = cover(3)->getParent()->getParent()->getChildByName("today");
+    ASSERT_NE(rim, nullptr);
+    EXPECT_EQ(rim->getPosition(), cover(3)->getPosition() + eng::Vec2(0, 12));
 
-    // The first time ever, a hand points at the button 3 s after the box shows.
+    // The first time ever, a hand points at the button 3 s after the box shows: its corner 10 right
+    // of and 68 below the board's centre, so its fingertip (75 right, 76 down) taps the button.
     EXPECT_EQ(hall->getChildByName("hand"), nullptr);
     advance(3);
     ASSERT_NE(hall->getChildByName("hand"), nullptr);
+    EXPECT_EQ(hall->getChildByName("hand")->getPosition(), eng::Vec2(330, 626));  // fading in, not moving yet
     EXPECT_TRUE(readSetting(SettingsKeys::showedHand));
     const DailySign::Week offered = sign->week();
 

@@ -323,6 +323,19 @@ DrawFn signTile(bool seventh) {
     };
 }
 
+// The glowing rim around today's tile, a little larger than the tile.
+DrawFn signToday() {
+    return [](cairo_t* cr, int w, int h) {
+        glow(
+            cr, w, h, [&](cairo_t* c) { roundedRect(c, 8, 8, w - 16, h - 16, 22); }, 6,
+            withAlpha(hex(0xffe082), 0.8));
+        roundedRect(cr, 8, 8, w - 16, h - 16, 22);
+        strokeColor(cr, hex(0xffb300), 6);
+        strokeColor(cr, hex(0xfff3c4), 2);
+        cairo_new_path(cr);
+    };
+}
+
 // The box lid that covers a day's reward until it is knocked open.
 DrawFn signCover(bool seventh) {
     return [seventh](cairo_t* cr, int w, int h) {
@@ -463,6 +476,8 @@ std::vector<PictureDef> kitPictures() {
         {"img_single/picker_base.png", 180, 180, pickerBase},
         {"img_single/sign_day.png", 136, 160, signTile(false)},
         {"img_single/sign_day7.png", 290, 160, signTile(true)},
+        {"img_single/sign_today.png", 160, 184, signToday()},
+        {"img_single/sign_today7.png", 314, 184, signToday()},
         {"img_single/sign_cover.png", 116, 116, signCover(false)},
         {"img_single/sign_cover7.png", 256, 116, signCover(true)},
         {"img_single/jar_halo.png", 240, 240,
