@@ -8,6 +8,7 @@
 #include "Classes/CountDownLayer.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
+#include "Classes/GameOverLayer.h"
 #include "Classes/GameState.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/LoadlytInstance.h"
@@ -106,12 +107,16 @@ void GameHallLayer::toGameOver() {
             GameState* state = GameState::getInstance();
             if (state->gameModel == GAME_MODEL::Task) {
                 ReplayShelf::keepRunningGame(state->score);
+                UserBehaviorReport::getInstance()->FirebaseLogS("task" + std::to_string(state->taskNumber) +
+                                                                "_fail");
                 if (eng::Node* lost = openScreen("TaskLose", "taskLoseLayer", kEndScreenZ)) {
-                    UserBehaviorReport::getInstance()->FirebaseLogS(
-                        "task" + std::to_string(state->taskNumber) + "_fail");
                     SpecialEfficiency::instance()->addSpriteBlurer(kEndBlurZ);
                     state->popupAnimation = eng::SceneAnimationManager::of(lost);
                     playTimeline(lost, "in");
+                } else {
+                    // Without the screen the game must not stay held: the task is left, as by "back".
+                    LOG_WARN("hall: the lost task is left as if its screen had been closed");
+                    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("taskClose");
                 }
             } else if (state->rescueUsed) {
                 allDiceMove();
@@ -160,7 +165,12 @@ void GameHallLayer::downAndOver() {
         [this](float) {
             GameState* state = GameState::getInstance();
             eng::Node* screen = openScreen("GameOverLayer", "gameOverLayer", kEndScreenZ);
-            if (!screen) return;
+            if (!screen) {
+                // Without the screen the game must not stay held: a new game starts, as by "play again".
+                LOG_WARN("hall: the game ends as if \"play again\" had been pressed");
+                GameOverLayer::playAgainUnseen();
+                return;
+            }
             state->popupAnimation = eng::SceneAnimationManager::of(screen);
             playTimeline(screen, state->isNewBest ? "in1" : "in");
         },

@@ -161,6 +161,15 @@ void GameOverLayer::Btn1CallFunc(eng::Ref*, eng::Control::EventType event) {
     SpecialEfficiency::instance()->BtnEffect(event, member("rstTop"), member("rstDown"), [self] { self->restart(); });
 }
 
+void GameOverLayer::playAgainUnseen() {
+    GameState* state = GameState::getInstance();
+    state->reportGameRecord("game_over");
+    state->rescueUsed = false;
+    if (state->isNewBest) writeSetting(SettingsKeys::BestScore, state->score);
+    state->restartSchedule();
+    state->restartGame(false);
+}
+
 void GameOverLayer::restart() {
     if (busy) return;
     GameState* state = GameState::getInstance();

@@ -29,6 +29,9 @@ class GameOverLayer : public eng::Layer,
     void lightAction();
     // The restart button ("Restart1").
     void Btn1CallFunc(eng::Ref* sender, eng::Control::EventType event);
+    // The end of a game when this screen cannot be shown: the game is reported and its best kept as
+    // the screen would, then a new game starts, as by its restart button.
+    static void playAgainUnseen();
 
     bool isBusy() const { return busy; }
     eng::Node* member(const std::string& name) const;

@@ -72,7 +72,8 @@ HostInterface* HostBridge::lookUp(Method method) {
     if (host_ && host_->provides(method)) return host_;
     if (std::find(reported_.begin(), reported_.end(), method) == reported_.end()) {
         reported_.push_back(method);
-        LOG_WARN("host method %s not found; skipped", methodName(method));
+        // A missing host call is no fault (a desktop without a house-ad feed): one info line.
+        LOG_INFO("host method %s not found; skipped", methodName(method));
     }
     return nullptr;
 }

@@ -58,6 +58,16 @@ TEST_F(BridgeTest, AMethodTheHostLacksIsSkippedAndTheOthersStillRun) {
     openUrl("https://a.test/");
     EXPECT_EQ(host.calls, (Strings{"openUrl https://a.test/"}));
 
+    // Skipped without a warning: a desktop without a house-ad feed lacks the query on every start.
+    const std::string log = dataDir() + "log.txt";
+    eng::Log::setFile(log);
+    host.missing.insert(Method::getFromhttp);
+    getPackNameFromHttp("qvInter", "(640,1388)", "US", "en", "g", "u", "12", "0");
+    eng::Log::setFile("");
+    std::ifstream logged(log);
+    const std::string text((std::istreambuf_iterator<char>(logged)), {});
+    EXPECT_EQ(text.find("[warn]"), std::string::npos) << text;
+
     // Without any host every call is skipped the same way.
     HostBridge::getInstance()->setHost(nullptr);
     openUrl("https://a.test/");

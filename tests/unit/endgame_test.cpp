@@ -431,3 +431,22 @@ TEST_F(EndGameTest, HallEventsClearTheBoardAndCloseTheSettingsPanel) {
 }
 
 }  // namespace
+
+// Without its end screen a lost game still ends: the best is kept, the game reported, and a new
+// game starts as by "play again"; nothing stays held.
+TEST_F(EndGameTest, AnEndScreenThatCannotBeLoadedStartsANewGameAsByPlayAgain) {
+    breakSceneFile("GameOverLayer");
+    GameHallLayer* hall = makeHall();
+    state()->rescueUsed = true;
+    state()->score = 80;
+    writeSetting(SettingsKeys::BestScore, 50);
+    lose(hall);
+    advance(6);
+    EXPECT_EQ(hall->getChildByName("gameOverLayer"), nullptr);
+    EXPECT_EQ(readSetting(SettingsKeys::BestScore), 80);
+    EXPECT_EQ(sent("game_over").size(), 1u);
+    EXPECT_EQ(state()->score, 0);
+    advance(6);  // the new game's bonus flies in, then its first piece is dealt
+    EXPECT_FALSE(state()->inputLocked()) << testing::PrintToString(InputHolds::getInstance()->owners());
+    EXPECT_NE(piece(hall), nullptr);
+}

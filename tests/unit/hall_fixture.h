@@ -1,4 +1,6 @@
 #pragma once
+#include <fstream>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -107,6 +109,16 @@ class HallTest : public EngineTest {
         node->setPosition(at);
         hall->addChild(node);
         hall->assignMember(hall, name, node);
+    }
+
+    // The scene file `name` cannot be read from here on: a damaged copy stands in front of it.
+    void breakSceneFile(const std::string& name) {
+        const std::string folder = dataDir() + "broken/";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + name + ".json") << "{\"root\": ";
+        std::vector<std::string> paths = AppDelegate::searchPaths();
+        paths.insert(paths.begin(), folder);
+        eng::FileUtils::getInstance().setSearchPaths(paths);
     }
 
     static GameState* state() { return GameState::getInstance(); }

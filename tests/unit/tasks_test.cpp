@@ -492,3 +492,26 @@ TEST_F(TaskTest, TheCalendarOpensByItselfOnlyOnce) {
 }
 
 }  // namespace
+
+// Without its screen a lost task is left as by "back": the normal game comes back and nothing stays
+// held.
+TEST_F(TaskTest, ALostTaskScreenThatCannotBeLoadedLeavesTheTaskAsByBack) {
+    breakSceneFile("TaskLose");
+    openHall();
+    fill(hall, {40}, 6);
+    state()->score = 77;
+    startTask(1);
+    int value = 0;
+    for (const Station* s : state()->stations)
+        if (!s->getStationType()) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+    hall->createRandomChoice(0, 0);
+    advance(2);
+    EXPECT_EQ(named("taskLoseLayer"), 0u);
+    EXPECT_EQ(sentCount("task1_fail"), 1u);
+    EXPECT_EQ(state()->gameModel, GAME_MODEL::Normal);
+    EXPECT_EQ(state()->score, 77);
+    EXPECT_EQ(boardValues(), std::vector<int>{6});
+    advance(2);
+    EXPECT_TRUE(calendar->opened()) << "the calendar comes back, as after \"back\"";
+    EXPECT_EQ(InputHolds::getInstance()->owners(), std::vector<std::string>{"task calendar"});
+}
