@@ -163,7 +163,7 @@ void GameOverLayer::Btn1CallFunc(eng::Ref*, eng::Control::EventType event) {
 
 void GameOverLayer::playAgainUnseen() {
     GameState* state = GameState::getInstance();
-    state->reportGameRecord("game_over");
+    state->reportGameRecord("game_over", state->score);
     state->rescueUsed = false;
     if (state->isNewBest) writeSetting(SettingsKeys::BestScore, state->score);
     state->restartSchedule();
