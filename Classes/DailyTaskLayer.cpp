@@ -25,6 +25,7 @@ const eng::Vec2 kTodayLabelOffset(-2, -3);
 constexpr float kRingScale = 0.7f;
 constexpr float kRingGrow = 1, kRingBurst = 0.2f, kRingBurstScale = 1.1f;
 constexpr int kRingZ = -1;
+constexpr int kDayNumZ = 1;  // over the won day's medal
 constexpr float kColumnWidth = 62, kColumnShift = 22, kRowHeight = 58, kRowShift = 10;
 constexpr int kWeekdays = 7;
 
@@ -162,7 +163,7 @@ void DailyTaskLayer::createCalendarWithYM() {
             number->setName("dayNum");
             number->setColor(kDayInk);
             number->setPosition(centre + kDayLabelOffset);
-            day->addChild(number);
+            day->addChild(number, kDayNumZ);
         }
         if (future)
             setDayPicture(day, "48.png");

@@ -309,11 +309,17 @@ DrawFn dayCircle(Rgba face, Rgba rim, bool lock) {
         strokeColor(cr, rim, 2.5);
         cairo_new_path(cr);
         if (lock) {
-            roundedRect(cr, w * 0.62, h * 0.6, w * 0.24, h * 0.2, 2);
-            fillColor(cr, withAlpha(hex(0x8a93a6), 0.9));
+            // A badge on the rim at the upper right, clear of the day number in the middle.
+            const double cx = w * 0.8, cy = h * 0.2, r = w * 0.17;
+            circle(cr, cx, cy, r);
+            fillColor(cr, hex(0x8a93a6));
+            strokeColor(cr, hex(0xffffff), 1.5);
             cairo_new_path(cr);
-            cairo_arc(cr, w * 0.74, h * 0.6, w * 0.07, M_PI, 2 * M_PI);
-            strokeColor(cr, withAlpha(hex(0x8a93a6), 0.9), 2.5);
+            roundedRect(cr, cx - r * 0.5, cy - r * 0.05, r, r * 0.6, 1.5);
+            fillColor(cr, hex(0xffffff));
+            cairo_new_path(cr);
+            cairo_arc(cr, cx, cy - r * 0.05, r * 0.3, M_PI, 2 * M_PI);
+            strokeColor(cr, hex(0xffffff), 1.5);
             cairo_new_path(cr);
         }
     };
@@ -328,35 +334,26 @@ void selectionRing(cairo_t* cr, int w, int h) {
     cairo_new_path(cr);
 }
 
-// A small cup in the lower-right corner of the day's circle, clear of the day number.
+// A won day's medal: the day's circle in the trophy's metal with a faint cup in it, drawn under
+// the day number at the button's centre.
 DrawFn trophy(Rgba metal) {
     return [metal](cairo_t* cr, int w, int h) {
+        circle(cr, w / 2.0, h / 2.0, w * 0.44);
+        fillVertical(cr, 0, h, shade(metal, 0.45), shade(metal, 0.05));
+        strokeColor(cr, shade(metal, -0.45), 2.5);
+        cairo_new_path(cr);
         cairo_save(cr);
-        cairo_translate(cr, w * 0.52, h * 0.5);
-        cairo_scale(cr, w * 0.5 / 40.0, h * 0.5 / 40.0);
-        auto cup = [&](cairo_t* c) {
-            cairo_move_to(c, 9, 6);
-            cairo_line_to(c, 31, 6);
-            cairo_curve_to(c, 31, 20, 26, 25, 20, 25);
-            cairo_curve_to(c, 14, 25, 9, 20, 9, 6);
-            cairo_close_path(c);
-            roundedRect(c, 17, 24, 6, 6, 1);
-            roundedRect(c, 12, 30, 16, 5, 2);
-        };
-        cup(cr);
-        fillVertical(cr, 6, 35, shade(metal, 0.35), shade(metal, -0.1));
-        strokeColor(cr, shade(metal, -0.55), 1.5);
-        cairo_new_path(cr);
-        for (int s = -1; s <= 1; s += 2) {
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, 20 + s * 12, 12, 4.5, 0, 2 * M_PI);
-            strokeColor(cr, shade(metal, -0.3), 2);
-            cairo_new_path(cr);
-        }
-        star(cr, 20, 14, 5, 2.2, 5);
-        fillColor(cr, withAlpha(hex(0xffffff), 0.8));
-        cairo_new_path(cr);
+        cairo_scale(cr, w / 40.0, h / 40.0);  // the cup's 40-unit box, centred in the picture
+        cairo_move_to(cr, 9, 6);
+        cairo_line_to(cr, 31, 6);
+        cairo_curve_to(cr, 31, 20, 26, 25, 20, 25);
+        cairo_curve_to(cr, 14, 25, 9, 20, 9, 6);
+        cairo_close_path(cr);
+        roundedRect(cr, 17, 24, 6, 6, 1);
+        roundedRect(cr, 12, 30, 16, 5, 2);
         cairo_restore(cr);
+        fillColor(cr, withAlpha(shade(metal, -0.2), 0.35));
+        cairo_new_path(cr);
     };
 }
 
