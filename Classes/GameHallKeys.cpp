@@ -29,6 +29,8 @@ constexpr int kCentreStation = 22;
 constexpr const char* kCursorNames[] = {"keyCursor", "keyCursorPartner"};
 const eng::Color3B kRefusingLook{255, 90, 90};
 constexpr uint8_t kRefusingOpacity = 170;
+// Above every board die (55 - tag at most 55), so the refusing look shows on an occupied station too.
+constexpr int kRefusingZ = 60;
 constexpr int kKeyHelpZ = 20000;
 
 using KeyAction = void (GameHallLayer::*)();
@@ -187,7 +189,7 @@ void GameHallLayer::showKeyCursor() {
             prompt->setColor(kRefusingLook);
             prompt->setOpacity(kRefusingOpacity);
         }
-        addChild(prompt, kPromptZ, kCursorNames[i]);
+        addChild(prompt, fits ? kPromptZ : kRefusingZ, kCursorNames[i]);
     }
 }
 
