@@ -60,7 +60,7 @@ void AppDelegate::markFirstRun() {
     GameState::getInstance()->tutorialStep = kTutorialFirstStep;
 }
 
-// The launcher has made the view (titled "block") before this runs, when there is one to make.
+// The launcher has made the view (titled "Dice Jar") before this runs, when there is one to make.
 bool AppDelegate::didFinishLaunching() {
     markFirstRun();
     setUpSearchPaths();

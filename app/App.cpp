@@ -56,6 +56,9 @@ constexpr const char* kLockFile = "dicejar.lock";
 constexpr const char* kWindowFile = "window.json";
 const eng::Size kDesignShape{640, 1388};
 const eng::Size kSmallestWindow{240, 520};
+// A desktop window bears the product's name and icon.
+constexpr const char* kWindowTitle = "Dice Jar";
+constexpr const char* kWindowIcon = "icons/128.png";
 constexpr int kIdleWakeMilliseconds = 250;
 
 std::string windowFilePath() {
@@ -140,6 +143,8 @@ void App::startHost() {
 
 bool App::setUpDrawing() {
     eng::Window::Config window;
+    window.title = kWindowTitle;
+    window.iconFile = kWindowIcon;
     window.size = options_.config.frameSize;
     window.offscreen = options_.config.renderMode == eng::RunConfig::RenderMode::Headless;
     if (!window.offscreen) {

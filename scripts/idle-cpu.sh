@@ -13,7 +13,7 @@ trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$data"' EXIT
 echo '{"wanguo": true}' >"$data/settings.json"
 "$build/dicejar" --data-dir "$data" --mute --ads off --log-level error &
 pid=$!
-window=$(xdotool search --sync --pid "$pid" --name block | head -1)
+window=$(xdotool search --sync --pid "$pid" --name "Dice Jar" | head -1)
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 measure() {

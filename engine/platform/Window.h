@@ -29,7 +29,9 @@ public:
       bool fullscreen = false;
   };
     struct Config {
-        std::string title = "block";
+        std::string title;
+        // A square PNG shown as the window's icon ("" or unreadable: the system's own, logged).
+        std::string iconFile;
         // Points; 0 x 0: the largest size of `shape` whose height is 90 % of the usable display's.
         Size size{640, 1388};
         Size shape{640, 1388};

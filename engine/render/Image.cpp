@@ -27,15 +27,7 @@ std::optional<Image> Image::decode(const std::vector<unsigned char>& bytes, std:
 
 std::vector<unsigned char> Image::encodePNG() const {
     if (empty()) return {};
-    Image straight = *this;
-    if (premultiplied_) {
-        for (size_t i = 0; i < straight.pixels_.size(); i += 4) {
-            unsigned a = straight.pixels_[i + 3];
-            for (size_t c = 0; c < 3; ++c)
-                straight.pixels_[i + c] =
-                    a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (straight.pixels_[i + c] * 255u + a / 2) / a));
-        }
-    }
+    const Image straight = straightened();
     return pngcodec::encode(straight);
 }
 
@@ -65,6 +57,20 @@ void Image::setPixel(int x, int y, const Color4B& c) {
     p[1] = c.g;
     p[2] = c.b;
     p[3] = c.a;
+}
+
+Image Image::straightened() const {
+    Image straight = *this;
+    if (!premultiplied_) return straight;
+    for (size_t i = 0; i < straight.pixels_.size(); i += 4) {
+        unsigned a = straight.pixels_[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            straight.pixels_[i + c] = a == 0 ? 0
+                                             : static_cast<unsigned char>(std::min(
+                                                   255u, (straight.pixels_[i + c] * 255u + a / 2) / a));
+    }
+    straight.premultiplied_ = false;
+    return straight;
 }
 
 void Image::premultiply() {

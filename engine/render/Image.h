@@ -39,6 +39,8 @@ public:
     void setPixel(int x, int y, const Color4B& c);
 
     void premultiply();
+    // A copy with straight alpha (this one itself when it has it), as files and windows want.
+    Image straightened() const;
     void flipVertically();
 
 private:

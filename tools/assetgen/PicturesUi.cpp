@@ -125,6 +125,22 @@ void appIcon(cairo_t* cr, int w, int h) {
         cr, [&](cairo_t* c) { roundedRect(c, 4, 4, w - 8, h * 0.45, w * 0.22); }, 4, h * 0.45, 0.25);
 }
 
+// The desktop's icon of the game: its 5 die, large, on the game's rounded purple tile; from 48
+// pixels on a small 2 leans on it, as dice gather in the jar.
+void gameIcon(cairo_t* cr, int w, int h) {
+    const double inset = w * 0.04;
+    roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, w * 0.22);
+    fillVertical(cr, inset, h - inset, hex(0x7c4dff), hex(0x3a1c99));
+    cairo_new_path(cr);
+    const bool two = w >= 48;
+    const double s = w * (two ? 0.62 : 0.78) / kDieW;
+    drawDie(cr, (w - kDieW * s) / 2 - (two ? w * 0.08 : 0), (h - kDieH * s) / 2 + (two ? h * 0.04 : 0), s, 5);
+    if (two) drawDie(cr, w * 0.6, h * 0.5, w * 0.3 / kDieW, 2);
+    gloss(
+        cr, [&](cairo_t* c) { roundedRect(c, inset, inset, w - 2 * inset, h * 0.45, w * 0.22); }, inset,
+        h * 0.45, 0.2);
+}
+
 // The shelf behind a house-ad strip (the strip's 119 points run through its middle): a calm band
 // the icons sit on, with a "MORE GAMES" tab above them; the game's own icon is laid on as a badge at
 // the top right.
@@ -539,6 +555,12 @@ bool onTheHall(const std::string& path) {
     });
 }
 
+// The window's and the desktop menu's icons, one square PNG a size, outside the search path.
+void makeIcons(Output& out) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        out.write(strf("icons/%d.png", size), render(size, size, gameIcon).png());
+}
+
 void makeKit(Output& out) {
     for (const auto& d : kitPictures())
         out.picture(d.path, render(d.w, d.h, d.draw), onTheHall(d.path) ? "hall" : "kit");
@@ -547,7 +569,7 @@ void makeKit(Output& out) {
 }  // namespace
 
 std::vector<Job> popupJobs() {
-    return {{"screens", makeScreens}, {"kit", makeKit}};
+    return {{"screens", makeScreens}, {"kit", makeKit}, {"icons", makeIcons}};
 }
 
 }  // namespace ag

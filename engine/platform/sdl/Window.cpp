@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GLContext.h"
 
@@ -46,6 +48,27 @@ bool onSomeDisplay(const Window::Placement& p) {
             return true;
     }
     return false;
+}
+
+void setIcon(SDL_Window* window, const std::string& file) {
+    if (file.empty()) return;
+    std::string why = "cannot be read";
+    std::optional<Image> icon;
+    if (auto bytes = FileUtils::getInstance().getDataFromFile(file)) icon = Image::decode(*bytes, &why);
+    if (!icon) {
+        LOG_WARN("window: the icon %s %s; the system's own shows", file.c_str(), why.c_str());
+        return;
+    }
+    Image straight = icon->straightened();
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), straight.width(), straight.height(), 32,
+                                           straight.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        LOG_WARN("window: no icon: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
 }
 
 // The key as the game names it: shift+'/' is '?', the keypad's Enter is Return.
@@ -110,6 +133,7 @@ std::unique_ptr<Window> Window::create(const Config& config, std::string* error)
         fail(error, "cannot open a window");
         return nullptr;
     }
+    setIcon(sdl(window->window_), config.iconFile);
     if (config.minimumSize.width > 0 && config.minimumSize.height > 0)
         SDL_SetWindowMinimumSize(sdl(window->window_), static_cast<int>(config.minimumSize.width),
                                  static_cast<int>(config.minimumSize.height));
@@ -216,6 +240,14 @@ void Window::rememberRestored() {
         return;
     SDL_GetWindowPosition(sdl(window_), &restored_.x, &restored_.y);
     SDL_GetWindowSize(sdl(window_), &restored_.width, &restored_.height);
+    // The window manager puts a new window's frame where it is asked to, while the position read
+    // back is the client area's: the place kept is the frame's, so the next run opens where this
+    // one was instead of a title bar lower.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(sdl(window_), &top, &left, nullptr, nullptr) == 0) {
+        restored_.x -= left;
+        restored_.y -= top;
+    }
 }
 
 void Window::enterBackground() {
