@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "Classes/DailySign.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
@@ -18,6 +19,7 @@
 #include "app/Driver.h"
 #include "app/Options.h"
 #include "engine/core/Director.h"
+#include "engine/platform/Clock.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
 
@@ -78,11 +80,17 @@ bool popupUp(const char* name) {
 }
 
 // What the throwaway data folder starts with: the snapshot's coins, best score, items and board (with
-// the score the kept replay knows), a player past the lesson and the one-time helps.
-std::string startingSettings(const ReplayFile& file) {
+// the score the kept replay knows), a player past the lesson, the one-time helps and the week's
+// sign-in gifts (taken: their coins and items are not in the record).
+std::string startingSettings(const ReplayFile& file, int64_t now) {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
+    DailySign::Week week;
+    for (int day = 1; day <= DailySign::kDays; ++day) week.push_back({"day_" + std::to_string(day), true, 1, 0});
+    const std::string weekKey = DailySign::getWeekKey(now);
+    w.Key(weekKey.c_str());
+    w.String(DailySign::dataToString(weekKey, week).c_str());
     for (const char* seen : {SettingsKeys::wanguo.key, SettingsKeys::isPopTaskLayer.key,
                              SettingsKeys::showedHand.key, SettingsKeys::newOneMGC.key, SettingsKeys::newOneDuck.key}) {
         w.Key(seen);
@@ -383,10 +391,11 @@ int runReplay(const Options& options, eng::AppDelegate& delegate) {
         std::cerr << "dicejar: no folder for the replay under " << fs::temp_directory_path(fsError) << "\n";
         return 1;
     }
-    std::ofstream(fs::path(folder) / "settings.json") << startingSettings(*file);
     Options own = options;
     own.config.dataDir = folder;
     if (file->date > 0 && !options.now) own.now = file->date;
+    std::ofstream(fs::path(folder) / "settings.json")
+        << startingSettings(*file, own.now.value_or(eng::WallClock::get().nowSeconds()));
     const CommandTable table = makeCommandTable();
     App app(delegate, own);
     int status = app.play([&](ScriptContext& context) {

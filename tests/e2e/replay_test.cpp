@@ -1,0 +1,187 @@
+// Finished games played again through the binary: the games the bot keeps (a task, continues,
+// background trips, purchases, breakers, bombs, magic boxes) and a scripted one with the arm, the
+// missile and the duck's magic box all verify; an edited record fails at the edited step; a replay
+// touches no stored game.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/Files.h"
+#include "support/RunBinary.h"
+#include "support/SignIn.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kNow = 1700000000;
+
+std::vector<fs::path> keptIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder / "replays", error)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// What a kept replay shows of the game: "task", "background", "continue", "purchase", "item<kind>"
+// for each item placed, "placed7" for a magic box placed, "seven" for a magic box on the board.
+std::set<std::string> featuresOf(const rapidjson::Document& kept) {
+    std::set<std::string> found;
+    if (std::string(kept["mode"].GetString()) == "task") found.insert("task");
+    for (const auto& step : kept["record"]["OneGameDataArray"].GetArray()) {
+        if (step.HasMember("InActive")) found.insert("background");
+        if (step.HasMember("IsRescue")) found.insert("continue");
+        if (step.HasMember("SpdCoinNum")) found.insert("purchase");
+        if (step.HasMember("FstPos") && std::string(step["FstPos"].GetString()) != "-1" &&
+            std::stoi(step["FstType"].GetString()) >= 100)
+            found.insert(std::string("item") + step["FstType"].GetString());
+        // The duck's magic box lands as a 7, and is recorded so.
+        if (step.HasMember("FstPos") && std::string(step["FstType"].GetString()) == "7") found.insert("placed7");
+    }
+    for (const auto& facts : kept["facts"].GetArray())
+        if (facts.HasMember("board"))
+            for (const auto& die : facts["board"].GetArray())
+                if (std::string(die["color"].GetString()) == "7") found.insert("seven");
+    return found;
+}
+
+RunResult verify(const fs::path& file) {
+    return runDicejar({"--replay", file.string(), "--verify"});
+}
+
+class ReplayTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        temp = new TempDir("dicejar-replay");
+        // Six games of a player and the task it plays on the way, with background trips every 20 moves.
+        bot = runDicejar({"--no-render", "--bot", "6", "--bot-jobs", "1", "--bot-check", "--seed", "3",
+                          "--data-dir", (temp->path() / "bot").string()});
+    }
+    static void TearDownTestSuite() {
+        delete temp;
+        temp = nullptr;
+    }
+    static fs::path player() { return temp->path() / "bot" / "bot-0"; }
+
+    static TempDir* temp;
+    static RunResult bot;
+};
+TempDir* ReplayTest::temp = nullptr;
+RunResult ReplayTest::bot;
+
+TEST_F(ReplayTest, EveryGameTheBotKeptVerifies) {
+    ASSERT_EQ(bot.exitCode, 0) << bot.err;
+    const std::vector<fs::path> kept = keptIn(player());
+    ASSERT_EQ(kept.size(), 7u);  // six games and a task
+    std::set<std::string> seen;
+    for (const fs::path& file : kept) {
+        RunResult run = verify(file);
+        EXPECT_EQ(run.exitCode, 0) << file << "\n" << run.err;
+        EXPECT_NE(run.out.find("steps agree"), std::string::npos) << run.out;
+        const rapidjson::Document doc = readJsonFile(file);
+        const std::set<std::string> features = featuresOf(doc);
+        seen.insert(features.begin(), features.end());
+    }
+    for (const char* feature : {"task", "background", "continue", "purchase", "item100", "item102", "item104", "seven"})
+        EXPECT_TRUE(seen.count(feature)) << "no kept game shows " << feature;
+}
+
+TEST_F(ReplayTest, AnEditedRecordFailsAtTheEditedStep) {
+    ASSERT_EQ(bot.exitCode, 0) << bot.err;
+    const fs::path file = keptIn(player()).back();
+    rapidjson::Document doc = readJsonFile(file);
+    auto& steps = doc["record"]["OneGameDataArray"];
+    const auto& facts = doc["facts"];
+    // A single die in the middle of the game moved onto a station its board already holds.
+    rapidjson::SizeType edited = steps.Size() / 2;
+    while (edited < steps.Size() &&
+           !(steps[edited].HasMember("FstPos") && std::string(steps[edited]["SndPos"].GetString()) == "-1" &&
+             std::string(steps[edited]["FstPos"].GetString()) != "-1" && facts[edited].HasMember("board") &&
+             !facts[edited]["board"].Empty()))
+        ++edited;
+    ASSERT_LT(edited, steps.Size());
+    const std::string taken = std::to_string(std::stoi(facts[edited]["board"][0]["pos"].GetString()));
+    steps[edited]["FstPos"].SetString(taken.c_str(), doc.GetAllocator());
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
+    doc.Accept(w);
+    const fs::path changed = temp->path() / "edited.json";
+    std::ofstream(changed) << buffer.GetString();
+
+    RunResult run = verify(changed);
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_NE(run.err.find("step " + std::to_string(edited) + " "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("recorded board:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("replayed board:"), std::string::npos) << run.err;
+}
+
+// The arm, the missile and the duck's magic box, played by a script on a prepared board, then the
+// game restarted from the settings: the kept game verifies.
+TEST_F(ReplayTest, AScriptedGameWithEveryItemVerifies) {
+    const fs::path data = temp->path() / "items";
+    fs::create_directories(data);
+    std::string dice;
+    for (const auto& [pos, value] : std::vector<std::pair<const char*, int>>{
+             {"20", 3}, {"22", 4}, {"24", 5}, {"40", 6}, {"42", 2}, {"02", 5}, {"13", 6}, {"31", 1}, {"34", 2}, {"03", 4}})
+        dice += std::string(dice.empty() ? "" : ", ") + R"({\"hasCoin\": false, \"pos\": \")" + pos +
+                R"(\", \"color\": \")" + std::to_string(value) + R"(\"})";
+    std::ofstream(data / "settings.json")
+        << "{" + seenToday(kNow) +
+               R"("wanguo": true, "newOneMGC": true, "newOneDuck": true, "coinNum": 3000, "item1Num": 1, )"
+               R"("item2Num": 1, "item3Num": 1, "DiceInfo": "{\"Score\": 50, \"Top\": 1, \"Down\": 0, )"
+               R"(\"DuckPercent\": 100.0, \"DiceArray\": [)" +
+               dice + "]}\"}";
+    RunRequest request;
+    request.args = {"--no-render", "--data-dir", data.string(), "--now", std::to_string(kNow), "--script", "-"};
+    request.input = kIntoTheHall +
+                    "place 00\nwait 2\n"
+                    "key 1\nwait 1\nplace 11\nwait 4\n"        // the arm
+                    "key 3\nwait 1\nplace 33\nwait 6\n"        // the missile
+                    "key D\nwait 2\nkey 2\nkey Return\nwait 3\nplace 44\nwait 4\n"  // the magic box
+                    "press setbtn\nwait 1\npress refresh\nwait 3\n";
+    RunResult played = runDicejar(request);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::vector<fs::path> kept = keptIn(data);
+    ASSERT_EQ(kept.size(), 1u);
+    const rapidjson::Document doc = readJsonFile(kept[0]);
+    const std::set<std::string> features = featuresOf(doc);
+    for (const char* item : {"placed7", "item103", "item105"}) EXPECT_TRUE(features.count(item)) << item;
+    RunResult run = verify(kept[0]);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST_F(ReplayTest, AReplayTouchesNoStoredGame) {
+    ASSERT_EQ(bot.exitCode, 0) << bot.err;
+    const fs::path data = temp->path() / "player";
+    fs::create_directories(data);
+    const std::string settings = R"({"wanguo": true, "coinNum": 77, "DiceInfo": "{\"Score\": 12}"})";
+    std::ofstream(data / "settings.json") << settings;
+    RunResult run = runDicejar({"--data-dir", data.string(), "--replay", keptIn(player()).front().string(), "--verify"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFile(data / "settings.json"), settings);
+    EXPECT_FALSE(fs::exists(data / "replays"));
+}
+
+TEST_F(ReplayTest, AFileWithoutAGameIsRefused) {
+    const fs::path bad = temp->path() / "bad.json";
+    for (const std::string& text : {std::string("not json"), std::string(R"({"OneGameDataArray": []})"),
+                                    std::string(R"({"event": "game_start", "params": []})")}) {
+        std::ofstream(bad) << text;
+        RunResult run = verify(bad);
+        EXPECT_EQ(run.exitCode, 2) << text;
+        EXPECT_NE(run.err.find("dicejar: "), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(runDicejar({"--replay", (temp->path() / "none.json").string(), "--verify"}).exitCode, 2);
+    EXPECT_EQ(runDicejar({"--verify"}).exitCode, 2);
+}
+
+}  // namespace
