@@ -182,6 +182,20 @@ TEST_F(EarningsTest, AnItemPressedBetweenADropAndTheNextDealStaysInTheTray) {
     }
 }
 
+TEST_F(EarningsTest, AGiftTakenBetweenADropAndTheNextDealStaysInTheTray) {
+    for (double takenAt : {0.0, 0.2, 0.39}) {
+        SCOPED_TRACE("taken " + std::to_string(takenAt) + " s after the drop");
+        startWith({0, 0, 0}, 0);
+        bringDuck();
+        dropSingle();
+        advance(takenAt);
+        dispatch("randomChoice1");
+        advance(1);
+        EXPECT_EQ(owned().tray, 100) << "the deal covered the gift";
+        EXPECT_EQ(exitAndStartAgain(Exit::Killed).tray, 100);
+    }
+}
+
 TEST_F(EarningsTest, AnItemArmedWhileAHandedBackOneShrinksIsNotCountedTwice) {
     for (double armedAt : {0.0, 0.05, 0.12}) {
         SCOPED_TRACE("armed " + std::to_string(armedAt) + " s after the hand-back");
