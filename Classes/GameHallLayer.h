@@ -243,7 +243,7 @@ class GameHallLayer : public eng::Layer,
     void ItemUseCall(eng::Ref* sender, eng::Control::EventType event);
     // "ItemUse1".."ItemUse3": arm item 1..3 into the tray (another armed item is refunded), or open
     // its shop when none is left. Ignored while a popup is up, while the bar slides and when that
-    // item is already in the tray.
+    // item is already in the tray; refused with a shake of the gift while a duck's gift is there.
     void ItemUseCall1(eng::Ref* sender, eng::Control::EventType event);
     void ItemUseCall2(eng::Ref* sender, eng::Control::EventType event);
     void ItemUseCall3(eng::Ref* sender, eng::Control::EventType event);
@@ -299,10 +299,10 @@ class GameHallLayer : public eng::Layer,
     // The duck was tapped: the guide goes, the screen frosts, and 0.1 s later the picker opens as
     // "itemsLayer" (unless one is open). The duck waits until a reward is chosen.
     void clickDuckCallBack();
-    // The duck leaves the board and the meter drains to 0, 5 points every 0.02 s.
+    // The duck leaves the board and the meter is empty at once; its bar drains, 5 points every 0.02 s.
     void removeDuck();
     // The picker's choice 1..3: the duck goes and its reward (column breaker, magic box, row
-    // breaker) drops into the tray in place of the piece there, an armed item included.
+    // breaker) drops into the tray in place of the piece there; an armed item goes back to its stock.
     void takeDuckReward(int choice);
     // The first magic box shows its help, once in a player's life, unless the duck guide is up.
     void showMagicHelpOnce();
