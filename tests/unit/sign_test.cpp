@@ -388,6 +388,7 @@ TEST_F(SignTest, AGameLeftRunningAcrossMidnightTakesTheNewDayAsAColdStartWould) 
         EXPECT_EQ(label->getString(), std::to_string(c.day));
         EXPECT_TRUE(offered(hall));
         EXPECT_TRUE(GameState::inputLocked());
+        EXPECT_TRUE(hall->isScheduled("newDay")) << "the next midnight is looked for too";
         scene()->removeAllChildren();
         resetState();
     }
