@@ -278,12 +278,15 @@ bool App::step() {
     if (now < due_) return false;
     const auto frame =
         std::chrono::duration_cast<FrameClock::duration>(std::chrono::duration<double>(kFrameSeconds));
+    const eng::Renderer& renderer = eng::Director::getInstance()->getRenderer();
+    const unsigned long drawn = renderer.windowFramesDrawn();
     for (int played = 0; due_ <= now && played < kMaxCatchUpFrames; ++played) {
         driver_.frames(1);
         due_ += frame;
     }
     if (due_ <= now) due_ = now + frame;
-    window_->swapBuffers();
+    // A frame that changed nothing on screen was not drawn: the window already shows it.
+    if (renderer.windowFramesDrawn() != drawn) window_->swapBuffers();
     return true;
 }
 

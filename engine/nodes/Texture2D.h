@@ -37,6 +37,11 @@ class Texture2D : public Ref, public GLResource {
     // no longer decodes leaves it blank). False when it cannot be drawn (no context).
     bool prepareToDraw();
 
+    // Every texel has full alpha: what covers a target with it hides all beneath. The renderer
+    // tells it of the render targets it fills so; other pictures are not looked at.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+
     // Linear (the default) or nearest filtering.
     void setAntiAliasTexParameters() { setLinear(true); }
     void setAliasTexParameters() { setLinear(false); }
@@ -59,6 +64,7 @@ class Texture2D : public Ref, public GLResource {
     bool linear_ = true;
     std::string path_;
     bool unread_ = false;               // made for a file not read yet
+    bool opaque_ = false;
     std::vector<unsigned char> saved_;  // pixels kept while no context holds them
 };
 

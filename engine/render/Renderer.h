@@ -106,7 +106,15 @@ class Renderer {
     // Clears the current target (colour, and depth and stencil when asked).
     virtual void clear(const Color4F& color, bool depthAndStencil) {}
 
-    // Counters of the last finished frame (for tests and benchmarks).
+    // A frame that would put on the window exactly what the last one drawn there did is not drawn
+    // again. After the window's pixels were lost (uncovered, shown again, resized, its context
+    // rebuilt) the next frame is drawn whatever it holds.
+    virtual void redrawWindow() {}
+    // Frames drawn into the window so far: unchanged when a frame was left out, so there is
+    // nothing new to show.
+    virtual unsigned long windowFramesDrawn() const { return 0; }
+
+    // Counters of the last frame drawn into the window (for tests and benchmarks).
     struct Stats {
         unsigned drawCalls = 0;
         unsigned vertices = 0;

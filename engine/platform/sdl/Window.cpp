@@ -279,6 +279,7 @@ void Window::handleEvent(const void* native) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     Director::getInstance()->setFrameSize(getFrameSize());
+                    Director::getInstance()->getRenderer().redrawWindow();
                     rememberRestored();
                     break;
                 case SDL_WINDOWEVENT_MOVED:
@@ -289,6 +290,11 @@ void Window::handleEvent(const void* native) {
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
                     hidden_ = false;
+                    Director::getInstance()->getRenderer().redrawWindow();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // Uncovered: what the last frame put there is gone.
+                    Director::getInstance()->getRenderer().redrawWindow();
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimized_ = true;
@@ -297,6 +303,7 @@ void Window::handleEvent(const void* native) {
                 case SDL_WINDOWEVENT_RESTORED:
                     // Also sent when a maximised window returns to its size: only a restore from
                     // the task bar brings the app back.
+                    Director::getInstance()->getRenderer().redrawWindow();
                     if (minimized_) {
                         minimized_ = false;
                         enterForeground();

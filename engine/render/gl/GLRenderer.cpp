@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -13,6 +15,11 @@ namespace eng {
 namespace {
 constexpr size_t kMaxCommandVertices = 65535;
 constexpr unsigned kStencilLevels = 8;
+
+// Over a pixel of full alpha, the result has full alpha too, whatever the source's alpha.
+bool keepsFullAlpha(const BlendFunc& blend) {
+    return blend.dst == BlendFunc::kOne || (blend.src == BlendFunc::kOne && blend.dst == BlendFunc::kOneMinusSrcAlpha);
+}
 }  // namespace
 
 GLRenderer::GLRenderer() {
@@ -55,12 +62,13 @@ void GLRenderer::restoreGL() {
     glActiveTexture(GL_TEXTURE0);
     state_.invalidate();
     appliedProgram_.reset();
+    redraw_ = true;
 }
 
 void GLRenderer::releaseGL() {
-    vertices_.clear();
-    indices_.clear();
-    ops_.clear();
+    drop();
+    lastOps_.clear();
+    redraw_ = true;
     appliedProgram_.reset();
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -92,11 +100,41 @@ void GLRenderer::beginFrame(const Rect& frameRect, const Color4F& clearColor) {
     state_.invalidate();
     appliedProgram_.reset();
     callsAtFrameStart_ = state_.calls();
+    inFrame_ = true;
+    flushedInFrame_ = false;
     clear(clearColor, true);
 }
 
+bool GLRenderer::Op::operator==(const Op& o) const {
+    return pass == o.pass && texture.get() == o.texture.get() && program.get() == o.program.get() &&
+           programVersion == o.programVersion &&
+           blend == o.blend && firstIndex == o.firstIndex && indexCount == o.indexCount &&
+           clearBits == o.clearBits && clearColor.r == o.clearColor.r && clearColor.g == o.clearColor.g &&
+           clearColor.b == o.clearColor.b && clearColor.a == o.clearColor.a && clearStencil == o.clearStencil;
+}
+
+bool GLRenderer::repeatsLastFrame() const {
+    // Ops hold their textures and program states, so a pointer seen last frame is the same object;
+    // a target drawn into since may show other pixels through the same texture.
+    return !redraw_ && !flushedInFrame_ && offscreenRuns_ == offscreenRunsAtLastFrame_ && ops_ == lastOps_ &&
+           indices_ == lastIndices_ && vertices_.size() == lastVertices_.size() &&
+           std::memcmp(vertices_.data(), lastVertices_.data(), vertices_.size() * sizeof(GpuVertex)) == 0;
+}
+
 void GLRenderer::endFrame() {
+    inFrame_ = false;
+    if (repeatsLastFrame()) {
+        drop();  // the counters stay those of the frame the window shows
+        frame_ = {};
+        return;
+    }
+    lastVertices_ = vertices_;
+    lastIndices_ = indices_;
+    lastOps_ = ops_;
     flush();
+    redraw_ = false;
+    ++windowFrames_;
+    offscreenRunsAtLastFrame_ = offscreenRuns_;
     frame_.stateCalls += state_.calls() - callsAtFrameStart_;
     last_ = frame_;
     frame_ = {};
@@ -156,7 +194,7 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
     if (!texture->prepareToDraw()) return;
 
     const AffineTransform m = targets_.back().projection * command.transform;
-    const size_t base = vertices_.size();
+    size_t base = vertices_.size();
     // Beyond one edge of clip space for every vertex: nothing of it would show.
     unsigned beyond = 0xF;
     for (size_t i = 0; i < command.vertexCount; ++i) {
@@ -172,8 +210,15 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
     }
 
     GLProgramState* program = programFor(command);
+    if (!command.program && coversTarget(command, m, texture)) {
+        const std::vector<GpuVertex> own(vertices_.begin() + static_cast<std::ptrdiff_t>(base), vertices_.end());
+        dropHiddenDraws();
+        base = vertices_.size();
+        vertices_.insert(vertices_.end(), own.begin(), own.end());
+    }
     const unsigned version = program->getVersion();
     const Pass pass = currentPass();
+    if (pass.colorWrite && !keepsFullAlpha(command.blend)) targets_.back().opaque = false;
     Op* batch = ops_.empty() ? nullptr : &ops_.back();
     if (!batch || batch->clearBits || batch->texture.get() != texture || batch->program.get() != program ||
         batch->programVersion != version || !(batch->blend == command.blend) || !(batch->pass == pass)) {
@@ -185,6 +230,7 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
         op.uniforms = program->getUniforms();  // drawn later with the values it has now
         op.blend = command.blend;
         op.firstIndex = indices_.size();
+        op.firstVertex = base;
         ops_.push_back(std::move(op));
         batch = &ops_.back();
     }
@@ -194,9 +240,52 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
     batch->indexCount += command.indexCount;
 }
 
+bool GLRenderer::coversTarget(const TrianglesCommand& command, const AffineTransform& toClip,
+                              Texture2D* texture) const {
+    const Target& t = targets_.back();
+    if (command.vertexCount != 4 || command.indexCount != 6 || !texture->isOpaque() ||
+        !(command.blend == BlendFunc::alphaPremultiplied() || command.blend == BlendFunc::disable()) ||
+        !t.clips.empty() || t.clipOverflow > 0 || !t.scissors.empty())
+        return false;
+    // An upright rectangle (as drawQuad's two triangles make it) over the whole of clip space.
+    static constexpr uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+    if (!std::equal(kQuad, kQuad + 6, command.indices)) return false;
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i) {
+        if (command.vertices[i].color.a != 255) return false;
+        p[i] = toClip.apply(command.vertices[i].position);
+    }
+    const bool upright = (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[2].x && p[1].x == p[3].x);
+    return upright && std::min(p[0].x, p[1].x) <= -1 && std::max(p[0].x, p[1].x) >= 1 &&
+           std::min(p[0].y, p[2].y) <= -1 && std::max(p[0].y, p[2].y) >= 1;
+}
+
+void GLRenderer::dropHiddenDraws() {
+    const size_t from = targets_.back().firstOp;
+    size_t kept = from;
+    std::optional<size_t> firstIndex, firstVertex;
+    for (size_t i = from; i < ops_.size(); ++i) {
+        if (ops_[i].clearBits) {
+            if (kept != i) ops_[kept] = std::move(ops_[i]);
+            ++kept;
+        } else if (!firstIndex) {
+            firstIndex = ops_[i].firstIndex;
+            firstVertex = ops_[i].firstVertex;
+        }
+    }
+    ops_.resize(kept);
+    // The target's draws are the last recorded, so their vertices and indices end the lists.
+    if (firstIndex) {
+        indices_.resize(*firstIndex);
+        vertices_.resize(*firstVertex);
+    }
+}
+
 void GLRenderer::recordClear(unsigned bits, const Color4F& color, int stencilValue,
                              unsigned stencilWriteMask) {
     if (!vao_ || intoUnseenWindow()) return;
+    Target& t = targets_.back();
+    if ((bits & GL_COLOR_BUFFER_BIT) && t.clips.empty() && t.scissors.empty()) t.opaque = color.a >= 1;
     Op op;
     op.pass = currentPass();
     op.pass.stencil.writeMask = stencilWriteMask;
@@ -214,13 +303,19 @@ void GLRenderer::clear(const Color4F& color, bool depthAndStencil) {
 
 // ---------------------------------------------------------------- running what was recorded
 
+void GLRenderer::drop() {
+    vertices_.clear();
+    indices_.clear();
+    ops_.clear();
+}
+
 void GLRenderer::flush() {
+    for (Target& t : targets_) t.firstOp = 0;
     if (ops_.empty() || !vao_) {
-        vertices_.clear();
-        indices_.clear();
-        ops_.clear();
+        drop();
         return;
     }
+    if (inFrame_) flushedInFrame_ = true;
     state_.bindVertexArray(vao_);
     if (!indices_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -235,13 +330,12 @@ void GLRenderer::flush() {
     for (const Op& op : ops_) run(op);
     // Others may bind element buffers of their own; ours stays with our vertex array.
     state_.bindVertexArray(0);
-    vertices_.clear();
-    indices_.clear();
-    ops_.clear();
+    drop();
 }
 
 void GLRenderer::run(const Op& op) {
     const Pass& pass = op.pass;
+    if (pass.framebuffer != 0) ++offscreenRuns_;
     state_.bindFramebuffer(pass.framebuffer);
     state_.viewport(pass.pixelsWide, pass.pixelsHigh);
     state_.stencil(pass.stencil);
@@ -287,10 +381,16 @@ void GLRenderer::pushRenderTarget(Framebuffer* target) {
                       static_cast<float>(target->getPixelsHigh()));
     targets_.push_back(
         makeTarget(target->getName(), target->getPixelsWide(), target->getPixelsHigh(), points));
+    Target& t = targets_.back();
+    t.texture = target->getTexture();
+    t.opaque = t.texture->isOpaque();
+    t.firstOp = ops_.size();
 }
 
 void GLRenderer::popRenderTarget() {
     if (targets_.size() < 2) return;
+    const Target& t = targets_.back();
+    t.texture->setOpaque(t.opaque);
     // What went into the target is drawn now, while its framebuffer surely lives.
     flush();
     targets_.pop_back();

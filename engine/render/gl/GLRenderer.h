@@ -43,6 +43,8 @@ class GLRenderer : public Renderer, public GLResource {
     void clear(const Color4F& color, bool depthAndStencil) override;
 
     bool isDrawingClipMask() const override;
+    void redrawWindow() override { redraw_ = true; }
+    unsigned long windowFramesDrawn() const override { return windowFrames_; }
     Stats lastFrameStats() const override { return last_; }
 
     // When nothing ever shows or reads the window (an offscreen run), frames are not drawn, and draws
@@ -72,6 +74,9 @@ class GLRenderer : public Renderer, public GLResource {
         std::vector<ClipLevel> clips;
         unsigned clipOverflow = 0;  // levels beyond the stencil's 8 bits, not clipping
         std::vector<PixelRect> scissors;
+        Texture2D* texture = nullptr;  // an offscreen target's picture; null for the window
+        bool opaque = false;           // every pixel has full alpha, as far as the draws so far tell
+        size_t firstOp = 0;            // its own ops in ops_ start here
     };
     // Where and through which masks a recorded draw or clear lands.
     struct Pass {
@@ -96,12 +101,23 @@ class GLRenderer : public Renderer, public GLResource {
         std::map<std::string, GLProgramState::Value> uniforms;
         BlendFunc blend;
         size_t firstIndex = 0, indexCount = 0;
+        size_t firstVertex = 0;
         unsigned clearBits = 0;
         Color4F clearColor;
         int clearStencil = 0;
+        // The same draw or clear: one program state at one version holds the same uniform values.
+        bool operator==(const Op& o) const;
     };
 
     bool intoUnseenWindow() const { return windowUnseen_ && targets_.size() == 1; }
+    // The frame being ended records what the last one drawn did, and nothing since has changed a
+    // picture it may show.
+    bool repeatsLastFrame() const;
+    void drop();
+    // A draw that hides the whole target under opaque texels: what the target holds so far cannot show.
+    bool coversTarget(const TrianglesCommand& command, const AffineTransform& toClip, Texture2D* texture) const;
+    // Leaves out the draws recorded into the current target so far (its clears stay).
+    void dropHiddenDraws();
     static Target makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Rect& points);
     Pass currentPass() const;
     GLProgramState* programFor(const TrianglesCommand& command) const;
@@ -124,6 +140,16 @@ class GLRenderer : public Renderer, public GLResource {
     Stats frame_, last_;
     unsigned callsAtFrameStart_ = 0;
     bool windowUnseen_ = false;
+    // What the last frame drawn into the window recorded, to know an unchanged frame by.
+    std::vector<GpuVertex> lastVertices_;
+    std::vector<uint32_t> lastIndices_;
+    std::vector<Op> lastOps_;
+    bool inFrame_ = false;
+    bool flushedInFrame_ = false;  // the frame drew part of itself early (into a target, for a custom command)
+    bool redraw_ = true;
+    unsigned long windowFrames_ = 0;
+    unsigned long offscreenRuns_ = 0;  // draws and clears run into offscreen targets
+    unsigned long offscreenRunsAtLastFrame_ = 0;
 };
 
 }  // namespace eng
