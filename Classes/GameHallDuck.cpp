@@ -122,6 +122,7 @@ void GameHallLayer::clickDuckCallBack() {
     if (getChildByName("itemsLayer") || isScheduled("duckPicker")) return;
     GameState* state = GameState::getInstance();
     removeChildByName("holesClipper");
+    removeChildByName(NewPlayerLead::kHoleRimName);
     state->duckGuideShowing = false;
     unschedule("duckMove");
     removeChildByName("hand");

@@ -238,11 +238,18 @@ void NewPlayerLead::newOneLeadDuck(eng::Node* duck) {
     shade->setPosition(centreOf(board));
     shade->setOpacity(0);
     clipper->addChild(shade, -1, FrameBackdrop::kDimmerName);
+    // The stencil's edge is hard; the rim darkens the hole's edge to the shade, so it fades softly.
+    eng::Sprite* rim = eng::Sprite::create("yuan1_rim.png");
+    rim->setPosition(duckAt);
+    rim->setScale(kHoleScale);
+    rim->setOpacity(0);
+    board->addChild(rim, kSpotlightZ, kHoleRimName);
 
     // On the spotlight itself, so a duck tapped before it darkens leaves no card or hand behind.
     clipper->runAction(eng::Sequence::create(
-        eng::DelayTime::create(kSpotlightDelay), eng::CallFunc::create([shade, board, duckAt] {
+        eng::DelayTime::create(kSpotlightDelay), eng::CallFunc::create([shade, rim, board, duckAt] {
             shade->setOpacity(kCoverOpacity);
+            rim->setOpacity(kCoverOpacity);
             NewPlayerLead* lead = NewPlayerLead::create();
             lead->addTip("z4.png", kDuckTipZ, centreOf(board));
             lead->clickAction(duckAt + kDuckTapFromDuck, true, kDuckTapZ);

@@ -18,6 +18,9 @@ class Sprite;
 // screens can take them away by name. Without a hall it does nothing (with a log line).
 class NewPlayerLead : public eng::Ref {
   public:
+    // The duck lesson's rim over its spotlight's edge, on the hall beside "holesClipper".
+    static constexpr const char* kHoleRimName = "holesRim";
+
     static NewPlayerLead* create();
     bool init() { return true; }
 

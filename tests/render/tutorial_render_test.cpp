@@ -45,6 +45,11 @@ TEST_F(TutorialRender, DuckLessonDarkensAllButARoundHoleAtTheDuck) {
     // The hole of "yuan1.png" (150 across) scaled 1.2: about 90 points around the duck.
     for (const eng::Vec2 inside : {eng::Vec2(560, 1180), eng::Vec2(560, 1250), eng::Vec2(490, 1180)})
         EXPECT_TRUE(near(at(image, inside.x, inside.y), {255, 255, 255, 255}, 4)) << inside.x << ", " << inside.y;
+    // Its edge fades: darker just inside than in the middle, as dark as the shade at the rim.
+    const int middle = at(image, 560, 1180).r, nearEdge = at(image, 560 - 80, 1180).r;
+    EXPECT_LT(nearEdge, middle - 40);
+    EXPECT_GT(nearEdge, 110);
+    EXPECT_NEAR(at(image, 560 - 88, 1180).r, at(image, 560 - 92, 1180).r, 12) << "no hard step at the edge";
     for (const eng::Vec2 outside : {eng::Vec2(440, 1180), eng::Vec2(100, 300), eng::Vec2(600, 60)}) {
         const eng::Color4B c = at(image, outside.x, outside.y);
         EXPECT_LT(c.r, 110) << outside.x << ", " << outside.y;

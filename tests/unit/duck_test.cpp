@@ -13,6 +13,7 @@
 #include "Classes/DropItemsLayer.h"
 #include "Classes/DuckBarLayer.h"
 #include "Classes/LoadlytInstance.h"
+#include "Classes/NewPlayerLead.h"
 #include "Classes/SettingsKeys.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/ClippingNode.h"
@@ -175,8 +176,8 @@ TEST_F(DuckTest, ATapOpensThePickerEvenUnderTheGuideButNotDuringAnItemEffect) {
     tapDuck();
     EXPECT_FALSE(state()->duckGuideShowing);
     EXPECT_FALSE(GameState::inputLocked()) << "the lesson's hold goes with the tap";
-    for (const char* guide : {"holesClipper", "Tipparent", "hand"})
-        EXPECT_EQ(hall->getChildByName(guide), nullptr);
+    for (const char* guide : {"holesClipper", NewPlayerLead::kHoleRimName, "Tipparent", "hand"})
+        EXPECT_EQ(hall->getChildByName(guide), nullptr) << guide;
     EXPECT_EQ(picker(), nullptr) << "0.1 s later";
     tapDuck();  // a second tap meanwhile asks for no second picker
     advance(0.1);

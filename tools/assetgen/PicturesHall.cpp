@@ -242,6 +242,28 @@ void filledCircle(cairo_t* cr, int w, int h) {
     cairo_new_path(cr);
 }
 
+// Laid over the spotlight's hole, as large as "yuan1.png": the lesson's shade fading in from the
+// hole's middle to its edge, so the stencil's hard edge lies where both are equally dark.
+void holeRim(cairo_t* cr, int w, int h) {
+    const double cx = w / 2.0, cy = h / 2.0, edge = w / 2.0 - 1;  // the hole's own circle
+    const Rgba c = hex(0x0b1024);
+    circle(cr, cx, cy, edge);
+    fillRadial(cr, cx, cy, edge, withAlpha(c, 0), c);
+    cairo_new_path(cr);
+    // Clear in the middle: the fade takes the outer sixth only.
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, edge);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(p, 0.82, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(p, 0.97, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    circle(cr, cx, cy, edge);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_pattern_destroy(p);
+}
+
 // Praise words: big outlined text with sparkles.
 DrawFn praise(const char* word, Rgba top, Rgba bottom, Rgba outline) {
     return [=](cairo_t* cr, int w, int h) {
@@ -316,6 +338,7 @@ std::vector<PictureDef> tutorialPictures() {
         {"img_single/board_blackBox3.png", w, h, cover({11, 12})},
         {"img_single/board_blackBox4.png", w, h, cover({22})},
         {"img_single/yuan1.png", 150, 150, filledCircle},
+        {"img_single/yuan1_rim.png", 150, 150, holeRim},
         {"img_single/yuan2.png", 280, 280, filledCircle},
     };
 }
