@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 
 #include "Classes/AdUtil.h"
 #include "Classes/GameState.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Scene.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/BackgroundJobs.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Http.h"
@@ -133,11 +135,22 @@ void InterInstance::backToc(const std::vector<std::string>& links, const std::ve
         writeSetting(SettingsKeys::newInterProtect, true);
         writeSetting(SettingsKeys::newInterProtectNum, third);
     }
+    // A feed may list thousands: the first ones are taken, in step over the four lists.
     const size_t firstNew = adNames.size();
-    zipLinks.insert(zipLinks.end(), links.begin(), links.end());
-    zipChecks.insert(zipChecks.end(), checks.begin(), checks.end());
-    adNames.insert(adNames.end(), names.begin(), names.end());
-    adIds.insert(adIds.end(), ids.begin(), ids.end());
+    const size_t offered = std::max({links.size(), checks.size(), names.size(), ids.size()});
+    const size_t taken = std::min(offered, kMostAds - std::min(kMostAds, firstNew));
+    if (taken < offered && !toldTooMany_) {
+        toldTooMany_ = true;
+        LOG_WARN("house ads: the host offers %zu more ads; only %zu are taken, the rest ignored", offered,
+                 taken);
+    }
+    auto append = [taken](std::vector<std::string>& to, const std::vector<std::string>& from) {
+        to.insert(to.end(), from.begin(), from.begin() + static_cast<std::ptrdiff_t>(std::min(taken, from.size())));
+    };
+    append(zipLinks, links);
+    append(zipChecks, checks);
+    append(adNames, names);
+    append(adIds, ids);
     for (size_t i = firstNew; i < adNames.size(); ++i) downLoadRes(static_cast<int>(i));
 }
 
@@ -148,31 +161,65 @@ void InterInstance::downLoadRes(int index) {
         LOG_WARN("house ads: ad %d has no archive link or check; left out", index);
         return;
     }
-    eng::HttpRequest request;
-    request.url = zipLinks[index];
-    request.tag = "houseAd";
-    request.maxBodyBytes = kArchiveMaxBytes;
-    char file[32];
-    std::snprintf(file, sizeof file, "%d.zip", index);
-    request.downloadPath = eng::FileUtils::getInstance().getWritablePath() + file;
-    eng::RefPtr<InterInstance> self(this);
-    eng::HttpClient::getInstance().send(std::move(request), [self, index](const eng::HttpResponse& response) {
-        self->onArchive(index, response);
-    });
+    waitingDownloads_.push_back(index);
+    startDownloads();
+}
+
+void InterInstance::startDownloads() {
+    while (transfers_ < kMostTransfers && !waitingDownloads_.empty()) {
+        const int index = waitingDownloads_.front();
+        waitingDownloads_.pop_front();
+        eng::HttpRequest request;
+        request.url = zipLinks[index];
+        request.tag = "houseAd";
+        request.maxBodyBytes = kArchiveMaxBytes;
+        char file[32];
+        std::snprintf(file, sizeof file, "%d.zip", index);
+        request.downloadPath = eng::FileUtils::getInstance().getWritablePath() + file;
+        ++transfers_;
+        eng::RefPtr<InterInstance> self(this);
+        eng::HttpClient::getInstance().send(std::move(request),
+                                            [self, index](const eng::HttpResponse& response) {
+                                                --self->transfers_;
+                                                self->onArchive(index, response);
+                                                self->startDownloads();
+                                            });
+    }
 }
 
 void InterInstance::onArchive(int index, const eng::HttpResponse& response) {
-    if (response.code != 200 || !response.succeeded) return;  // the HTTP client has logged why
-    if (!getZipIsComplete(response.filePath, zipChecks[index])) {
-        LOG_WARN("house ads: archive of ad %d failed its check; left out", index);
-        return;
-    }
+    // A failed download leaves no file (the HTTP client has logged why).
+    if (response.code != 200 || !response.succeeded) return;
+    // The check reads the whole archive and the unpacking writes it out: both off the main thread,
+    // so no frame waits for them.
+    auto ready = std::make_shared<bool>(false);
+    const std::string archive = response.filePath;
+    const std::string check = zipChecks[index];
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    const eng::ZipResult unpacked = eng::extractZip(response.filePath, files.getWritablePath(),
-                                                    eng::kZipMaxEntryBytes, files.keptWritableNames());
-    // A half-unpacked archive, or one with entries that were refused, would show broken or foreign files.
-    if (!unpacked.ok || !unpacked.refused.empty()) {
-        LOG_WARN("house ads: archive of ad %d did not unpack whole; left out", index);
+    const std::string folder = files.getWritablePath();
+    const std::vector<std::string> kept = files.keptWritableNames();
+    eng::RefPtr<InterInstance> self(this);
+    eng::BackgroundJobs::getInstance().run(
+        [ready, archive, check, folder, kept, index] {
+            if (!getZipIsComplete(archive, check)) {
+                LOG_WARN("house ads: archive of ad %d failed its check; left out", index);
+                return;
+            }
+            eng::ZipLimits limits;
+            limits.totalBytes = kArchiveMaxUnpackedBytes;
+            limits.entries = kArchiveMaxEntries;
+            // Unpacked whole or not at all: a half-unpacked archive, or one with entries that were
+            // refused, would show broken or foreign files.
+            *ready = eng::extractZipWhole(archive, folder, limits, kept).ok;
+            if (!*ready) LOG_WARN("house ads: archive of ad %d did not unpack whole; left out", index);
+        },
+        [self, index, archive, ready] { self->onUnpacked(index, archive, *ready); });
+}
+
+void InterInstance::onUnpacked(int index, const std::string& archive, bool ready) {
+    if (!ready) {
+        std::error_code error;
+        std::filesystem::remove(archive, error);
         return;
     }
     readyList.push_back(std::to_string(index));

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,12 @@ class InterInstance : public eng::Ref {
     // Downloads over this size are not house ads.
     static constexpr size_t kArchiveMaxBytes = 16u << 20;
     static constexpr size_t kReportMaxBytes = 64u << 10;
+    // What one feed can cost the player: ads taken, downloads at a time, and what one archive may
+    // unpack to.
+    static constexpr size_t kMostAds = 50;
+    static constexpr int kMostTransfers = 4;
+    static constexpr uint64_t kArchiveMaxUnpackedBytes = 32u << 20;
+    static constexpr uint64_t kArchiveMaxEntries = 256;
 
     // Asks the host for the device's details and, a second later, for the house ads of `name`.
     void initadMap(const std::string& name);
@@ -28,7 +36,8 @@ class InterInstance : public eng::Ref {
     void backToc(const std::vector<std::string>& links, const std::vector<std::string>& checks,
                  const std::vector<std::string>& names, const std::vector<std::string>& ids, int first,
                  int second, int third);
-    // Downloads, checks and unpacks the archive of ad `index`; it joins the ready list when all went well.
+    // Downloads, checks and unpacks the archive of ad `index`; it joins the ready list when all went
+    // well. Downloads wait their turn beyond kMostTransfers at a time.
     void downLoadRes(int index);
     // Opens the house interstitial of ad `index` on the running scene, unless one is up already.
     void doshowInter(int index);
@@ -68,12 +77,19 @@ class InterInstance : public eng::Ref {
   private:
     InterInstance();
     ~InterInstance() override;
+    // Starts waiting downloads while fewer than kMostTransfers run.
+    void startDownloads();
     void onArchive(int index, const eng::HttpResponse& response);
+    // The archive was checked and unpacked whole (`ready`), or it is left out and its file goes.
+    void onUnpacked(int index, const std::string& archive, bool ready);
 
     // Lets go of the strips nobody else holds: they have left the scene for good.
     void forgetDroppedStrips();
 
     std::vector<eng::RefPtr<eng::Node>> strips_;  // the strips built, while anything holds them
+    std::deque<int> waitingDownloads_;
+    int transfers_ = 0;  // downloads under way
+    bool toldTooMany_ = false;
 
     static InterInstance* instance_;
 };

@@ -11,6 +11,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StoreFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -71,21 +72,9 @@ std::string ReplayShelf::keep(const std::string& folder, const ReplayFile& file)
         name = base.substr(0, dash) + "_" + std::to_string(n) + base.substr(dash);
     }
     const fs::path path = fs::path(folder) / name;
-    const fs::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << file.toJson();
-        out.close();
-        if (!out) {
-            LOG_WARN("replays: %s could not be written; the game is not kept", temp.c_str());
-            fs::remove(temp, error);
-            return "";
-        }
-    }
-    fs::rename(temp, path, error);
-    if (error) {
-        LOG_WARN("replays: %s could not be kept: %s", path.c_str(), error.message().c_str());
-        fs::remove(temp, error);
+    // Never through a link planted at the name or its temp file.
+    if (const eng::DiskError failed = eng::replaceFile(path.string(), file.toJson(), false)) {
+        LOG_WARN("replays: the game is not kept: %s", failed.text().c_str());
         return "";
     }
     prune(folder);

@@ -22,6 +22,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/BackgroundJobs.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/audio/AudioEngine.h"
@@ -185,6 +186,8 @@ void App::tearDown() {
     }
     set_ = false;
     driver_.touches().cancel();
+    // A house-ad check or unpacking under way asks the host: it ends before the host goes.
+    eng::BackgroundJobs::getInstance().stop();
     driver_.setAfterFrame(nullptr);
     // Destroy the scene while every engine service, and the GL context, is still alive.
     eng::Director::getInstance()->reset();

@@ -26,4 +26,20 @@ inline constexpr uint64_t kZipMaxEntryBytes = 64ull << 20;
 ZipResult extractZip(const std::string& archivePath, const std::string& folder,
                      uint64_t maxEntryBytes = kZipMaxEntryBytes, const std::vector<std::string>& kept = {});
 
+// What one archive may unpack to, all entries together.
+struct ZipLimits {
+    uint64_t entryBytes = kZipMaxEntryBytes;
+    uint64_t totalBytes = UINT64_MAX;  // the unpacked bytes of every entry together
+    uint64_t entries = UINT64_MAX;     // entries in the archive, folders included
+};
+
+// Unpacks the archive whole or not at all: the entries go into a fresh staging folder inside
+// `folder` and are moved into place only when every one passed (the archive read to its end, no
+// entry refused, within `limits`, checked from the index before anything is written and again
+// while inflating); otherwise the staging folder goes, and nothing of the archive is left. Files
+// already in `folder` are replaced by the archive's, folders merged; a link or file in the way of a
+// folder fails the move. Runs on any thread.
+ZipResult extractZipWhole(const std::string& archivePath, const std::string& folder, const ZipLimits& limits,
+                          const std::vector<std::string>& kept = {});
+
 }  // namespace eng

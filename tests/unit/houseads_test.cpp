@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <condition_variable>
+#include <chrono>
 
 #include "Classes/AppDelegate.h"
 #include "Classes/InterInstance.h"
@@ -16,6 +18,9 @@
 #include "Classes/SettingsKeys.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/BackgroundJobs.h"
+#include "engine/platform/Http.h"
+#include "engine/platform/TaskQueue.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/ScrollView.h"
 #include "host/DesktopHost.h"
@@ -41,6 +46,18 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entrie
     std::string bytes = readFile(scratch);
     fs::remove(scratch);
     return bytes;
+}
+
+std::vector<std::pair<std::string, std::string>> manyEntries(int count) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < count; ++i) entries.emplace_back("e" + std::to_string(i) + ".txt", "x");
+    return entries;
+}
+
+size_t openDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& fd : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
 }
 
 // "a=1&b=x+y" -> {{"a", "1"}, {"b", "x y"}}, in order.
@@ -104,6 +121,9 @@ class HouseAdsTest : public HostFixture {
         GameState::getInstance()->boardNode = hall;
     }
     void TearDown() override {
+        // No download or check may outlive the host it asks.
+        eng::HttpClient::getInstance().shutdown();
+        eng::BackgroundJobs::getInstance().stop();
         InterInstance::clearInstance();
         HostFixture::TearDown();
     }
@@ -259,6 +279,15 @@ TEST_F(HouseAdsTest, BadDownloadsAreLeftOutAndKeepAllReadyOff) {
         {"the player's settings",
          {{"bad.zip", "", "bad", "2"},
           zipOf({{"QvIconAd_bad.json", "{}"}, {"settings.json", "{\"coinNum\": 99999}"}}, scratch)}},
+        // Each entry is under the limit of one; together they would fill a disk.
+        {"a bomb",
+         {{"bad.zip", "", "bad", "2"},
+          zipOf({{"QvIconAd_bad.json", "{}"},
+                 {"a.bin", std::string(12 << 20, '\0')},
+                 {"b.bin", std::string(12 << 20, '\0')},
+                 {"c.bin", std::string(12 << 20, '\0')}},
+                scratch)}},
+        {"too many entries", {{"bad.zip", "", "bad", "2"}, zipOf(manyEntries(257), scratch)}},
     };
     for (const auto& [why, bad] : cases) {
         SCOPED_TRACE(why);
@@ -277,7 +306,71 @@ TEST_F(HouseAdsTest, BadDownloadsAreLeftOutAndKeepAllReadyOff) {
         EXPECT_FALSE(fs::exists(fs::path(dataDir()).parent_path().parent_path() / escapee));
         EXPECT_FALSE(fs::exists(fs::path(dataDir()).parent_path() / escapee));
         EXPECT_EQ(readFile(dataDir() + "settings.json").find("99999"), std::string::npos);
+        // Nothing of the refused ad is left: not its download, not its good entries, no staging.
+        EXPECT_FALSE(fs::exists(dataDir() + "1.zip"));
+        EXPECT_FALSE(ads->isWritableExist("QvIconAd_bad.json"));
+        for (const auto& entry : fs::directory_iterator(dataDir()))
+            EXPECT_NE(entry.path().filename().string().rfind(".unpack", 0), 0u) << entry.path();
+        EXPECT_FALSE(fs::exists(dataDir() + "a.bin"));
     }
+}
+
+// A feed of thousands of ads, one of whose downloads stalls: only the first 50 are taken, no more
+// than 4 downloads run at once, the others go on past the stalled one, and the descriptors in use
+// stay few.
+TEST_F(HouseAdsTest, AHostileFeedStaysWithinBounds) {
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool gateOpen = false;
+    int active = 0, mostActive = 0, archivesAsked = 0;
+    HttpServer ads{[&](const HttpServer::Request& r) {
+        const std::string path = HttpServer::pathOf(r.target);
+        std::unique_lock<std::mutex> lock(gateMutex);
+        ++archivesAsked;
+        mostActive = std::max(mostActive, ++active);
+        if (path == "/a0.zip") {  // stalls for as long as the test runs
+            lock.unlock();
+            ads.holdUntilStopping(120);
+            return HttpServer::response(200, sample);
+        }
+        gateChanged.wait(lock, [&] { return gateOpen; });
+        --active;
+        return HttpServer::response(200, sample);
+    }};
+    const size_t fdsBefore = openDescriptors();
+    Strings links, checks, names, ids;
+    for (int i = 0; i < 10'000; ++i) {
+        links.push_back(ads.url("/a" + std::to_string(i) + ".zip"));
+        checks.push_back(sampleSha);
+        names.push_back("a" + std::to_string(i));
+        ids.push_back(std::to_string(i + 1));
+    }
+    desktop = std::make_unique<host::DesktopHost>(dataDir(), eng::RunConfig::getInstance(),
+                                                  [](const Strings&) { return true; });
+    HostBridge::getInstance()->setHost(desktop.get());
+    InterInstance* houseAds = InterInstance::getInstance();
+    houseAds->backToc(links, checks, names, ids, 300, 50, 10);
+    EXPECT_EQ(houseAds->adNames.size(), InterInstance::kMostAds);
+    EXPECT_EQ(houseAds->zipLinks.size(), InterInstance::kMostAds);
+    ASSERT_TRUE(ads.waitForRequests(4, 60));
+    frames(10);
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        gateOpen = true;
+    }
+    gateChanged.notify_all();
+    eng::TaskQueue& queue = eng::Director::getInstance()->getTaskQueue();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (houseAds->readyList.size() < InterInstance::kMostAds - 1 && std::chrono::steady_clock::now() < deadline) {
+        queue.waitForResults(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        frames(1);
+        EXPECT_LE(openDescriptors(), fdsBefore + 24);
+    }
+    EXPECT_EQ(houseAds->readyList.size(), InterInstance::kMostAds - 1);
+    EXPECT_FALSE(houseAds->allReady);  // the stalled one is not
+    std::lock_guard<std::mutex> lock(gateMutex);
+    EXPECT_LE(mostActive, InterInstance::kMostTransfers);
+    EXPECT_EQ(archivesAsked, static_cast<int>(InterInstance::kMostAds));
 }
 
 TEST_F(HouseAdsTest, ATapOpensTheInterstitialOnceAndAScrollDoesNot) {

@@ -1,11 +1,13 @@
 #include "engine/platform/Zip.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +18,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StoreFiles.h"
 
 namespace eng {
 
@@ -83,9 +86,9 @@ bool isKept(const std::string& first, const std::vector<std::string>& kept) {
 
 class Extractor {
   public:
-    Extractor(unzFile zip, const std::string& archive, int root, uint64_t maxEntryBytes,
+    Extractor(unzFile zip, const std::string& archive, int root, const ZipLimits& limits,
               const std::vector<std::string>& kept)
-        : zip_(zip), archive_(archive), root_(root), maxEntryBytes_(maxEntryBytes), kept_(kept) {}
+        : zip_(zip), archive_(archive), root_(root), limits_(limits), kept_(kept) {}
 
     // Extracts the current entry under the root folder: false with `error` set when the archive or
     // the disk failed, which ends the extraction.
@@ -106,7 +109,7 @@ class Extractor {
         const char* why = unsafeName(name);
         const std::vector<std::string> parts = why ? std::vector<std::string>() : nameParts(name);
         if (!why && parts.empty()) why = "a path that leaves the target folder";
-        if (!why && info.uncompressed_size > maxEntryBytes_) why = "a size over the limit";
+        if (!why && info.uncompressed_size > limits_.entryBytes) why = "a size over the limit";
         if (!why && isKept(parts[0], kept_)) why = "a name of the program's own files";
         if (why) {
             refuse(name, why, result);
@@ -223,7 +226,7 @@ class Extractor {
             }
             // The declared size was checked already; the count keeps the cap whatever the header says.
             total += static_cast<uint64_t>(n);
-            if (total > maxEntryBytes_) {
+            if (total > limits_.entryBytes || total > limits_.totalBytes - unpacked_) {
                 outcome = Outcome::Refused;
                 break;
             }
@@ -238,40 +241,24 @@ class Extractor {
             error = "entry checksum mismatch";
             outcome = Outcome::Failed;
         }
+        if (outcome == Outcome::Written) unpacked_ += total;
         return outcome;
-    }
-
-    static bool writeAll(int fd, const char* data, size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::write(fd, data, size);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
     }
 
     unzFile zip_;
     const std::string& archive_;
     int root_;
-    uint64_t maxEntryBytes_;
+    const ZipLimits& limits_;
     const std::vector<std::string>& kept_;
     unsigned tempCount_ = 0;
+    uint64_t unpacked_ = 0;  // the bytes of the entries written so far
 };
 
-}  // namespace
-
-ZipResult extractZip(const std::string& archivePath, const std::string& folder, uint64_t maxEntryBytes,
-                     const std::vector<std::string>& kept) {
+// Extracts every entry of the archive into `folder`; `whole` also refuses, before anything is
+// written, an archive whose index breaks `limits`.
+ZipResult extractInto(const std::string& archivePath, const std::string& folder, const ZipLimits& limits,
+                      const std::vector<std::string>& kept, bool whole) {
     ZipResult result;
-    // What it unpacked may stand in front of a resource of the same name.
-    struct TellFiles {
-        const ZipResult& result;
-        ~TellFiles() {
-            if (result.filesWritten > 0) FileUtils::getInstance().writableFolderChanged();
-        }
-    } tellFiles{result};
     auto fail = [&](const std::string& why) {
         result.error = why;
         LOG_WARN("zip: %s: %s", archivePath.c_str(), why.c_str());
@@ -293,7 +280,22 @@ ZipResult extractZip(const std::string& archivePath, const std::string& folder, 
 
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return fail("damaged archive index");
-    Extractor extractor(zip, archivePath, root.get(), maxEntryBytes, kept);
+    if (whole) {
+        if (global.number_entry > limits.entries)
+            return fail(std::to_string(global.number_entry) + " entries, over the " +
+                        std::to_string(limits.entries) + " an archive may hold");
+        uint64_t declared = 0;
+        for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+            unz_file_info64 info;
+            if ((i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip)) != UNZ_OK ||
+                unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+                return fail("damaged archive index");
+            declared += std::min<uint64_t>(info.uncompressed_size, limits.totalBytes);
+            if (declared > limits.totalBytes)
+                return fail("entries that unpack to more than " + std::to_string(limits.totalBytes) + " bytes");
+        }
+    }
+    Extractor extractor(zip, archivePath, root.get(), limits, kept);
     std::string error;
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
         const int moved = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);
@@ -301,6 +303,99 @@ ZipResult extractZip(const std::string& archivePath, const std::string& folder, 
         if (!extractor.entry(result, error)) return fail(error);
     }
     result.ok = true;
+    return result;
+}
+
+// Moves every entry of the open folder `from` into the open folder `to`: files replace what is
+// there, folders are merged (opened without following a link). False with `error` set at the
+// first that cannot be moved.
+bool moveTree(int from, int to, std::string& error) {
+    DIR* listing = ::fdopendir(::fcntl(from, F_DUPFD_CLOEXEC, 0));
+    if (!listing) {
+        error = errnoText("cannot list the staging folder");
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (::fstatat(from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            error = errnoText(("cannot look at " + name).c_str());
+            break;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (::renameat(from, name.c_str(), to, name.c_str()) != 0) {
+                ok = false;
+                error = errnoText(("cannot move " + name + " into place").c_str());
+                break;
+            }
+            continue;
+        }
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        if (::mkdirat(to, name.c_str(), 0755) != 0 && errno != EEXIST) {
+            ok = false;
+            error = errnoText(("cannot create the folder " + name).c_str());
+            break;
+        }
+        const Fd source(::openat(from, name.c_str(), kFlags));
+        const Fd target(::openat(to, name.c_str(), kFlags));
+        if (!source.ok() || !target.ok()) {
+            ok = false;
+            error = errnoText(("cannot open the folder " + name).c_str());
+            break;
+        }
+        if (!moveTree(source.get(), target.get(), error)) {
+            ok = false;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return ok;
+}
+
+std::atomic<unsigned> stagingCount{0};
+
+}  // namespace
+
+ZipResult extractZip(const std::string& archivePath, const std::string& folder, uint64_t maxEntryBytes,
+                     const std::vector<std::string>& kept) {
+    ZipLimits limits;
+    limits.entryBytes = maxEntryBytes;
+    ZipResult result = extractInto(archivePath, folder, limits, kept, false);
+    // What it unpacked may stand in front of a resource of the same name.
+    if (result.filesWritten > 0) FileUtils::getInstance().writableFolderChanged();
+    return result;
+}
+
+ZipResult extractZipWhole(const std::string& archivePath, const std::string& folder, const ZipLimits& limits,
+                          const std::vector<std::string>& kept) {
+    const std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const std::string staging = root + ".unpack-" + std::to_string(::getpid()) + "-" +
+                                std::to_string(stagingCount.fetch_add(1) + 1);
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+    ZipResult result = extractInto(archivePath, staging, limits, kept, true);
+    if (result.ok && !result.refused.empty()) result.error = "entries refused";
+    if (result.ok && result.refused.empty()) {
+        const Fd from(::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const Fd to(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::string error;
+        if (!from.ok() || !to.ok())
+            error = errnoText("cannot open the folders");
+        else
+            moveTree(from.get(), to.get(), error);
+        if (!error.empty()) {
+            LOG_WARN("zip: %s: %s", archivePath.c_str(), error.c_str());
+            result.error = error;
+        }
+    }
+    result.ok = result.error.empty();
+    if (!result.ok) result.filesWritten = 0;
+    std::filesystem::remove_all(staging, ec);
+    if (ec) LOG_WARN("zip: cannot remove the staging folder %s: %s", staging.c_str(), ec.message().c_str());
+    if (result.ok && result.filesWritten > 0) FileUtils::getInstance().writableFolderChanged();
     return result;
 }
 
