@@ -90,6 +90,7 @@ int playPlayer(const Options& options, const Player& player, eng::AppDelegate& d
     fs::remove_all(player.folder, error);
     Options own = options;
     own.config.dataDir = player.folder.string();
+    own.throwawayFolder = true;
     const uint32_t seed = options.seed.value_or(kBotSeed) + static_cast<uint32_t>(player.index);
     own.seed = seed;
     own.now = options.now.value_or(kBotEpoch);

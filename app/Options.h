@@ -30,6 +30,9 @@ struct Options {
     std::optional<BotOptions> bot;  // set by --bot
     std::string replay;             // --replay FILE: a finished game to play again
     bool verify = false;            // --verify: check the replay against its record, without drawing
+    // The data folder is the bot's own, emptied first and thrown away after: its store skips the
+    // durable syncs. Set by the bot for its players only, never from the command line.
+    bool throwawayFolder = false;
 };
 
 // Where the defaults come from; passed in so parsing does not read the process environment.

@@ -92,6 +92,7 @@ Settings::~Settings() {
 bool Settings::open(const std::string& folder) {
     // What is pending is on disk in the old folder before the store moves.
     waitUntilWritten();
+    syncs_ = true;
     folder_ = folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
     path_ = folder_ + kFileName;
     FileUtils::getInstance().keepWritableName(kFileName);
@@ -319,7 +320,7 @@ void Settings::handOverChanges() {
 
 void Settings::flush() {
     dirty_ = false;
-    if (const uint64_t number = handOver(true)) writer_.waitFor(number);
+    if (const uint64_t number = handOver(syncs_)) writer_.waitFor(number);
     tellFailures();
 }
 

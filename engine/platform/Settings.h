@@ -71,6 +71,10 @@ class Settings {
     // Durable point (going to background, quit): returns once the newest text is written and the
     // file and the folder are synced.
     void flush();
+    // A folder that is emptied before and thrown away after (the bot's players): its durable points
+    // write and wait as always but sync nothing, since no crash can lose what nobody keeps. Never for
+    // a player's folder; open() takes every folder as durable again.
+    void skipSyncsOfThrowawayFolder() { syncs_ = false; }
     // Returns once every value set is in the file (without the syncs): before a folder goes or
     // another process takes it, and for whoever reads the file itself.
     void waitUntilWritten();
@@ -110,6 +114,7 @@ class Settings {
     bool keptOriginal_ = false;
     mutable std::set<std::string> reported_;
     bool dirty_ = false;  // values_ differ from the file
+    bool syncs_ = true;   // durable points sync the file and its folder
     StoreFiles* files_ = &StoreFiles::system();
     uint64_t failuresSeen_ = 0;
     std::function<void(const std::string&)> onSaveFailure_;

@@ -13,9 +13,11 @@ class FakeDisk : public eng::StoreFiles {
   public:
     std::atomic<int> failWith{0};
     std::atomic<int> attempts{0};
+    std::atomic<int> durableAttempts{0};
 
     eng::DiskError replace(const std::string& path, std::string_view data, bool durable) override {
         ++attempts;
+        if (durable) ++durableAttempts;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             if (held_) {

@@ -357,6 +357,27 @@ std::optional<int> versionIn(const std::string& text) {
     return n;
 }
 
+// A throwaway folder's durable points write and wait but sync nothing; the next folder opened is
+// synced again.
+TEST_F(SettingsTest, OnlyAThrowawayFolderSkipsTheSyncs) {
+    FakeDisk disk;
+    Settings& s = Settings::getInstance();
+    s.setFiles(&disk);
+    auto flushed = [&](int n) {
+        s.setIntegerForKey("n", n);
+        s.flush();
+        EXPECT_NE(readFile(file_).find("\"n\": " + std::to_string(n)), std::string::npos);
+        return disk.durableAttempts.load();
+    };
+    reopen();
+    EXPECT_EQ(flushed(1), 1);
+    s.skipSyncsOfThrowawayFolder();
+    EXPECT_EQ(flushed(2), 1);
+    reopen();
+    EXPECT_EQ(flushed(3), 2);
+    s.setFiles(nullptr);
+}
+
 // The frame never waits on the disk: while the writer is stuck (a FIFO stands where its temp file
 // goes, and nobody reads it yet) the next versions are handed over at once. Every file seen is a
 // whole version, never older than one seen before; a flush returns with the newest in the file.
