@@ -45,7 +45,8 @@ bool pressable(const eng::Control* control) {
 
 void collect(eng::Node* node, std::vector<eng::Control*>& out) {
     if (!node->isVisible()) return;
-    if (auto* control = dynamic_cast<eng::Control*>(node); control && control->canTakeTouches())
+    if (auto* control = dynamic_cast<eng::Control*>(node);
+        control && control->hasHandlers() && control->canTakeTouches())
         out.push_back(control);
     for (eng::Node* child : node->getChildren()) collect(child, out);
 }

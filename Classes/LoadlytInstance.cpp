@@ -16,6 +16,7 @@
 #include "Classes/KeyHelpLayer.h"
 #include "Classes/MagicHelpLayer.h"
 #include "Classes/QvIcon.h"
+#include "Classes/RestartAskLayer.h"
 #include "Classes/RewardCoinLayer.h"
 #include "Classes/RocketFire.h"
 #include "Classes/RotiDiceLayer.h"
@@ -53,6 +54,7 @@ const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
         {"InterLayer", eng::nodeLoaderFor<InterLayer>()},
         {"QvIcon", eng::nodeLoaderFor<QvIcon>()},
         {"KeyHelpLayer", eng::nodeLoaderFor<KeyHelpLayer>()},
+        {"RestartAskLayer", eng::nodeLoaderFor<RestartAskLayer>()},
         {"DuckBarLayer", eng::nodeLoaderFor<DuckBarLayer>()},
         {"DropItemsLayer", eng::nodeLoaderFor<DropItemsLayer>()},
     };

@@ -3,6 +3,7 @@
 #include "Classes/AdUtil.h"
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameState.h"
+#include "Classes/RestartAskLayer.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "engine/actions/Actions.h"
@@ -61,7 +62,12 @@ void SettingLayer::btnVo(eng::Ref*, eng::Control::EventType event) {
 
 void SettingLayer::btnRestart(eng::Ref*, eng::Control::EventType event) {
     if (closing) return;
-    SpecialEfficiency::instance()->BtnEffect(event, member("rTop"), member("rDown"), [this] { restart(); });
+    // A game is not thrown away at one click: the question comes first.
+    SpecialEfficiency::instance()->BtnEffect(event, member("rTop"), member("rDown"), [this] {
+        if (closing) return;
+        eng::RefPtr<SettingLayer> self(this);
+        RestartAskLayer::open([self] { self->restart(); });
+    });
 }
 
 void SettingLayer::closeSetUp(eng::Ref*, eng::Control::EventType event) {
@@ -87,6 +93,9 @@ void SettingLayer::restart() {
     if (closing) return;
     closing = true;
     GameState* state = GameState::getInstance();
+    // A game given up counts toward the best score as one that ended.
+    if (state->score > readSetting(SettingsKeys::BestScore))
+        writeSetting(SettingsKeys::BestScore, state->score);
     showInter();
     hold_.release();
     SpecialEfficiency::instance()->removeBlurer();

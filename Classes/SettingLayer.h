@@ -8,8 +8,9 @@
 #include "engine/scene/SceneMembers.h"
 
 // The settings panel, part of the hall's scene file (node "setup", type "setup"): sound on/off,
-// restart and close. The hall slides it in ("setin") from its pause button and out ("setout") on
-// "closeSetup". Buttons act on a touch that ends inside, and only once per opening of the panel.
+// restart (once the player has said YES to the question) and close. The hall slides it in ("setin") from its
+// pause button and out ("setout") on "closeSetup". Buttons act on a touch that ends inside, and only once per
+// opening of the panel.
 class SettingLayer : public eng::Layer,
                      public eng::SceneMemberAssigner,
                      public eng::SceneSelectorResolver,

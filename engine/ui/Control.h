@@ -37,6 +37,8 @@ public:
     void removeHandlers(EventType event);
     // A handler of that selector name is bound to some event (automation presses buttons by it).
     bool isBoundTo(const std::string& selector) const;
+    // Some handler is bound: the control does something when pressed (not just a touch blocker).
+    bool hasHandlers() const { return !handlers_.empty(); }
     // The selector names bound to any event, each once, in binding order.
     std::vector<std::string> getSelectors() const;
     // Runs the handlers of `event` as if the finger had done it.

@@ -147,7 +147,7 @@ TEST_F(ReplayTest, AScriptedGameWithEveryItemVerifies) {
                     "key 1\nwait 1\nplace 11\nwait 4\n"        // the arm
                     "key 3\nwait 1\nplace 33\nwait 6\n"        // the missile
                     "key D\nwait 2\nkey 2\nkey Return\nwait 3\nplace 44\nwait 4\n"  // the magic box
-                    "press setbtn\nwait 1\npress refresh\nwait 3\n";
+                    "press setbtn\nwait 1\npress refresh\nwait 0.5\npress restartYes\nwait 3\n";
     RunResult played = runDicejar(request);
     ASSERT_EQ(played.exitCode, 0) << played.err;
     const std::vector<fs::path> kept = keptIn(data);

@@ -44,12 +44,13 @@ TEST(ScreensByScript, DeclinedOfferNewBestRatingAndBothRestarts) {
     fs::create_directories(data);
     std::ofstream(data / "settings.json") << nearlyFullBoard();
 
-    const Strings steps = {"place 44\nwait 1.6",                      // full board: the offer after 0.8 s
-                           "press xjili\nwait 3.2",                   // declined: the end screen 2.5 s later
-                           "wait 4",                                   // a new best of 1200: the rating prompt
-                           "press closeitemchoose\nwait 1\npress Restart1\nwait 5",  // closed; restart after 5 s
-                           "press setbtn\nwait 1",                    // the settings panel
-                           "press refresh\nwait 2"};                  // its restart, on an empty board
+    const Strings steps = {
+        "place 44\nwait 1.6",                                     // full board: the offer after 0.8 s
+        "press xjili\nwait 3.2",                                  // declined: the end screen 2.5 s later
+        "wait 4",                                                 // a new best of 1200: the rating prompt
+        "press closeitemchoose\nwait 1\npress Restart1\nwait 5",  // closed; restart after 5 s
+        "press setbtn\nwait 1",                                   // the settings panel
+        "press refresh\nwait 0.5\npress restartYes\nwait 2"};     // its restart, asked first
     std::string script = kIntoTheHall;
     for (size_t i = 0; i < steps.size(); ++i)
         script += steps[i] + "\ndump " + (temp.path() / ("dump" + std::to_string(i) + ".json")).string() + "\n";

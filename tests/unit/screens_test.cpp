@@ -504,9 +504,16 @@ TEST_F(SettingsPanelTest, RestartSendsTheDiceAwayFirstWhenThereAreAny) {
         sent.clear();
         host.calls.clear();
         press(panel, "refresh");
-        press(panel, "refresh");  // twice: one restart
-        press(panel, "close");    // closing meanwhile does nothing
         advance(0.06);
+        eng::Node* ask = popup("restartAsk");
+        ASSERT_NE(ask, nullptr) << "the question first";
+        press(panel, "close");  // under the question: nothing
+        EXPECT_TRUE(sent.empty());
+        press(ask, "restartYes");
+        press(panel, "refresh");  // once restarting, nothing
+        press(panel, "close");
+        advance(0.06);
+        EXPECT_EQ(popup("restartAsk"), nullptr);
         EXPECT_EQ(calls("showAd inter"), 1u);
         EXPECT_FALSE(state()->rescueUsed);
         const Strings immediate = {"closeSetup", "alldiceRemove", "reCreate restart"};
@@ -524,6 +531,31 @@ TEST_F(SettingsPanelTest, RestartSendsTheDiceAwayFirstWhenThereAreAny) {
             EXPECT_TRUE(state()->boardDice.empty());
         }
         advance(5);
+    }
+}
+
+// NO leaves the game as it was and the panel answering; YES counts the score toward the best as a
+// game's end does (a lower score leaves the best alone).
+TEST_F(SettingsPanelTest, RestartAsksFirstAndCountsTheScoreTowardTheBest) {
+    writeSetting(SettingsKeys::BestScore, 500);
+    press(panel, "refresh");
+    advance(0.06);
+    press(popup("restartAsk"), "restartNo");
+    advance(0.1);
+    EXPECT_EQ(popup("restartAsk"), nullptr);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(calls("showAd inter"), 0u);
+    EXPECT_FALSE(panel->isClosing());
+
+    for (int score : {300, 1500}) {
+        SCOPED_TRACE(score);
+        panel->open();
+        state()->score = score;
+        press(panel, "refresh");
+        advance(0.06);
+        press(popup("restartAsk"), "restartYes");
+        advance(0.1);
+        EXPECT_EQ(readSetting(SettingsKeys::BestScore), std::max(500, score));
     }
 }
 
