@@ -305,20 +305,22 @@ void DiceShape::setCoin(eng::Node* first, eng::Node* second) {
     const GameState* state = GameState::getInstance();
     if (!state->coinsEnabled || state->tutorialStep != -1 || state->gameModel != GAME_MODEL::Normal) return;
     if (!first) return;
-    SpecialEfficiency* effects = SpecialEfficiency::instance();
-    if (state->forcedCoins >= 0) {
-        // A game played again: its coins as they were, not drawn.
-        const int coins = std::exchange(GameState::getInstance()->forcedCoins, -1);
-        if (coins & 1) effects->addDiceCoin(first);
-        if (second && (coins & 2)) effects->addDiceCoin(second);
-        return;
-    }
     const int chance = std::max(state->coinChance, 0);
     auto draw = [chance] { return eng::Random::uniformInt(0, chance) == 1; };
+    bool firstCoin = false, secondCoin = false;
     if (second) {
-        if (draw() && first->getTag() <= 6) effects->addDiceCoin(first);
-        if (draw() && second->getTag() <= 6) effects->addDiceCoin(second);
-    } else if (first->getTag() <= 6 && draw()) {
-        effects->addDiceCoin(first);
+        firstCoin = draw() && first->getTag() <= 6;
+        secondCoin = draw() && second->getTag() <= 6;
+    } else {
+        firstCoin = first->getTag() <= 6 && draw();
     }
+    // A game played again has its coins as they were; the draws are still made, so what the
+    // shared engine gives next stays as it was.
+    if (const int coins = std::exchange(GameState::getInstance()->forcedCoins, -1); coins >= 0) {
+        firstCoin = coins & 1;
+        secondCoin = second && (coins & 2);
+    }
+    SpecialEfficiency* effects = SpecialEfficiency::instance();
+    if (firstCoin) effects->addDiceCoin(first);
+    if (secondCoin) effects->addDiceCoin(second);
 }

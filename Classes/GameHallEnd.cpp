@@ -339,8 +339,9 @@ void GameHallLayer::startNewGame(bool deal) {
 
 void GameHallLayer::clearAndRescue() {
     GameState* state = GameState::getInstance();
+    const int drawn = eng::Random::uniformInt(0, kRescuePatterns - 1);
     const int recorded = std::exchange(state->forcedRescuePattern, -1);
-    clearAndRescue(recorded >= 0 ? recorded : eng::Random::uniformInt(0, kRescuePatterns - 1));
+    clearAndRescue(recorded >= 0 ? recorded : drawn);
 }
 
 void GameHallLayer::clearAndRescue(int pattern) {

@@ -316,12 +316,6 @@ void GameHallLayer::settleItemMove() {
 }
 
 std::vector<int> GameHallLayer::missileFindTarget() {
-    GameState* state = GameState::getInstance();
-    if (state->forcedMissileTargets) {
-        std::vector<int> recorded = std::move(*state->forcedMissileTargets);
-        state->forcedMissileTargets.reset();
-        return recorded;
-    }
     std::vector<int> tags;
     for (const Station* station : GameState::getInstance()->stations)
         if (station->getStationType()) tags.push_back(station->getTag());
@@ -331,6 +325,12 @@ std::vector<int> GameHallLayer::missileFindTarget() {
         if (j != 0) std::swap(tags[i], tags[i + j]);
     }
     if (tags.size() > kMaxMissiles) tags.resize(kMaxMissiles);
+    // A game played again strikes where it did (the draws above made all the same).
+    GameState* state = GameState::getInstance();
+    if (state->forcedMissileTargets) {
+        tags = std::move(*state->forcedMissileTargets);
+        state->forcedMissileTargets.reset();
+    }
     return tags;
 }
 

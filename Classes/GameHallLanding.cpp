@@ -8,6 +8,7 @@
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
 #include "Classes/UserReplayTool.h"
+#include "engine/platform/Random.h"
 #include "engine/actions/Actions.h"
 
 using namespace gamehall;
@@ -82,7 +83,12 @@ bool GameHallLayer::canLayOn(DiceShape* piece, const eng::Vec2& first, const eng
     // The game before the piece lands, with the piece in the tray: what a save stores until the
     // move has settled.
     SaveRecord before = state->currentRecord();
-    UserReplayTool::getInstance()->noteBoard(state->score, state->boardInfo());
+    UserReplayTool* replay = UserReplayTool::getInstance();
+    replay->noteBoard(state->score, state->boardInfo());
+    const auto seed = state->forcedMoveSeed.value_or(static_cast<uint32_t>(eng::Random::engine()()));
+    state->forcedMoveSeed.reset();
+    eng::Random::seed(seed);
+    replay->noteSeed(seed);
     const size_t chains = chains_.size();
     const bool idle = effectsIdle;
     // A single or item piece has no second point.

@@ -83,8 +83,9 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
     }
 
     taskHold = InputHolds::getInstance()->take("task start");
+    const int drawn = eng::Random::uniformInt(kStartScoreMin, kStartScoreMax);
     const int recorded = std::exchange(state->forcedTaskStartScore, 0);
-    state->taskStartScore = recorded > 0 ? recorded : eng::Random::uniformInt(kStartScoreMin, kStartScoreMax);
+    state->taskStartScore = recorded > 0 ? recorded : drawn;
     state->score = state->taskStartScore;
     UserReplayTool::getInstance()->noteTaskStart();
     removeChildByName("DuckAlive");

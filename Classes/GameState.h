@@ -45,6 +45,7 @@ class GameState : public eng::Ref {
     std::optional<std::vector<int>> forcedMissileTargets;  // the next missile's targets
     int forcedRescuePattern = -1;                     // the next continue's pattern; -1 drawn
     int forcedTaskStartScore = 0;                     // the next task's start score; 0 drawn
+    std::optional<uint32_t> forcedMoveSeed;           // the seed the next landing piece gives the shared engine
     bool rotationEnabled = true;
     int shopItemKind = 4;      // item kind (4, 5 or 6) the shop was opened for
     eng::Vec2 itemIconPos[3];  // world positions of the three item buttons

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -10,5 +11,8 @@
 struct ReplayFacts {
     double time = -1;  // game seconds since the game began (its first step, or the task's start)
     int score = -1;    // -1 unknown
+    // The shared random engine is seeded afresh as each piece lands, with this: what chance decides
+    // until the next piece (a flight's length, and so when a task is won) comes out the same again.
+    std::optional<uint32_t> seed;
     std::optional<std::vector<BoardDiceInfo>> board;
 };

@@ -169,6 +169,8 @@ std::optional<ReplayFile> readKept(const Value& doc, std::string& error) {
             ReplayFacts f;
             if (auto t = one.FindMember("time"); t != one.MemberEnd() && t->value.IsNumber()) f.time = t->value.GetDouble();
             f.score = number(one, "score", -1);
+            if (auto seed = one.FindMember("seed"); seed != one.MemberEnd() && seed->value.IsUint())
+                f.seed = seed->value.GetUint();
             if (const Value* board = array(one, "board")) f.board = boardOf(*board);
             file.facts.push_back(std::move(f));
         }
@@ -273,6 +275,10 @@ std::string ReplayFile::toJson() const {
         w.Double(f.time);
         w.Key("score");
         w.Int(f.score);
+        if (f.seed) {
+            w.Key("seed");
+            w.Uint(*f.seed);
+        }
         if (f.board) {
             w.Key("board");
             writeBoard(w, *f.board);

@@ -28,6 +28,8 @@ class UserReplayTool : public OneStepData {
     const std::vector<ReplayFacts>& finishedFacts() const { return facts_; }
     // The score and board a piece finds as it lands: noted for the step being filled.
     void noteBoard(int score, std::vector<BoardDiceInfo> board);
+    // The seed the shared random engine took as the piece landed.
+    void noteSeed(uint32_t seed) { currentFacts_.seed = seed; }
     // Game seconds since the record's first step (the clock stops in the background).
     double elapsed() const;
     // A task begins: its steps are the ones from here on, its times counted from now.

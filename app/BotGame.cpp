@@ -88,6 +88,8 @@ std::string BotGame::toJson() const {
     w.Int(duckRewards);
     w.Key("modelMisses");
     w.Int(modelMisses);
+    w.Key("replay");
+    w.String(replay.c_str());
     if (task) {
         w.Key("task");
         w.StartObject();
@@ -142,6 +144,7 @@ std::optional<BotGame> BotGame::fromJson(const std::string& line) {
     }
     game.duckRewards = intOf(doc, "duckRewards");
     game.modelMisses = intOf(doc, "modelMisses");
+    if (doc.HasMember("replay") && doc["replay"].IsString()) game.replay = doc["replay"].GetString();
     if (const rapidjson::Value* task = objectOf(doc, "task")) {
         BotGame::Task t;
         if (task->HasMember("day") && (*task)["day"].IsString()) t.day = (*task)["day"].GetString();

@@ -26,6 +26,7 @@ struct BotGame {
     std::array<int, 3> itemsUsed{};  // arm, bomb, missile
     int duckRewards = 0;
     int modelMisses = 0;  // moves whose board the rules' model did not foresee
+    std::string replay;   // the game's kept replay within the run's data folder, "" when none was kept
     // A task level played from the calendar while game `index` waited; kept apart from normal games.
     struct Task {
         std::string day;  // the calendar day, "YYYY-MM-DD"

@@ -11,6 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
+
 namespace dj {
 namespace {
 
@@ -462,8 +465,72 @@ constexpr Plot kPlots[] = {
      "whiskers to the 5th and 95th percentiles, the dot the mean)."},
 };
 
+// A policy's best, median and worst game (by score) that kept a replay, with the replay's path and
+// the command line that plays it again.
+struct Watch {
+    const char* which;
+    const BotGame* game;
+    std::string file, command;
+};
+
+std::vector<Watch> watchesOf(const Series& s, const std::string& dataDir) {
+    std::vector<const BotGame*> kept;
+    for (const BotGame* g : s.games)
+        if (!g->replay.empty()) kept.push_back(g);
+    std::stable_sort(kept.begin(), kept.end(), [](const BotGame* a, const BotGame* b) { return a->score > b->score; });
+    std::vector<Watch> watches;
+    if (kept.empty()) return watches;
+    const std::pair<const char*, const BotGame*> picks[] = {
+        {"best", kept.front()}, {"median", kept[kept.size() / 2]}, {"worst", kept.back()}};
+    for (const auto& [which, game] : picks) {
+        const std::string file = fs::absolute(fs::path(dataDir) / game->replay).string();
+        watches.push_back({which, game, file, "dicejar --replay " + file});
+    }
+    return watches;
+}
+
+std::string replaysJson(const std::vector<Series>& series, const std::string& dataDir) {
+    std::ostringstream out;
+    out << "{";
+    for (size_t i = 0; i < series.size(); ++i) {
+        out << (i ? "," : "") << "\n        \"" << series[i].policy << "\": {";
+        const std::vector<Watch> watches = watchesOf(series[i], dataDir);
+        for (size_t k = 0; k < watches.size(); ++k) {
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+            w.StartObject();
+            w.Key("game");
+            w.Int(watches[k].game->index);
+            w.Key("score");
+            w.Int(watches[k].game->score);
+            w.Key("file");
+            w.String(watches[k].file.c_str());
+            w.Key("command");
+            w.String(watches[k].command.c_str());
+            w.EndObject();
+            out << (k ? ", " : "") << "\"" << watches[k].which << "\": " << buffer.GetString();
+        }
+        out << "}";
+    }
+    out << "\n    }";
+    return out.str();
+}
+
+std::string replaysHtml(const std::vector<Series>& series, const std::string& dataDir) {
+    std::ostringstream out;
+    out << "<h2>Games to watch again</h2>\n<table><tr><th>policy</th><th>game</th><th>score</th>"
+           "<th>replay</th></tr>\n";
+    for (const Series& s : series)
+        for (const Watch& w : watchesOf(s, dataDir))
+            out << "<tr><td>" << s.policy << " (" << w.which << ")</td><td>" << w.game->index << "</td><td>"
+                << w.game->score << "</td><td style=\"text-align:left\"><a href=\"file://" << w.file << "\">"
+                << fs::path(w.file).filename().string() << "</a><br><code>" << w.command << "</code></td></tr>\n";
+    out << "</table>\n";
+    return out.str();
+}
+
 std::string htmlOf(const std::vector<Series>& series, size_t games, const std::vector<BotGame>& tasks,
-                   uint32_t seed) {
+                   uint32_t seed, const std::string& dataDir) {
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Dice Jar balance report</title>\n"
            "<style>body{font-family:sans-serif;max-width:760px;margin:2em auto;color:#222}"
@@ -488,6 +555,7 @@ std::string htmlOf(const std::vector<Series>& series, size_t games, const std::v
         out << "<img src=\"" << plot.file << "\" width=\"" << kWidth << "\" height=\"" << kHeight
             << "\" alt=\"" << plot.caption << "\">\n<p class=\"c\">" << plot.caption << "</p>\n";
     out << tasksHtml(tasks);
+    out << replaysHtml(series, dataDir);
     out << "<p>Every game is in report.json.</p>\n</body></html>\n";
     return out.str();
 }
@@ -514,7 +582,8 @@ std::string summaryText(const std::vector<BotGame>& all, double seconds, int job
     return out.str();
 }
 
-bool writeReport(const std::string& dir, const std::vector<BotGame>& all, uint32_t seed) {
+bool writeReport(const std::string& dir, const std::vector<BotGame>& all, uint32_t seed,
+                 const std::string& dataDir) {
     const auto [games, tasks] = splitTasks(all);
     const fs::path folder(dir);
     const std::vector<Series> series = seriesOf(games);
@@ -523,7 +592,8 @@ bool writeReport(const std::string& dir, const std::vector<BotGame>& all, uint32
         json << "{\n    \"seed\": " << seed << ",\n    \"summary\": " << summaryJson(series)
              << ",\n    \"games\": [";
         for (size_t i = 0; i < games.size(); ++i) json << (i ? "," : "") << "\n        " << games[i].toJson();
-        json << "\n    ],\n    \"tasks\": " << tasksJson(tasks) << "\n}\n";
+        json << "\n    ],\n    \"tasks\": " << tasksJson(tasks) << ",\n    \"replays\": " << replaysJson(series, dataDir)
+             << "\n}\n";
         if (!json.flush()) return false;
     }
     const Measure score = measures()[0].measure;
@@ -534,7 +604,7 @@ bool writeReport(const std::string& dir, const std::vector<BotGame>& all, uint32
         histogram(folder / "coins.png", "Coins per game", "coins earned", series, measures()[4].measure) &&
         boxes(folder / "policies.png", "Policies side by side", "score", series, score);
     std::ofstream html(folder / "report.html", std::ios::trunc);
-    html << htmlOf(series, games.size(), tasks, seed);
+    html << htmlOf(series, games.size(), tasks, seed, dataDir);
     return ok && static_cast<bool>(html.flush());
 }
 

@@ -10,7 +10,9 @@ namespace dj {
 std::string summaryText(const std::vector<BotGame>& games, double seconds, int jobs);
 
 // The balance report in `dir`: report.json (every game, and a summary per policy), report.html and
-// the PNG plots it shows. False when a file could not be written.
-bool writeReport(const std::string& dir, const std::vector<BotGame>& games, uint32_t seed);
+// the PNG plots it shows, with each policy's best, median and worst game to watch again (their kept
+// replays within `dataDir`). False when a file could not be written.
+bool writeReport(const std::string& dir, const std::vector<BotGame>& games, uint32_t seed,
+                 const std::string& dataDir);
 
 }  // namespace dj

@@ -1,5 +1,6 @@
 #include "app/BotRun.h"
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <thread>
 
+#include "Classes/ReplayShelf.h"
 #include "Classes/UserReplayTool.h"
 #include "app/App.h"
 #include "app/BotPlayer.h"
@@ -124,8 +127,16 @@ int playPlayer(const Options& options, const Player& player, eng::AppDelegate& d
             };
         BotPlayer bot(plan, context, table);
         playing = &bot;
+        std::string lastReplay;
         const std::optional<BotPlayer::Failure> failure = bot.play([&](const BotGame& game) {
-            games << game.toJson() << "\n" << std::flush;
+            // The game's end has just kept its replay: the newest one, unless it is the last game's.
+            BotGame kept = game;
+            const std::vector<std::string> replays = ReplayShelf::list((player.folder / "replays").string());
+            if (!replays.empty() && replays.back() != lastReplay) {
+                lastReplay = replays.back();
+                kept.replay = fs::relative(lastReplay, options.config.dataDir).string();
+            }
+            games << kept.toJson() << "\n" << std::flush;
             ++played;
         });
         if (failure) {
@@ -171,6 +182,62 @@ int playInWorkers(const Options& options, const std::vector<Player>& players, en
     return status;
 }
 
+// Every game's kept replay played again by `dicejar --replay FILE --verify`, `jobs` at a time: the
+// games whose replay is missing or does not agree, with what was said.
+std::vector<std::pair<const BotGame*, std::string>> unverified(const Options& options,
+                                                               const std::vector<BotGame>& games, int jobs) {
+    std::vector<std::pair<const BotGame*, std::string>> broken;
+    std::map<pid_t, std::pair<const BotGame*, fs::path>> running;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const fs::path logs = fs::path(options.config.dataDir) / "verify";
+    std::error_code error;
+    fs::create_directories(logs, error);
+    size_t next = 0;
+    while (next < games.size() || !running.empty()) {
+        while (next < games.size() && static_cast<int>(running.size()) < jobs) {
+            const BotGame& game = games[next++];
+            if (game.replay.empty()) {
+                broken.emplace_back(&game, "no replay was kept");
+                continue;
+            }
+            const fs::path log = logs / (std::to_string(next) + ".txt");
+            const std::string replay = (fs::path(options.config.dataDir) / game.replay).string();
+            std::cout.flush();
+            std::cerr.flush();
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd >= 0) {
+                    ::dup2(fd, 1);
+                    ::dup2(fd, 2);
+                }
+                ::execl(self.c_str(), self.c_str(), "--resources", options.config.resourcesDir.c_str(),
+                        "--log-level", "error", "--replay", replay.c_str(), "--verify", nullptr);
+                _exit(127);
+            }
+            if (pid < 0) {
+                broken.emplace_back(&game, "no process to verify it");
+                continue;
+            }
+            running[pid] = {&game, log};
+        }
+        if (running.empty()) break;
+        int raw = 0;
+        const pid_t done = waitpid(-1, &raw, 0);
+        if (done < 0) break;
+        const auto [game, log] = running[done];
+        running.erase(done);
+        std::ifstream in(log);
+        std::ostringstream said;
+        said << in.rdbuf();
+        if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) broken.emplace_back(game, said.str());
+        fs::remove(log, error);
+    }
+    fs::remove(logs, error);
+    std::sort(broken.begin(), broken.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return broken;
+}
+
 std::vector<BotGame> gamesOf(const std::vector<Player>& players) {
     std::vector<BotGame> games;
     for (const Player& player : players) {
@@ -204,9 +271,18 @@ int runBot(const Options& options, eng::AppDelegate& delegate) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::vector<BotGame> games = gamesOf(players);
     std::cout << summaryText(games, seconds, jobs);
-    if (!bot.reportDir.empty() && !writeReport(bot.reportDir, games, options.seed.value_or(kBotSeed)))
+    int checked = status;
+    if (bot.check && status == 0) {
+        const auto broken = unverified(options, games, bot.jobs ? bot.jobs : cores);
+        for (const auto& [game, said] : broken)
+            std::cerr << "dicejar: bot check replay-verifies broke in game " << game->index << " (" << game->replay
+                      << "): " << said << "\n";
+        if (!broken.empty()) checked = kExitFailed;
+        else std::cout << "replays: all " << games.size() << " games verify\n";
+    }
+    if (!bot.reportDir.empty() && !writeReport(bot.reportDir, games, options.seed.value_or(kBotSeed), options.config.dataDir))
         std::cerr << "dicejar: cannot write the report into " << bot.reportDir << "\n";
-    return status;
+    return checked;
 }
 
 }  // namespace dj

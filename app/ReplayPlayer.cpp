@@ -228,7 +228,8 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
         return differ(i, "the tray holds " + std::to_string(top) + "," + down + " where the record placed " +
                              step.FstType + "," + step.SndType);
     for (int turns = 0; piece->isPair() && piece->getNowRotiType() != step.RoteType; ++turns) {
-        if (turns == kMaxTurns) return differ(i, "the pair never turned to " + step.RoteType);
+        if (turns == kMaxTurns)
+            return differ(i, "the pair never turned to " + step.RoteType + " (it shows " + piece->getNowRotiType() + ")");
         run("rotate", {});
         // A tap while the dice still move is ignored.
         advanceUntil([&] { return piece->getTopDice()->getNumberOfRunningActions() == 0; }, kStepSeconds);
@@ -238,6 +239,7 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
         for (const std::string& tag : step.BrokenArr) targets.push_back(number(tag));
         state->forcedMissileTargets = std::move(targets);
     }
+    if (i < file_.facts.size()) state->forcedMoveSeed = file_.facts[i].seed;
     const size_t before = UserReplayTool::getInstance()->finishedStepCount();
     forceNextDeal(i + 1);
     if (std::string error = run("place", {step.FstPos, std::to_string(kDragSeconds)}); !error.empty())

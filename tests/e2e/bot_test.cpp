@@ -106,7 +106,7 @@ TEST_F(BotTest, ChecksHoldWhileEveryPolicyPlays) {
 // among them.
 TEST_F(BotTest, PlaysTheDaysTasksToTheirEndAndComesBack) {
     const RunResult run =
-        runDicejar({"--no-render", "--bot", "1", "--bot-policy", "lookahead", "--seed", "4", "--now",
+        runDicejar({"--no-render", "--bot", "1", "--bot-policy", "lookahead", "--seed", "1", "--now",
                     "1773576000", "--bot-check", "--data-dir", (temp.path() / "tasks").string(), "--report",
                     (temp.path() / "tasks-report").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
