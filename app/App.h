@@ -38,6 +38,9 @@ class App : public ScriptContext {
     // could be made or the application refused to start.
     int runWindowed();
 
+    // The browser's game (app/web/): starts it, hands its frames to the page's animation frame and
+    // returns at once; 0, or 1 when the application refused to start.
+    int runInBrowser();
     // One frame of the real-time loop, which the desktop loop and the browser's animation frame both
     // call: handles the pending input, plays the whole 1/60 s frames due by now (so a window keeps
     // the game time steps of a headless run) and shows them. False when no frame was due yet.

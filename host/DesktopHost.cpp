@@ -367,7 +367,9 @@ void DesktopHost::getGgId() {
 void DesktopHost::getlocalInfo() {
     const auto [lang, country] = localeParts();
     const std::string id = installationId_;
-    later([lang, country, id](DesktopHost&) { placeInfoCallBack(lang, country, id, kPackageName); });
+    later([lang = lang, country = country, id](DesktopHost&) {
+        placeInfoCallBack(lang, country, id, kPackageName);
+    });
 }
 
 void DesktopHost::getRandomUdidAndPackName() {

@@ -6,6 +6,7 @@
 
 #include "engine/platform/Background.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/StoreSync.h"
 
 namespace eng {
 
@@ -124,6 +125,7 @@ void FileWriter::writeWaiting(std::unique_lock<std::mutex>& lock) {
     waiting_.reset();
     lock.unlock();
     writeOne(next);
+    storesync::fileWritten();
     lock.lock();
     lastWrite_ = std::chrono::steady_clock::now();
     ++writes_;

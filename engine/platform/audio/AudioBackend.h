@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -23,5 +24,9 @@ public:
     // Stops every effect and the music track.
     virtual void stopAll() = 0;
 };
+
+// The platform's sound: SDL2_mixer on the desktop (sdl/), Web Audio in the browser (web/). Null
+// with the reason in `why` when there is no usable device.
+std::unique_ptr<AudioBackend> openPlatformAudio(std::string& why);
 
 }  // namespace eng

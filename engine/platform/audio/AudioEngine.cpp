@@ -11,7 +11,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/audio/null/NullAudioBackend.h"
-#include "engine/platform/audio/sdl/SdlAudioBackend.h"
 
 namespace eng {
 namespace {
@@ -125,9 +124,9 @@ void AudioEngine::init(bool mute) {
         return;
     }
     std::string why;
-    std::unique_ptr<AudioBackend> sdl = SdlAudioBackend::open(why);
-    if (!sdl) LOG_WARN("audio: %s; sound is off", why.c_str());
-    setBackend(std::move(sdl));
+    std::unique_ptr<AudioBackend> device = openPlatformAudio(why);
+    if (!device) LOG_WARN("audio: %s; sound is off", why.c_str());
+    setBackend(std::move(device));
 }
 
 void AudioEngine::end() { setBackend(nullptr); }

@@ -188,4 +188,6 @@ void SdlAudioBackend::stopMusic() {
     musicId_ = -1;
 }
 
+std::unique_ptr<AudioBackend> openPlatformAudio(std::string& why) { return SdlAudioBackend::open(why); }
+
 }  // namespace eng
