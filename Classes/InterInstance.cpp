@@ -110,7 +110,7 @@ void InterInstance::initadMap(const std::string& name) {
     char size[96];
     std::snprintf(size, sizeof size, "(%f,%f)", frame.width, frame.height);
     screenSize = size;
-    const std::string life = std::to_string(secondsSince(readSetting(SettingsKeys::firstUpTime)));
+    const std::string life = std::to_string(secondsSince(readFirstUpTime()));
     eng::Node* hall = GameState::getInstance()->boardNode.get();
     if (!hall) {
         LOG_WARN("house ads: no hall to ask from; no house ads this run");

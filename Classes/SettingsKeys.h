@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/platform/Settings.h"
@@ -48,9 +50,10 @@ inline constexpr BoolSetting wanguo{"wanguo", false};
 // House-ad protection count, recorded once at first configuration.
 inline constexpr BoolSetting newInterProtect{"newInterProtect", false};
 inline constexpr IntSetting newInterProtectNum{"newInterProtectNum", 0};
-// House-ad first-report data, written by the host.
+// House-ad first-report data, written by the host: the time of the first run, as text and as a
+// number (read it with readFirstUpTime()).
 inline constexpr TextSetting firstUp{"firstUp", ""};
-inline constexpr IntSetting firstUpTime{"firstUpTime", 0};
+inline constexpr TimeSetting firstUpTime{"firstUpTime", 0};
 // Seconds left on the two play-time countdowns; 0 (absent) stands for a full 1200 or 1800 s.
 inline constexpr IntSetting Play_every_20min{"Play_every_20min", 0};
 inline constexpr IntSetting Play_every_30min{"Play_every_30min", 0};
@@ -89,6 +92,18 @@ inline long long readSetting(const TimeSetting& s) {
 }
 inline std::string readSetting(const TextSetting& s) {
     return eng::Settings::getInstance().getStringForKey(s.key, s.fallback);
+}
+
+// "firstUpTime" as the time it means. Older builds stored it in 32 bits, so after 2038 it is found
+// wrapped (-2147483646 for 2147483650); "firstUp", written with it, holds the whole number.
+inline long long readFirstUpTime() {
+    const long long stored = readSetting(SettingsKeys::firstUpTime);
+    const std::string text = readSetting(SettingsKeys::firstUp);
+    char* end = nullptr;
+    const long long whole = std::strtoll(text.c_str(), &end, 10);
+    const bool number = !text.empty() && *end == '\0';
+    if (number && whole != stored && static_cast<int32_t>(static_cast<uint32_t>(whole)) == stored) return whole;
+    return stored;
 }
 inline void writeSetting(const BoolSetting& s, bool value) {
     eng::Settings::getInstance().setBoolForKey(s.key, value);

@@ -212,9 +212,9 @@ bool DesktopHost::pressKey(const std::string& key) {
 
 void DesktopHost::recordFirstUp() {
     // The house ads count the player's age from the first run the host saw.
-    if (readSetting(SettingsKeys::firstUpTime) != 0) return;
+    if (readFirstUpTime() != 0) return;
     const int64_t now = eng::WallClock::get().nowSeconds();
-    writeSetting(SettingsKeys::firstUpTime, static_cast<int>(now));
+    writeSetting(SettingsKeys::firstUpTime, now);
     writeSetting(SettingsKeys::firstUp, std::to_string(now));
 }
 

@@ -369,6 +369,42 @@ TEST_F(DesktopHostTest, TheFirstRunIsRecordedForTheHouseAdsOnce) {
     EXPECT_EQ(readSetting(SettingsKeys::firstUpTime), kStartTime);
 }
 
+// Past 2038 the first run is kept whole, and a time an older build stored wrapped in 32 bits reads
+// back as the time it meant when "firstUp" holds it.
+TEST_F(DesktopHostTest, TheFirstRunTimeIsKeptIn64Bits) {
+    const long long after2038 = 2147483650LL;
+    clock().set(after2038);
+    auto desktop = makeHost(RunConfig{});
+    desktop->start();
+    EXPECT_EQ(readSetting(SettingsKeys::firstUpTime), after2038);
+    EXPECT_EQ(readFirstUpTime(), after2038);
+
+    struct Case {
+        long long stored;
+        const char* text;
+        long long read;
+    };
+    const Case cases[] = {
+        {-2147483646, "2147483650", after2038},  // wrapped by an older build
+        {-2147483646, "", -2147483646},          // nothing to mend it from
+        {-2147483646, "2147483651", -2147483646},  // not the same time
+        {1700000000, "1700000000", 1700000000},
+        {after2038, "2147483650", after2038},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeSetting(SettingsKeys::firstUpTime, c.stored);
+        writeSetting(SettingsKeys::firstUp, c.text);
+        EXPECT_EQ(readFirstUpTime(), c.read);
+    }
+    // A wrapped value is a first run recorded, not one to record again.
+    writeSetting(SettingsKeys::firstUpTime, -2147483646LL);
+    writeSetting(SettingsKeys::firstUp, std::string("2147483650"));
+    clock().advance(100);
+    desktop->start();
+    EXPECT_EQ(readFirstUpTime(), after2038);
+}
+
 TEST_F(DesktopHostTest, DeviceAnswersAndHouseAdQueryAvailability) {
     auto desktop = makeHost(runWith(RunConfig::RenderMode::NoRender, std::nullopt));
     Strings got;
