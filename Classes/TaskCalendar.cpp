@@ -1,6 +1,7 @@
 #include "Classes/TaskCalendar.h"
 
 #include <ctime>
+#include <set>
 
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
@@ -54,6 +55,10 @@ int sameValuedNeighbours(const std::vector<TaskDiceData>& board, size_t at) {
 }
 
 // One task's members of a stored day, each an array of three objects of the right kind.
+// The goal table's task types, and the most goal dice a stored task may ask for.
+constexpr int kFirstTaskType = 1, kLastTaskType = 11;
+constexpr int kMostGoalDice = 99;
+
 bool readTasks(const rapidjson::Value& day, OneTaskData& out) {
     auto list = [&day](const char* name) -> const rapidjson::Value* {
         auto member = day.FindMember(name);
@@ -78,9 +83,14 @@ bool readTasks(const rapidjson::Value& day, OneTaskData& out) {
         const rapidjson::Value* t = field((*type)[k], "type");
         if (!p || !p->IsBool() || !n || !n->IsInt() || !t || !t->IsInt() || !(*dice)[k].IsArray())
             return false;
+        // Only a task that can be played: a goal of the table and a count the counters can reach.
+        if (t->GetInt() < kFirstTaskType || t->GetInt() > kLastTaskType || n->GetInt() < 1 ||
+            n->GetInt() > kMostGoalDice)
+            return false;
         out.isPass[k] = p->GetBool();
         out.propNum[k] = n->GetInt();
         out.taskType[k] = t->GetInt();
+        std::set<int> taken;
         for (const rapidjson::Value& d : (*dice)[k].GetArray()) {
             const rapidjson::Value* tag = field(d, "tag");
             const rapidjson::Value* value = field(d, "diceType");
@@ -88,6 +98,7 @@ bool readTasks(const rapidjson::Value& day, OneTaskData& out) {
             if (!SaveRecord::isStationTag(tag->GetInt()) || value->GetInt() < 1 ||
                 value->GetInt() > kMagicBox)
                 return false;
+            if (!taken.insert(tag->GetInt()).second) return false;  // one die a station
             out.diceData[k].push_back({tag->GetInt(), value->GetInt()});
         }
     }

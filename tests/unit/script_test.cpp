@@ -111,6 +111,11 @@ TEST(ScriptParseTest, NumbersArePlainDecimalWithinALimit) {
         {"1e18", false, 0},
         {"0x1p1", false, 0},
         {std::string("1\0garbage", 9), false, 0},
+        // Past the range of a double: refused, never read as 0 or as infinity.
+        {std::string(308, '9'), false, 0},
+        {std::string(309, '9'), false, 0},
+        {"-" + std::string(400, '9'), false, 0},
+        {"0." + std::string(400, '0') + "1", true, 0},
     };
     for (const auto& c : cases) {
         double v = -7;

@@ -170,6 +170,30 @@ TEST(TaskCalendarJson, DamagedTextReadsAsNoDays) {
         EXPECT_TRUE(TaskCalendar::reTurnData(text).empty()) << text.substr(0, 80);
 }
 
+// A stored month that could not be played is damage too: a goal outside the table, a count the
+// counters never reach, two dice on one station.
+TEST(TaskCalendarJson, MonthsThatCannotBePlayedReadAsNoDays) {
+    DayTaskData day;
+    day.tasks.propNum = {4, 7, 3};
+    day.tasks.taskType = {2, 9, 11};
+    day.tasks.diceData = {std::vector<TaskDiceData>{{21, 3}, {22, 5}}, {}, {}};
+    const std::string good = TaskCalendar::turnData({day});
+    ASSERT_EQ(TaskCalendar::reTurnData(good).size(), 1u);
+    const std::pair<const char*, const char*> changes[] = {
+        {"\"type\": 2", "\"type\": 0"},
+        {"\"type\": 11", "\"type\": 12"},
+        {"\"num\": 4", "\"num\": 0"},
+        {"\"num\": 4", "\"num\": -3"},
+        {"\"num\": 4", "\"num\": 2147483647"},
+        {"\"tag\": 22", "\"tag\": 21"},
+    };
+    for (const auto& [from, to] : changes) {
+        SCOPED_TRACE(to);
+        EXPECT_TRUE(TaskCalendar::reTurnData(replacedOnce(good, from, to)).empty());
+    }
+    EXPECT_TRUE(TaskCalendar::reTurnData(good + std::string(1, '\0') + "{}").empty());
+}
+
 class TaskCalendarMonths : public EngineTest {
   protected:
     TaskCalendar on(int year, int month, int day) {
