@@ -97,7 +97,7 @@ void GameHallLayer::toGameOver() {
     // store holds no saved game rather than the lost one. A new best is stored with it, not on the
     // end screen: closing the game during the continue offer keeps it.
     if (state->gameModel == GAME_MODEL::Normal) {
-        eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners("saveToFile");
+        state->setSaving(false, "the game is lost");
         writeSetting(SettingsKeys::DiceInfo, std::string());
         if (beaten) writeSetting(SettingsKeys::BestScore, state->score);
         eng::Settings::getInstance().flush();
@@ -332,7 +332,7 @@ void GameHallLayer::payNewGameBonus(int bonus) {
 
 void GameHallLayer::startNewGame(bool deal) {
     if (deal) createRandomChoice(0, 0);
-    resumeSaving();
+    GameState::getInstance()->setSaving(true, "a new game");
     // Saved at once, so that a crash before the next background never brings back the game it replaced.
     GameState::getInstance()->saveInfoToFile();
 }
@@ -386,7 +386,7 @@ void GameHallLayer::storeRescuedGame(const std::vector<int>& clearedTags) {
         return gone;
     });
     state->beginMove(std::move(outcome), coinsToCome);
-    resumeSaving();
+    state->setSaving(true, "the game is rescued");
     state->saveInfoToFile();
 }
 

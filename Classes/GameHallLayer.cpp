@@ -168,6 +168,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
         for (const HallEvent& event : kHallEvents)
             eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners(event.name);
         listeners_.clear();
+        state->setSaving(false, "the board has no stations");
         eng::Director::getInstance()->end(eng::kExitCannotStart);
         return;
     }
@@ -222,19 +223,12 @@ void GameHallLayer::startCustonListener() {
     for (const HallEvent& event : kHallEvents) dispatcher.removeCustomEventListeners(event.name);
     listeners_.clear();
     for (const HallEvent& event : kHallEvents) listenTo(event.name, event.handle);
+    GameState::getInstance()->setSaving(true, "the hall is set up");
 }
 
 void GameHallLayer::listenTo(const char* name, void (*handle)(GameHallLayer&, eng::EventCustom*)) {
     listeners_.push_back(eng::Director::getInstance()->getEventDispatcher().addCustomEventListener(
         name, [this, handle](eng::EventCustom* e) { handle(*this, e); }));
-}
-
-void GameHallLayer::resumeSaving() {
-    for (const HallEvent& event : kHallEvents)
-        if (std::string_view(event.name) == "saveToFile") {
-            eng::Director::getInstance()->getEventDispatcher().removeCustomEventListeners(event.name);
-            listenTo(event.name, event.handle);
-        }
 }
 
 void GameHallLayer::initUI() {

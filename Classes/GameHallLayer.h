@@ -435,8 +435,6 @@ class GameHallLayer : public eng::Layer,
     void addPrompt(const char* name, const Station* station);
 
     // ------------ end of a game, rescue and new game
-    // Answers "saveToFile" again, once: a new game is saved like the first one.
-    void resumeSaving();
     // A screen from its scene file, named and put on the hall at z; null (logged) when it cannot be read.
     eng::Node* openScreen(const char* file, const char* name, int z);
     void showContinueOffer();

@@ -13,7 +13,6 @@
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
 #include "engine/actions/Actions.h"
-#include "engine/core/Director.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/platform/Random.h"
 
@@ -125,7 +124,7 @@ void GameHallLayer::storeSettledGame() {
     // The same save as on leaving the app (nothing once the game is lost, in a task or the
     // tutorial), through the store's atomic replace; no fsync per move, which costs ~10 ms on a
     // busy disk: the durable point stays at leaving the app.
-    eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("saveToFile");
+    GameState::getInstance()->saveInfoToFile();
 }
 
 bool GameHallLayer::isOnBoard(const eng::Node* die) const {

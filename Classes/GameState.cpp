@@ -140,8 +140,14 @@ void GameState::additemList(const std::string& entry) {
     usedItemList += entry;
 }
 
+void GameState::setSaving(bool on, const char* reason) {
+    savingOn_ = on;
+    savingReason_ = reason;
+    LOG_DEBUG("saving %s: %s", on ? "on" : "off", reason);
+}
+
 void GameState::saveInfoToFile() {
-    if (tutorialStep != -1 || gameModel == GAME_MODEL::Task) return;
+    if (!savingOn_ || tutorialStep != -1 || gameModel == GAME_MODEL::Task) return;
     saveOneObj();
 }
 

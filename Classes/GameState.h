@@ -129,9 +129,14 @@ class GameState : public eng::Ref {
 
     void additemList(const std::string& entry);
 
-    // The saved game. saveInfoToFile() is the guarded save: nothing while the tutorial runs or a task
-    // is played. saveOneObj() writes "DiceInfo" at once: the game in play, or while a move is
-    // unsettled the game that goes with it.
+    // Whether the game in play is saved, and why: on while a game is in play, off from the loss of a
+    // normal game until the next game or a rescue, so that a lost game never comes back.
+    void setSaving(bool on, const char* reason);
+    bool savingOn() const { return savingOn_; }
+    const std::string& savingReason() const { return savingReason_; }
+    // The saved game. saveInfoToFile() is the guarded save, the answer to "saveToFile": nothing
+    // while saving is off, the tutorial runs or a task is played. saveOneObj() writes "DiceInfo" at
+    // once: the game in play, or while a move is unsettled the game that goes with it.
     void saveInfoToFile();
     void saveOneObj();
     // Values of the offered piece's dice ("choiceNodeExit" on boardNode), 0 when absent.
@@ -163,6 +168,8 @@ class GameState : public eng::Ref {
     GameState() = default;
     void storeCoins();
 
+    bool savingOn_ = true;
+    std::string savingReason_ = "a game is in play";
     int unsettledParts_ = 0;
     SaveRecord unsettledRecord_;
     int unsettledCoins_ = 0;  // stored coins = coinNum + this, while a move is unsettled

@@ -7,7 +7,6 @@
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
 #include "engine/actions/Actions.h"
-#include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/SceneAnimationManager.h"
@@ -33,9 +32,7 @@ class EndGameTest : public HallTest {
         HallTest::TearDown();
     }
 
-    static size_t saveListeners() {
-        return eng::Director::getInstance()->getEventDispatcher().countCustomEventListeners("saveToFile");
-    }
+    static bool saving() { return state()->savingOn(); }
     static std::string saved() { return readSetting(SettingsKeys::DiceInfo); }
     static bool occupied(GameHallLayer* hall, int tag) { return station(hall, tag)->getStationType(); }
 
@@ -80,7 +77,8 @@ TEST_F(EndGameTest, FirstLossForgetsTheSavedGameAndOffersTheContinueOnce) {
     lose(hall);
     EXPECT_TRUE(state()->inputLocked());
     EXPECT_EQ(saved(), "");
-    EXPECT_EQ(saveListeners(), 0u);
+    EXPECT_FALSE(saving());
+    EXPECT_EQ(state()->savingReason(), "the game is lost");
     // The deal still leaves a single die in the tray: a rescue plays it next.
     ASSERT_NE(piece(hall), nullptr);
     EXPECT_FALSE(piece(hall)->isPair());
@@ -147,7 +145,7 @@ TEST_F(EndGameTest, LosingATaskKeepsTheNormalGameSavedAtItsStart) {
     lose(hall);
     EXPECT_TRUE(state()->inputLocked());
     EXPECT_EQ(saved(), "{\"Score\": 7}");
-    EXPECT_EQ(saveListeners(), 1u);
+    EXPECT_TRUE(saving());
     advance(1);
     // Never the continue offer in task play.
     EXPECT_EQ(hall->getChildByName("countDownLayer"), nullptr);
@@ -179,10 +177,11 @@ TEST_F(EndGameTest, RescuePatternsClearTheirStationsOnTheirTiming) {
         fillAllBut(hall, {});
         hall->addChild(eng::Node::create(), 200, "countDownLayer");
         state()->gameEndHold = InputHolds::getInstance()->take("game end");
+        state()->setSaving(false, "the game is lost");
 
         hall->clearAndRescue(c.pattern);
         EXPECT_FALSE(state()->inputLocked());
-        EXPECT_EQ(saveListeners(), 1u) << "the rescued game is saved again";
+        EXPECT_TRUE(saving()) << "the rescued game is saved again";
         EXPECT_EQ(hall->getChildByName("countDownLayer"), nullptr);
         if (c.lastAt > 0) {
             advance(c.lastAt - 0.05);
@@ -379,13 +378,13 @@ TEST_F(EndGameTest, GameStartedAfterALossIsSavedAgain) {
         state()->restartGame(false);
         // The fresh game is on record at once, also while the bonus coins fly before its first
         // piece, and every later background saves it.
-        EXPECT_EQ(saveListeners(), 1u);
+        EXPECT_TRUE(saving());
         EXPECT_NE(saved().find("\"Score\": 0"), std::string::npos) << saved();
         if (c.dealtAfter > 0) {
             advance(c.dealtAfter + 0.1);
             EXPECT_EQ(saved().find("\"Top\": 0"), std::string::npos) << "its first piece: " << saved();
         }
-        EXPECT_EQ(saveListeners(), 1u);
+        EXPECT_TRUE(saving());
         fill(hall, {21}, 4);
         dispatch("saveToFile");
         EXPECT_NE(saved().find("\"pos\": \"21\""), std::string::npos) << saved();

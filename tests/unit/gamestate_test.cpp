@@ -37,6 +37,7 @@ class GameStateTest : public EngineTest {
         gs->duckPercent = 0;
         gs->tutorialStep = -1;
         gs->gameModel = GAME_MODEL::Normal;
+        gs->setSaving(true, "a game is in play");
         gs->coinNum = 0;
         gs->gameTime = 0;
         gs->usedItemList.clear();
@@ -237,27 +238,31 @@ TEST_F(GameStateTest, RestoringKeepsCountersTheRecordDoesNotSet) {
     }
 }
 
-TEST_F(GameStateTest, NothingIsSavedDuringTheTutorialOrATask) {
+TEST_F(GameStateTest, NothingIsSavedWithSavingOffDuringTheTutorialOrATask) {
     addDice(12, 3, false);
     const struct {
         const char* name;
+        bool saving;
         int tutorialStep;
         GAME_MODEL model;
         bool saved;
     } cases[] = {
-        {"normal play", -1, GAME_MODEL::Normal, true},
-        {"tutorial starting", 4, GAME_MODEL::Normal, false},
-        {"tutorial last piece", 0, GAME_MODEL::Normal, false},
-        {"task play", -1, GAME_MODEL::Task, false},
+        {"normal play", true, -1, GAME_MODEL::Normal, true},
+        {"a lost game", false, -1, GAME_MODEL::Normal, false},
+        {"tutorial starting", true, 4, GAME_MODEL::Normal, false},
+        {"tutorial last piece", true, 0, GAME_MODEL::Normal, false},
+        {"task play", true, -1, GAME_MODEL::Task, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         eng::Settings::getInstance().deleteValueForKey(SettingsKeys::DiceInfo.key);
+        gs->setSaving(c.saving, c.name);
         gs->tutorialStep = c.tutorialStep;
         gs->gameModel = c.model;
         gs->saveInfoToFile();
         EXPECT_EQ(eng::Settings::getInstance().hasKey(SettingsKeys::DiceInfo.key), c.saved);
     }
+    gs->setSaving(true, "a game is in play");
 
     // A task keeps the normal game saved when it started, whatever happens on its board.
     gs->tutorialStep = -1;
