@@ -235,7 +235,12 @@ std::string finish(Options& o, bool sizeGiven, const OptionEnvironment& env) {
         else
             return "no data folder: $HOME is not set; give --data-dir";
     }
-    if (o.config.resourcesDir.empty()) o.config.resourcesDir = env.executableDir + "/Resources";
+    if (o.config.resourcesDir.empty()) {
+        const std::filesystem::path exe(env.executableDir);
+        o.resourceFolders = {(exe / "Resources").string(),
+                             (exe / "../share/dicejar").lexically_normal().string()};
+        o.config.resourcesDir = o.resourceFolders.front();
+    }
     if (o.bot) {
         if (o.bot->games == 0)
             return "--bot-policy, --bot-jobs, --bot-check, --bot-for and --report go with --bot N";
@@ -324,13 +329,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionEnv
 std::string usageText() {
     return "usage: dicejar [--data-dir DIR] [--resources DIR] [--headless | --no-render] [--script FILE|-]\n"
            "               [--size WxH] [--now UTC_SECONDS] [--seed N] [--mute] [--ads reward|noreward|off]\n"
-           "               [--banner] [--scene NAME] [--log-level error|warn|info|debug] [--version] [--help]\n"
+           "               [--banner] [--scene NAME] [--log-level error|warn|info|debug] [--version] "
+           "[--help]\n"
            "               [--bot N [--bot-policy LIST] [--bot-jobs J] [--bot-check] [--bot-for S] [--report "
            "DIR]]\n"
            "               [--replay FILE [--verify]]\n"
            "\n"
            "  --data-dir DIR     writable folder (default $XDG_DATA_HOME/dicejar or ~/.local/share/dicejar)\n"
-           "  --resources DIR    resources root (default: Resources beside the binary)\n"
+           "  --resources DIR    resources root (default: Resources beside the binary, or\n"
+           "                     ../share/dicejar from it when installed)\n"
            "  --headless         draw offscreen in virtual time, driven by --script\n"
            "  --no-render        logic only, no drawing, virtual time, driven by --script\n"
            "  --script FILE|-    automation script to run (- reads standard input)\n"
@@ -350,7 +357,8 @@ std::string usageText() {
            "  --bot-for S        a soak: one process plays until S seconds of real time have passed\n"
            "  --report DIR       write report.json and report.html with plots into DIR\n"
            "  --replay FILE      play a finished game again (a kept replay, a record, an analytics log)\n"
-           "  --verify           with --replay: check it against its record without drawing; 3 if it differs\n"
+           "  --verify           with --replay: check it against its record without drawing; 3 if it "
+           "differs\n"
            "  --version          print the version\n"
            "  --help             print this help\n";
 }

@@ -30,6 +30,9 @@ struct Options {
     std::optional<BotOptions> bot;  // set by --bot
     std::string replay;             // --replay FILE: a finished game to play again
     bool verify = false;            // --verify: check the replay against its record, without drawing
+    // Without --resources: the folders that may hold the resources, in the order they are tried
+    // (the build tree's Resources beside the binary, then an installed game's ../share/dicejar).
+    std::vector<std::string> resourceFolders;
     // The data folder is the bot's own, emptied first and thrown away after: its store skips the
     // durable syncs. Set by the bot for its players only, never from the command line.
     bool throwawayFolder = false;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -36,11 +37,22 @@ int runMain(int argc, char** argv, eng::AppDelegate& delegate) {
         case ParsedOptions::Outcome::Run:
             break;
     }
-    const Options& options = parsed.options;
+    Options& options = parsed.options;
     eng::Log::setLevel(options.logLevel);
     // Without its pictures, sounds and scene files no game can be built: say so before anything runs.
-    if (!std::filesystem::is_directory(options.config.resourcesDir))
+    if (!options.resourceFolders.empty()) {
+        const auto holdsResources = [](const std::string& dir) {
+            return std::filesystem::is_directory(dir + "/lyt");
+        };
+        const auto found =
+            std::find_if(options.resourceFolders.begin(), options.resourceFolders.end(), holdsResources);
+        if (found == options.resourceFolders.end())
+            return fail("no resources folder at " + options.resourceFolders[0] + " nor at " +
+                        options.resourceFolders[1] + "; give --resources DIR");
+        options.config.resourcesDir = *found;
+    } else if (!std::filesystem::is_directory(options.config.resourcesDir)) {
         return fail("no resources folder at " + options.config.resourcesDir + "; give --resources DIR");
+    }
     if (options.bot) return runBot(options, delegate);
     if (!options.replay.empty()) {
         if (options.verify) return runReplay(options, delegate);

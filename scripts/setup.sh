@@ -10,6 +10,7 @@ PACKAGES=(
   rapidjson-dev libtinyxml2-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core libmp3lame-dev
   xvfb xauth python3
+  desktop-file-utils appstream
   clang-19 libclang-rt-19-dev llvm-19
   emscripten libstb-dev chromium nodejs npm
 )

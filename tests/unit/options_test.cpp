@@ -51,6 +51,8 @@ TEST(OptionsTest, WindowDefaults) {
     EXPECT_EQ(o.config.renderMode, Mode::Window);
     EXPECT_EQ(o.config.dataDir, "/xdg/dicejar");
     EXPECT_EQ(o.config.resourcesDir, "/opt/dicejar/Resources");
+    EXPECT_EQ(o.resourceFolders, (std::vector<std::string>{"/opt/dicejar/Resources", "/opt/share/dicejar"}))
+        << "beside the binary of a build, or where an installed game's bin/ has its share/";
     EXPECT_FALSE(o.config.ads.has_value()) << "in a window, ad cards wait for the player";
     EXPECT_FALSE(o.now.has_value());
     EXPECT_FALSE(o.seed.has_value());
