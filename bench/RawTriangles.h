@@ -1,9 +1,11 @@
 #pragma once
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/nodes/GLProgram.h"
+#include "engine/nodes/Texture2D.h"
 #include "engine/render/Renderer.h"
 
 // The floor a renderer is measured against: triangles drawn the shortest way GL allows. Each frame
@@ -101,6 +103,7 @@ class TriangleRecorder : public eng::Renderer {
     bool isNull() const override { return false; }
     void drawTriangles(const eng::TrianglesCommand& c) override {
         if (offscreen_ > 0 || c.vertexCount == 0 || outside(c)) return;
+        if (coversWindow(c)) pieces.clear();  // nobody draws what cannot show
         RawTriangles::Piece piece;
         piece.vertices.assign(c.vertices, c.vertices + c.vertexCount);
         piece.indices.assign(c.indices, c.indices + c.indexCount);
@@ -113,6 +116,19 @@ class TriangleRecorder : public eng::Renderer {
     std::vector<RawTriangles::Piece> pieces;
 
   private:
+    // An opaque picture's quad over the whole design, at full opacity.
+    bool coversWindow(const eng::TrianglesCommand& c) const {
+        if (c.vertexCount != 4 || !c.texture || !c.texture->isOpaque() || c.program ||
+            !(c.blend == eng::BlendFunc::alphaPremultiplied()))
+            return false;
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (size_t i = 0; i < 4; ++i) {
+            if (c.vertices[i].color.a != 255) return false;
+            const eng::Vec2 p = c.transform.apply(c.vertices[i].position);
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        return x0 <= 0 && y0 <= 0 && x1 >= design_.width && y1 >= design_.height;
+    }
     bool outside(const eng::TrianglesCommand& c) const {
         bool left = true, right = true, below = true, above = true;
         for (size_t i = 0; i < c.vertexCount; ++i) {

@@ -35,6 +35,7 @@
 #include "bench/OffscreenView.h"
 #include "bench/RawTriangles.h"
 #include "engine/core/Director.h"
+#include "engine/events/KeyPress.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TextureCache.h"
@@ -74,6 +75,9 @@ constexpr int64_t kStartTime = 1'700'000'000;
 constexpr int kHoldSteps = 18;          // frames of dragging the piece from the tray over the landing station
 constexpr long kLoadingFrameCap = 600;  // the loading scene hands over after about 51 frames
 constexpr double kWorstFrameGoal = 0.3e-3;
+constexpr long kBusyCascadeFrames = 30;  // the merges' dice and debris in the air
+constexpr long kBusyEndFrames = 10;      // the end screen on its way in, the blast's smoke still rising
+constexpr int kBlastZ = 999;             // the bomb's smoke, over every screen
 
 eng::Vec2 worldOf(const eng::Node* node) {
     return node->getParent()->convertToWorldSpace(node->getPosition());
@@ -110,8 +114,10 @@ class MergeScenario {
 
     // Empty when the piece is held over the landing station; otherwise what went wrong. Cold, every
     // cache is emptied and the hall comes through the loading scene, as at a launch.
-    std::string prepare(bool cold = false) {
+    // With `signedIn`, the day's sign-in pop-up has come and been closed first.
+    std::string prepare(bool cold = false, bool signedIn = false) {
         std::string error = launch(cold);
+        if (error.empty() && signedIn) error = closeSignIn();
         if (!error.empty()) return error;
         for (const Die& d : kCascade) hall_->placeRestoredDice(d.tag, d.value);
         for (const Die& d : kOthers) hall_->placeRestoredDice(d.tag, d.value);
@@ -183,6 +189,45 @@ class MergeScenario {
         driver_.frames(1);
         hall_ = dynamic_cast<GameHallLayer*>(state->boardNode.get());
         if (!hall_) return "no hall on the game scene";
+        return {};
+    }
+
+    // Waits for the sign-in pop-up a fresh player's hall offers, closes it by its key (Esc) and lets it go.
+    std::string closeSignIn() {
+        for (long frame = 0; !hall_->getChildByName("signLayer"); ++frame) {
+            if (frame == kLoadingFrameCap) return "the sign-in did not come";
+            driver_.frames(1);
+        }
+        driver_.advance(1);
+        eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(eng::kEventKeyPressed, "Escape");
+        for (long frame = 0; hall_->getChildByName("signLayer") || GameState::getInstance()->inputLocked(); ++frame) {
+            if (frame == kLoadingFrameCap) return "the sign-in did not close";
+            driver_.frames(1);
+        }
+        return {};
+    }
+
+    // The busiest screen, from the prepared board: the cascade in flight (dice, debris, coins), a bomb's
+    // blast over it (its ripple and smoke), then the end screen over its frosted copy of the hall,
+    // the blast's particles still above it. Empty when the end screen came.
+    std::string busiest() {
+        driver_.touches().up(finger_);
+        driver_.frames(kBusyCascadeFrames);
+        const eng::Vec2 blast = worldOf(hall_->getStationByTag(kLanding));
+        SpecialEfficiency::instance()->waterEffect(blast, {280, 280});
+        for (const char* smoke : {"smoke.plist", "RocketSmoke.plist"})
+            if (eng::ParticleSystem* particles = eng::ParticleSystem::create(smoke)) {
+                particles->setPosition(hall_->convertToNodeSpace(blast));
+                hall_->addChild(particles, kBlastZ);
+            }
+        driver_.frames(1);
+        GameState::getInstance()->rescueUsed = true;  // the continue was had: the end screen follows
+        hall_->toGameOver();
+        for (long frame = 0; !hall_->getChildByName("gameOverLayer"); ++frame) {
+            if (frame == kLoadingFrameCap) return "the end screen did not come";
+            driver_.frames(1);
+        }
+        driver_.frames(kBusyEndFrames);
         return {};
     }
 
@@ -348,8 +393,9 @@ BENCHMARK(BM_CascadingMergeFrameGL)->UseManualTime()->Unit(benchmark::kMilliseco
 
 // One hall frame through the Director and the GL renderer against the floor: the same triangles
 // drawn by hand in one call with one texture on the same context (RawTriangles). Both finish on the
-// GPU before the clock stops. range(0): 0 the empty board, 1 the cascade's board of 21 dice with the
-// piece held over it. The goal is a ratio of at most 1.15.
+// GPU before the clock stops; each frame is drawn in full, though it repeats the last. range(0): 0
+// the empty board, 1 the cascade's board of 21 dice with the piece held over it, 2 the busiest
+// screen (see MergeScenario::busiest). The goals: a ratio of at most 1.08, at most 12 draw calls.
 void BM_HallFrame(benchmark::State& state) {
     OffscreenView view(gameContext());
     if (!view.ok()) {
@@ -357,9 +403,11 @@ void BM_HallFrame(benchmark::State& state) {
         return;
     }
     MergeScenario scenario(true);
-    const bool full = state.range(0) == 1;
-    std::string error = full ? scenario.prepare() : scenario.launch();
+    const bool full = state.range(0) >= 1;
+    const bool busiest = state.range(0) == 2;
+    std::string error = full ? scenario.prepare(false, busiest) : scenario.launch();
     if (error.empty() && !full) scenario.settle();
+    if (error.empty() && busiest) error = scenario.busiest();
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
@@ -377,6 +425,7 @@ void BM_HallFrame(benchmark::State& state) {
 
     double ours = 0, theirs = 0;
     for (auto _ : state) {
+        director->getRenderer().redrawWindow();
         const Clock::time_point t0 = Clock::now();
         director->drawScene();
         glFinish();
@@ -398,8 +447,8 @@ void BM_HallFrame(benchmark::State& state) {
     state.counters["gl_state_calls"] = stats.stateCalls;
     state.counters["uploads"] = stats.uploads;
     state.counters["texture_binds"] = stats.textureBinds;
-    state.SetLabel(full ? "21 dice" : "empty board");
+    state.SetLabel(busiest ? "busiest screen" : full ? "21 dice" : "empty board");
 }
-BENCHMARK(BM_HallFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HallFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

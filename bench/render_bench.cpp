@@ -56,6 +56,7 @@ void BM_FiveHundredSprites(benchmark::State& state) {
 
         double ours = 0, theirs = 0;
         for (auto _ : state) {
+            director->getRenderer().redrawWindow();  // each frame drawn in full, though it repeats the last
             Clock::time_point t0 = Clock::now();
             director->drawScene();
             glFinish();

@@ -113,15 +113,18 @@ dj::CommandTable benchCommands(Probe& probe) {
     return table;
 }
 
+constexpr int64_t kDay = 86'400;
+
 dj::Options headlessOptions(const std::string& dataDir,
-                            eng::RunConfig::RenderMode mode = eng::RunConfig::RenderMode::Headless) {
+                            eng::RunConfig::RenderMode mode = eng::RunConfig::RenderMode::Headless,
+                            int64_t daysLater = 0) {
     dj::Options options;
     options.config.renderMode = mode;
     options.config.ads = eng::RunConfig::Ads::Reward;
     options.config.mute = true;
     options.config.dataDir = dataDir;
     options.config.resourcesDir = DJ_RESOURCES;
-    options.now = 1'700'000'000;
+    options.now = 1'700'000'000 + daysLater * kDay;
     options.seed = 1;
     options.logLevel = eng::LogLevel::Error;
     return options;
@@ -129,10 +132,10 @@ dj::Options headlessOptions(const std::string& dataDir,
 
 // One launch running `script`; false (with the benchmark marked as failed) when it did not end well.
 bool launch(benchmark::State& state, const std::string& dataDir, const std::string& script, Probe& probe,
-            eng::RunConfig::RenderMode mode = eng::RunConfig::RenderMode::Headless) {
+            eng::RunConfig::RenderMode mode = eng::RunConfig::RenderMode::Headless, int64_t daysLater = 0) {
     // A new process would start with a fresh game state; the previous launch's tutorial must not carry over.
     GameState::getInstance()->tutorialStep = -1;
-    dj::Options options = headlessOptions(dataDir, mode);
+    dj::Options options = headlessOptions(dataDir, mode, daysLater);
     eng::Log::setLevel(options.logLevel);
     dj::CommandTable table = benchCommands(probe);
     dj::ParsedScript parsed = dj::parseScript(script, table, options.config);
@@ -184,17 +187,36 @@ void BM_ResidentMemoryAfterAMinuteOfPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentMemoryAfterAMinuteOfPlay)->Arg(0)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// range(0) of the minute's runs: 0 headless from a fresh folder, 1 with --no-render, 2 headless as a
+// returning player the next day (the folder of a minute played before, with the sign-in's pop-up
+// and its frosted background first).
+constexpr int kReturning = 2;
+constexpr const char* kWarmFolderVariable = "DJ_BENCH_WARM_FOLDER";
+const char* const kModeLabels[] = {"headless", "no-render", "headless, returning player"};
+constexpr const char* kMinuteScript = "untilHall\nplay 60\nquit\n";
+
 eng::RunConfig::RenderMode modeOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? eng::RunConfig::RenderMode::Headless : eng::RunConfig::RenderMode::NoRender;
+    return state.range(0) == 1 ? eng::RunConfig::RenderMode::NoRender : eng::RunConfig::RenderMode::Headless;
+}
+
+// A returning player's folder: a minute played into `folder` the day before.
+bool playedBefore(benchmark::State& state, const std::string& folder) {
+    Probe first;
+    return launch(state, folder, kMinuteScript, first);
 }
 
 // Seconds of game time played per real second through a minute of scripted play (goal: 4 or more).
 void BM_PlayAMinute(benchmark::State& state) {
     double played = 0;
+    const bool returning = state.range(0) == kReturning;
+    // The peak benchmark prepares the returning player's folder in a process of its own.
+    const char* given = std::getenv(kWarmFolderVariable);
     for (auto _ : state) {
         TempFolder folder;
+        const std::string path = returning && given ? std::string(given) : folder.path;
+        if (returning && !given && !playedBefore(state, path)) return;
         Probe probe;
-        if (!launch(state, folder.path, "untilHall\nplay 60\nquit\n", probe, modeOf(state))) return;
+        if (!launch(state, path, kMinuteScript, probe, modeOf(state), returning ? 1 : 0)) return;
         state.SetIterationTime(probe.playSeconds);
         played += probe.playSeconds;
     }
@@ -203,21 +225,37 @@ void BM_PlayAMinute(benchmark::State& state) {
     // The whole process's high-water mark: the run's own peak when nothing ran before it.
     state.counters["process_peak_MiB"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
     state.counters["vs_goal"] = speed / 4.0;
-    state.SetLabel(state.range(0) == 0 ? "headless" : "no-render");
+    state.SetLabel(kModeLabels[state.range(0)]);
 }
-BENCHMARK(BM_PlayAMinute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayAMinute)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(kReturning)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Peak resident memory of a process that loads the game and plays a minute: BM_PlayAMinute run
 // alone in a child of this benchmark's own binary, which reports its process's high-water mark
 // (the child's resource usage would count the pages it shared with this process when forked).
-// Goals: under 100 MiB headless, 40 MiB with --no-render.
+// Goals: under 100 MiB headless (a returning player's too), 40 MiB with --no-render.
 void BM_PeakMemoryOfAMinute(benchmark::State& state) {
     TempFolder folder;
     const std::string filter = "--benchmark_filter=^BM_PlayAMinute/" + std::to_string(state.range(0)) + "/";
     const std::string out = "--benchmark_out=" + folder.path + "/child.json";
-    const double goal = state.range(0) == 0 ? 100 : 40;
+    const double goal = state.range(0) == 1 ? 40 : 100;
+    const bool returning = state.range(0) == kReturning;
+    TempFolder warm;
+    if (returning && !playedBefore(state, warm.path)) return;
     double peak = 0;
     for (auto _ : state) {
+        // The child plays a copy, so every iteration is the same returning player's day.
+        TempFolder copy;
+        if (returning) {
+            std::error_code error;
+            fs::copy(warm.path, copy.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+            setenv(kWarmFolderVariable, copy.path.c_str(), 1);
+        }
         const pid_t child = fork();
         if (child == 0) {
             if (std::freopen("/dev/null", "w", stdout))
@@ -239,10 +277,11 @@ void BM_PeakMemoryOfAMinute(benchmark::State& state) {
         }
         peak = std::max(peak, std::atof(text.c_str() + at + 20));
     }
+    unsetenv(kWarmFolderVariable);
     state.counters["peak_MiB"] = peak;
     state.counters["vs_goal"] = peak / goal;
-    state.SetLabel(state.range(0) == 0 ? "headless" : "no-render");
+    state.SetLabel(kModeLabels[state.range(0)]);
 }
-BENCHMARK(BM_PeakMemoryOfAMinute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakMemoryOfAMinute)->Arg(0)->Arg(1)->Arg(kReturning)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
