@@ -176,4 +176,29 @@ TEST_F(FailingDiskTest, TheLastGoodSaveSurvivesAndTheFailureIsToldOnce) {
     }
 }
 
+// A link planted at any name the game writes leads nowhere: the file it points at, outside the data
+// folder, stays as it was.
+TEST_F(FailingDiskTest, NoWriteFollowsALinkPlantedAtItsName) {
+    struct Case {
+        const char* name;
+        int status;  // the lock refuses to be taken through a link: the run cannot use the folder
+    };
+    const Case cases[] = {{"settings.json", 0},    {"settings.json.tmp", 0}, {"analytics.jsonl", 0},
+                          {"installation-id", 0},  {"installation-id.tmp", 0}, {"dicejar.lock", 2}};
+    const fs::path outside = at("outside.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        writeSettings();
+        std::ofstream(outside) << "not the game's";
+        if (std::string(c.name) == "settings.json") fs::rename(data / "settings.json", outside);
+        const std::string before = readFile(outside);
+        fs::create_symlink(outside, data / c.name);
+        const RunResult r = runDicejar(request(kIntoTheHall + "place 11\nwait 2\nquit\n"));
+        EXPECT_EQ(r.exitCode, c.status) << r.err;
+        EXPECT_EQ(readFile(outside), before);
+    }
+}
+
 }  // namespace

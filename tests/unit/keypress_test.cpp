@@ -74,4 +74,20 @@ TEST_F(WindowFileTest, WhatCannotBeUsedIsNothing) {
     }
 }
 
+// Links planted at the file or its temp name are neither read through nor written through.
+TEST_F(WindowFileTest, ALinkIsNeverFollowed) {
+    const std::string outside = (temp.path() / "outside.json").string();
+    const std::string text = R"({"x": 1, "y": 2, "width": 400, "height": 900})";
+    std::ofstream(outside) << text;
+    std::filesystem::create_symlink(outside, path());
+    EXPECT_FALSE(dj::readWindowFile(path()));
+    std::filesystem::create_symlink(outside, path() + ".tmp");
+    eng::Window::Placement p;
+    p.width = 500, p.height = 1084;
+    ASSERT_TRUE(dj::writeWindowFile(path(), p));
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), text);
+    EXPECT_EQ(dj::readWindowFile(path())->width, 500);
+}
+
 }  // namespace
