@@ -3,10 +3,12 @@
 // failed ends with status 4.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,20 @@ size_t linesWith(const std::string& text, const std::string& one, const std::str
     return n;
 }
 
+// Reads the FIFO the game writes a dump to: true once the game has opened it and written, false
+// when the game ended without getting there (the reader is then let go, so no test hangs).
+bool gameReached(const fs::path& fifo, std::future<RunResult>& run) {
+    std::future<std::string> reading = std::async(std::launch::async, [fifo] { return readFile(fifo); });
+    bool ended = false;
+    while (reading.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (run.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+        ended = true;
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    return !reading.get().empty() || !ended;
+}
+
 class FailingDiskTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -56,7 +72,9 @@ class FailingDiskTest : public ::testing::Test {
         fs::create_directories(data);
     }
     void TearDown() override {
-        if (mounted) ::umount2(data.c_str(), MNT_DETACH);
+        // Every mount laid over the folder (a read-only view left by a failed case, then the disk).
+        while (mounted && ::umount2(data.c_str(), MNT_DETACH) == 0) {
+        }
     }
     // A small file system of its own under the data folder, where this machine lets the test mount one.
     bool mountSmallDisk(std::string& why) {
@@ -141,10 +159,11 @@ TEST_F(FailingDiskTest, TheLastGoodSaveSurvivesAndTheFailureIsToldOnce) {
         std::future<RunResult> run =
             std::async(std::launch::async, [&] { return runDicejar(request(script)); });
         // The game is past its durable save and waits to open the second FIFO.
-        readFile(reached);
-        c.breakIt(data);
-        readFile(goOn);
+        const bool reachedIt = gameReached(reached, run);
+        if (reachedIt) c.breakIt(data);
+        const bool wentOn = reachedIt && gameReached(goOn, run);
         const RunResult r = run.get();
+        ASSERT_TRUE(wentOn) << r.err;
         c.mendIt(data);
         EXPECT_EQ(r.exitCode, c.status) << r.err;
 

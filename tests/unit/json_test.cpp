@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/platform/FloatText.h"
 #include "engine/platform/Json.h"
@@ -14,26 +15,16 @@ std::string nested(int depth, char open, char close, const std::string& inner = 
     return std::string(depth, open) + inner + std::string(depth, close);
 }
 
-// Anything after the JSON text but white space is damage, a NUL byte too (the reader would take it
-// for the end and drop the rest), with the offset where it starts.
-TEST(JsonTest, BytesAfterTheTextAreDamage) {
-    using namespace std::string_literals;
-    struct Case {
-        std::string text;
-        bool ok;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"{\"coinNum\": 140}\0{\"coinNum\": 1}"s, false, "after the JSON text at offset 16"},
-        {"[1, 2]\0"s, false, "offset 6"},
-        {"\"text\"\0\0"s, false, "offset 6"},
-        {"12\0"s, false, "offset 2"},
-        {"{}  \n\0 "s, false, "offset 5"},
-        {"{} {}", false, "offset 3"},
-        {"{}\n\t \r\n", true, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.text));
+// A text, whether it parses, and part of the message when it does not.
+struct ParseCase {
+    std::string text;
+    bool ok;
+    const char* error;
+};
+
+void expectParses(const std::vector<ParseCase>& cases) {
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 40)));
         rapidjson::Document doc;
         std::string error;
         EXPECT_EQ(eng::parseJson(c.text, doc, error), c.ok);
@@ -44,17 +35,27 @@ TEST(JsonTest, BytesAfterTheTextAreDamage) {
     }
 }
 
+// Anything after the JSON text but white space is damage, a NUL byte too (the reader would take it
+// for the end and drop the rest), with the offset where it starts.
+TEST(JsonTest, BytesAfterTheTextAreDamage) {
+    using namespace std::string_literals;
+    expectParses({
+        {"{\"coinNum\": 140}\0{\"coinNum\": 1}"s, false, "after the JSON text at offset 16"},
+        {"[1, 2]\0"s, false, "offset 6"},
+        {"\"text\"\0\0"s, false, "offset 6"},
+        {"12\0"s, false, "offset 2"},
+        {"{}  \n\0 "s, false, "offset 5"},
+        {"{} {}", false, "offset 3"},
+        {"{}\n\t \r\n", true, ""},
+    });
+}
+
 TEST(JsonTest, NestingUpToTheLimitParsesAndDeeperIsDamage) {
-    struct Case {
-        std::string text;
-        bool ok;
-        const char* error;  // part of the message when refused
-    };
     const int limit = eng::kJsonMaxDepth;
     std::string objects;  // {"a":{"a":...1...}}
     for (int i = 0; i < limit; ++i) objects += "{\"a\":";
     objects += "1" + std::string(limit, '}');
-    const Case cases[] = {
+    expectParses({
         {nested(limit, '[', ']'), true, ""},
         {objects, true, ""},
         {nested(limit + 1, '[', ']'), false, "nesting deeper than 256 levels at offset 256"},
@@ -65,17 +66,7 @@ TEST(JsonTest, NestingUpToTheLimitParsesAndDeeperIsDamage) {
         {"{\"a\": 1} x", false, "offset 9"},
         {"", false, "empty"},
         {"{\"a\": 1", false, "offset 7"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.substr(0, 40));
-        rapidjson::Document doc;
-        std::string error;
-        EXPECT_EQ(eng::parseJson(c.text, doc, error), c.ok);
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        if (!c.ok) {
-            EXPECT_TRUE(doc.IsNull());
-        }
-    }
+    });
 }
 
 TEST(JsonTest, NumbersTakeTheSmallestKindThatHoldsThem) {
