@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/SignIn.h"
@@ -29,8 +30,7 @@ TEST(DuckByScript, ASavedFullMeterBringsTheDuckWhoseTapOpensThePicker) {
     const fs::path data = temp.path() / "data";
     fs::create_directories(data);
     std::ofstream(data / "settings.json")
-        << "{" + seenToday(1700000000) + R"("wanguo": true, "newOneDuck": true, "DiceInfo": "{\"Score\": 300, \"Top\": 2, \"Down\": 0,)"
-           R"( \"DuckPercent\": 100.0, \"DiceArray\": []}"})";
+        << savedGameSettings(R"("newOneDuck": true)", 300, 2, 0, {}, 100);
     const fs::path waiting = temp.path() / "waiting.json", open = temp.path() / "open.json",
                    dealt = temp.path() / "dealt.json";
     RunRequest request;

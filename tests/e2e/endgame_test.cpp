@@ -139,10 +139,7 @@ TEST_F(EndGameByScript, QuittingAnywhereInTheEndNeverBringsTheLostBoardBack) {
 }
 
 TEST_F(EndGameByScript, GameLeftInTheMiddleComesBackWithItsBoardAndTray) {
-    prepare("{" + seenToday(1700000000) +
-            R"("wanguo": true, "DiceInfo": "{\"Score\": 40, \"Top\": 3, \"Down\": 5, \"DuckPercent\": 0.0,)"
-            R"( \"DiceArray\": [{\"hasCoin\": true, \"pos\": \"00\", \"color\": \"6\"},)"
-            R"( {\"hasCoin\": false, \"pos\": \"31\", \"color\": \"2\"}]}"})");
+    prepare(savedGameSettings("", 40, 3, 5, {{"00", 6, true}, {"31", 2}}));
     // A moment at which the fixed clock deals a pair next.
     RunResult run = play("wait 2.5\nplace 22\nwait 1\n" + dumpTo("before.json") + "background\nquit\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/SignIn.h"
@@ -22,24 +23,8 @@ using Strings = std::vector<std::string>;
 
 // A saved game whose board holds dice on `tags` (no two equal side by side), a single 1 in the tray.
 std::string savedBoard(const std::vector<int>& tags, int coins = 120, int duckPercent = 0) {
-    std::string dice;
-    for (int tag : tags) {
-        if (!dice.empty()) dice += ",";
-        dice += R"({\"hasCoin\": false, \"pos\": \")" + std::to_string(tag / 10) + std::to_string(tag % 10) +
-                R"(\", \"color\": \")" + std::to_string(((tag / 10) * 2 + tag % 10) % 6 + 1) + R"(\"})";
-    }
-    return "{" + seenToday(1700000000) + R"("wanguo": true, "coinNum": )" + std::to_string(coins) +
-           R"(, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1, \"DuckPercent\": )" +
-           std::to_string(duckPercent) + R"(, \"DiceArray\": [)" + dice + "]}\"}";
-}
-
-std::vector<int> allBut(std::vector<int> free) {
-    std::vector<int> tags;
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 5; ++col)
-            if (std::find(free.begin(), free.end(), row * 10 + col) == free.end())
-                tags.push_back(row * 10 + col);
-    return tags;
+    return savedGameSettings(R"("coinNum": )" + std::to_string(coins) + R"(, "BestScore": 500)", 1200, 1, 0,
+                             unequalDice(tags), duckPercent);
 }
 
 class KeysByScript : public ::testing::Test {
@@ -92,14 +77,14 @@ class KeysByScript : public ::testing::Test {
 // Esc on the continue offer and on the rating prompt.
 TEST_F(KeysByScript, AGamePlayedToItsEndWithArrowsEnterAndEsc) {
     const auto dumps =
-        play(savedBoard(allBut({44})),
+        play(savedBoard(stationsBut({44})),
              {"key Left\nkey Return\nwait 0.5",  // 21 is taken: refused
               "key Right\nkey Right\nkey Right\nkey Right\nkey Up\nkey Up\nkey Up\nkey Return\nwait 1.6",
               "key Escape\nwait 3.2",          // declined: the end screen
               "wait 4\nkey Escape\nwait 1"});  // the rating prompt closed
     ASSERT_EQ(dumps.size(), 4u);
-    EXPECT_EQ(board(dumps[0]), allBut({44})) << "a refused drop flies back";
-    EXPECT_EQ(board(dumps[1]), allBut({})) << "the cursor stopped at the right edge and the top";
+    EXPECT_EQ(board(dumps[0]), stationsBut({44})) << "a refused drop flies back";
+    EXPECT_EQ(board(dumps[1]), stationsBut({})) << "the cursor stopped at the right edge and the top";
     EXPECT_EQ(popups(dumps[1]), Strings{"countDownLayer"});
     EXPECT_EQ(popups(dumps[2]), Strings{"gameOverLayer"});
     EXPECT_EQ(popups(dumps[3]), Strings{"gameOverLayer"});
@@ -110,7 +95,7 @@ TEST_F(KeysByScript, AGamePlayedToItsEndWithArrowsEnterAndEsc) {
 // does not answer reach nothing behind it; Esc opens and closes the panel, F1 opens the key card and
 // Enter presses its close; M switches the sound as the settings do.
 TEST_F(KeysByScript, BindingsAndHeldInput) {
-    const std::vector<int> taken = allBut({22, 32, 42, 0, 1, 2, 3, 4});
+    const std::vector<int> taken = stationsBut({22, 32, 42, 0, 1, 2, 3, 4});
     RunResult run;
     const auto dumps = play(savedBoard(taken),
                             {"key Return\nwait 1",                      // a 1 on 22
@@ -208,7 +193,7 @@ TEST_F(KeysByScript, EveryScreenAnswersTheKeysOnItsFocus) {
           {"wait 1", {{"MagicBoxHelp"}, "xbtn", "tray", 101}},  // the first magic box: its help
           {"key Return\nwait 0.5", {{}, "(none)", "tray", 101}}}},
         {"continue offer, end screen, rating prompt",
-         savedBoard(allBut({44})),
+         savedBoard(stationsBut({44})),
          {{"key Right\nkey Right\nkey Up\nkey Up\nkey Return\nwait 1.6", {{"countDownLayer"}, "jili"}},
           {"key Tab", {{"countDownLayer"}, "xjili"}},
           {"key Return\nwait 3.2", {{"gameOverLayer"}, "Restart1"}},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/SignIn.h"
@@ -91,11 +92,7 @@ TEST_F(PlayTest, DealTurnPlaceAndDump) {
 
 TEST_F(PlayTest, SavedGameComesBackOnTheBoardAndInTheTray) {
     std::ofstream(fs::path(data) / "settings.json")
-        << "{" + seenToday(1700000000) +
-               R"("wanguo": true, "coinNum": 35, "DiceInfo": "{\"Score\": 60, \"Top\": 3,)"
-               R"( \"Down\": 5, \"DuckPercent\": 40.0, \"DiceArray\": [)"
-               R"({\"hasCoin\": true, \"pos\": \"04\", \"color\": \"7\"},)"
-               R"({\"hasCoin\": false, \"pos\": \"31\", \"color\": \"2\"}]}"})";
+        << savedGameSettings(R"("coinNum": 35)", 60, 3, 5, {{"04", 7, true}, {"31", 2}}, 40);
     RunResult run = play(kIntoTheHall + "dump " + path("restored.json") + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     rapidjson::Document d = readJsonFile(path("restored.json"));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/SignIn.h"
@@ -129,17 +130,11 @@ TEST_F(ReplayTest, AnEditedRecordFailsAtTheEditedStep) {
 TEST_F(ReplayTest, AScriptedGameWithEveryItemVerifies) {
     const fs::path data = temp->path() / "items";
     fs::create_directories(data);
-    std::string dice;
-    for (const auto& [pos, value] : std::vector<std::pair<const char*, int>>{
-             {"20", 3}, {"22", 4}, {"24", 5}, {"40", 6}, {"42", 2}, {"02", 5}, {"13", 6}, {"31", 1}, {"34", 2}, {"03", 4}})
-        dice += std::string(dice.empty() ? "" : ", ") + R"({\"hasCoin\": false, \"pos\": \")" + pos +
-                R"(\", \"color\": \")" + std::to_string(value) + R"(\"})";
-    std::ofstream(data / "settings.json")
-        << "{" + seenToday(kNow) +
-               R"("wanguo": true, "newOneMGC": true, "newOneDuck": true, "coinNum": 3000, "item1Num": 1, )"
-               R"("item2Num": 1, "item3Num": 1, "DiceInfo": "{\"Score\": 50, \"Top\": 1, \"Down\": 0, )"
-               R"(\"DuckPercent\": 100.0, \"DiceArray\": [)" +
-               dice + "]}\"}";
+    std::ofstream(data / "settings.json") << savedGameSettings(
+        R"("newOneMGC": true, "newOneDuck": true, "coinNum": 3000, "item1Num": 1, "item2Num": 1, "item3Num": 1)",
+        50, 1, 0,
+        {{"20", 3}, {"22", 4}, {"24", 5}, {"40", 6}, {"42", 2}, {"02", 5}, {"13", 6}, {"31", 1}, {"34", 2}, {"03", 4}},
+        100);
     RunRequest request;
     request.args = {"--no-render", "--data-dir", data.string(), "--now", std::to_string(kNow), "--script", "-"};
     request.input = kIntoTheHall +

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
 #include "support/SignIn.h"
@@ -22,19 +23,7 @@ using Strings = std::vector<std::string>;
 
 // The saved game: every station but 44 holds a die, no two equal side by side; a single 1 in the tray.
 std::string nearlyFullBoard() {
-    std::string dice;
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 5; ++col) {
-            if (row == 4 && col == 4) continue;
-            if (!dice.empty()) dice += ",";
-            dice += R"({\"hasCoin\": false, \"pos\": \")" + std::to_string(row) + std::to_string(col) +
-                    R"(\", \"color\": \")" + std::to_string((row * 2 + col) % 6 + 1) + R"(\"})";
-        }
-    // The task calendar has opened by itself before, so the new game opens no popup.
-    return "{" + seenToday(1700000000) +
-           R"("wanguo": true, "coinNum": 120, "BestScore": 500, "DiceInfo": "{\"Score\": 1200, \"Top\": 1,)"
-           R"( \"DuckPercent\": 0.0, \"DiceArray\": [)" +
-           dice + "]}\"}";
+    return savedGameSettings(R"("coinNum": 120, "BestScore": 500)", 1200, 1, 0, unequalDice(stationsBut({44})));
 }
 
 TEST(ScreensByScript, DeclinedOfferNewBestRatingAndBothRestarts) {
