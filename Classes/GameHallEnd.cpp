@@ -9,6 +9,7 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameOverLayer.h"
+#include "Classes/GameStats.h"
 #include "Classes/GameState.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/LoadlytInstance.h"
@@ -100,6 +101,8 @@ void GameHallLayer::toGameOver() {
         state->setSaving(false, "the game is lost");
         writeSetting(SettingsKeys::DiceInfo, std::string());
         if (beaten) writeSetting(SettingsKeys::BestScore, state->score);
+        // Counted now, with the record gone: leaving during the continue offer keeps the count.
+        GameStats::countGameEnd(state->score);
         eng::Settings::getInstance().flush();
     }
     scheduleOnce(
@@ -386,6 +389,7 @@ void GameHallLayer::storeRescuedGame(const std::vector<int>& clearedTags) {
         return gone;
     });
     state->beginMove(std::move(outcome), coinsToCome);
+    GameStats::update([](GameStats& s) { s.gameResumed(); });
     state->setSaving(true, "the game is rescued");
     state->saveInfoToFile();
 }

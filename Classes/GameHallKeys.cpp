@@ -69,6 +69,7 @@ const KeyBinding kKeyBindings[] = {
     {"D", &GameHallLayer::keyDuck, nullptr},
     {"F1", &GameHallLayer::keyHelp, nullptr},
     {"?", &GameHallLayer::keyHelp, nullptr},
+    {"S", &GameHallLayer::keyStats, nullptr},
 };
 
 }  // namespace
@@ -230,6 +231,10 @@ void GameHallLayer::keyDuck() {
 void GameHallLayer::keySound() {
     if (GameState::inputLocked()) return;
     AudioCtrl::toggleSoundSwitch();
+}
+
+void GameHallLayer::keyStats() {
+    if (!GameState::inputLocked()) showStats();
 }
 
 void GameHallLayer::keyHelp() {

@@ -49,6 +49,7 @@ const HallEvent kHallEvents[] = {
     {"randomChoice3", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(3); }},
     {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
     {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.closeSetup(); }},
+    {"showStats", [](GameHallLayer& hall, eng::EventCustom*) { hall.showStats(); }},
     {"addSign", [](GameHallLayer& hall, eng::EventCustom*) { hall.addSignLayer(); }},
     {"comeToForeground", [](GameHallLayer& hall, eng::EventCustom*) { hall.followToday(); }},
     {"reFreshItemBoard", [](GameHallLayer& hall, eng::EventCustom*) { hall.reFreshPropLayer(false); }},

@@ -194,6 +194,11 @@ class GameHallLayer : public eng::Layer,
     // The settings panel slides away (the hall scene's "setout").
     void closeSetup();
 
+    // ------------ statistics
+    // The statistics panel, over the hall (handler of "showStats", sent by the settings panel, and
+    // the S key); one at a time.
+    void showStats();
+
     // ------------ settings panel
     // The pause button ("setbtn"): unless an input hold is held, at the press and when its action
     // runs, the settings panel opens (holding input) and slides in ("setin") over a blur of the screen.
@@ -386,6 +391,8 @@ class GameHallLayer : public eng::Layer,
     void keySound();
     // F1 or '?': the key card.
     void keyHelp();
+    // S: the statistics panel, when nothing holds the input.
+    void keyStats();
     // The station under the board cursor: the centre (22) until an arrow moves it.
     int getKeyCursor() const { return keyCursor_; }
     // The screen on top of the hall (a popup, the shown settings panel, the house interstitial over

@@ -6,6 +6,7 @@
 #include "Classes/BoardModel.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
+#include "Classes/GameStats.h"
 #include "Classes/GameState.h"
 #include "Classes/HostBridge.h"
 #include "Classes/LoadlytInstance.h"
@@ -187,6 +188,7 @@ void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
     for (const auto& die : group)
         if (die.get() == chain.second.get()) chain.second.reset();
     const int made = BoardModel::nextValue(value);
+    GameStats::update([made](GameStats& s) { s.merged(made); });
     if (made == 0) {  // magic boxes blast instead
         mergeMagicBoxes(chain, start.get(), group);
         return;

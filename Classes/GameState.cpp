@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Classes/DiceShape.h"
+#include "Classes/GameStats.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
@@ -44,6 +45,8 @@ void GameState::resetTaskData() {
 }
 
 void GameState::restartGame(bool fromSettings) {
+    // A game given up from the settings ended too (one lost has been counted at its end).
+    if (fromSettings && (score > 0 || !boardDice.empty())) GameStats::countGameEnd(score);
     // The dice themselves were already blown off the board; only the list is left to empty.
     boardDice.clear();
     for (Station* station : stations) station->setStationType(false);

@@ -21,6 +21,7 @@
 #include "Classes/RocketFire.h"
 #include "Classes/RotiDiceLayer.h"
 #include "Classes/SettingLayer.h"
+#include "Classes/StatsLayer.h"
 #include "Classes/TaskLoseLayer.h"
 #include "Classes/TaskTipLayer.h"
 #include "Classes/TaskWin.h"
@@ -57,6 +58,7 @@ const std::vector<std::pair<const char*, eng::NodeLoader>>& gameLoaders() {
         {"RestartAskLayer", eng::nodeLoaderFor<RestartAskLayer>()},
         {"DuckBarLayer", eng::nodeLoaderFor<DuckBarLayer>()},
         {"DropItemsLayer", eng::nodeLoaderFor<DropItemsLayer>()},
+        {"StatsLayer", eng::nodeLoaderFor<StatsLayer>()},
     };
     return loaders;
 }

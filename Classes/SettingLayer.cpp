@@ -35,6 +35,7 @@ eng::Control::Handler SettingLayer::resolveSelector(eng::Ref*, const std::string
     Handle handle = name == "volume"    ? &SettingLayer::btnVo
                     : name == "refresh" ? &SettingLayer::btnRestart
                     : name == "close"   ? &SettingLayer::closeSetUp
+                    : name == "stats"   ? &SettingLayer::btnStats
                                         : nullptr;
     if (!handle) return {};
     return [this, handle](eng::Ref* s, eng::Control::EventType e) { (this->*handle)(s, e); };
@@ -73,6 +74,11 @@ void SettingLayer::btnRestart(eng::Ref*, eng::Control::EventType event) {
 void SettingLayer::closeSetUp(eng::Ref*, eng::Control::EventType event) {
     if (closing) return;
     SpecialEfficiency::instance()->BtnEffect(event, member("cTop"), member("cDown"), [this] { close(); });
+}
+
+void SettingLayer::btnStats(eng::Ref*, eng::Control::EventType event) {
+    if (closing) return;
+    SpecialEfficiency::instance()->BtnEffect(event, member("sTop"), member("sDown"), [] { dispatch("showStats"); });
 }
 
 void SettingLayer::toggleSound() {

@@ -36,6 +36,8 @@ class SettingLayer : public eng::Layer,
     void btnVo(eng::Ref* sender, eng::Control::EventType event);
     void btnRestart(eng::Ref* sender, eng::Control::EventType event);
     void closeSetUp(eng::Ref* sender, eng::Control::EventType event);
+    // "stats": the statistics panel over this one ("showStats").
+    void btnStats(eng::Ref* sender, eng::Control::EventType event);
 
     eng::Node* member(const std::string& name) const;
     // Closed or restarting: presses do nothing until the panel is dressed again.
@@ -48,5 +50,5 @@ class SettingLayer : public eng::Layer,
 
     bool closing = false;
     InputHolds::Hold hold_;
-    eng::SceneMembers members_{{"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown"}};
+    eng::SceneMembers members_{{"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown", "sTop", "sDown"}};
 };

@@ -36,6 +36,10 @@ inline constexpr IntSetting coinNum{"coinNum", 0};
 inline constexpr IntSetting itemNum[3] = {{"item1Num", 0}, {"item2Num", 0}, {"item3Num", 0}};
 // True means sound (music and effects) is switched off.
 inline constexpr BoolSetting effect{"effect", false};
+// True draws every die with its shape mark beside its colour.
+inline constexpr BoolSetting colourBlindDice{"colourBlindDice", false};
+// The player's statistics (4-space pretty JSON, GameStats); empty text means none yet.
+inline constexpr TextSetting Stats{"Stats", ""};
 // The player followed the rating prompt; it is not offered again.
 inline constexpr BoolSetting IsGradeScoreShow{"IsGradeScoreShow", false};
 // The sign-in pointing hand was shown once.

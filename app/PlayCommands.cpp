@@ -9,6 +9,7 @@
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
+#include "Classes/GameStats.h"
 #include "Classes/GameState.h"
 #include "Classes/InterInstance.h"
 #include "Classes/SaveRecord.h"
@@ -200,6 +201,35 @@ void writeHouseAds(Out& w) {
     w.EndObject();
 }
 
+template <typename Out>
+void writeStats(Out& w) {
+    const GameStats stats = GameStats::load();
+    w.Key("stats");
+    w.StartObject();
+    w.Key("played");
+    w.Int(stats.played);
+    w.Key("average");
+    w.Int(stats.average());
+    w.Key("highestDie");
+    w.Int(stats.highestDie);
+    w.Key("merges");
+    w.Int(stats.merges);
+    w.Key("magicBoxes");
+    w.Int(stats.magicBoxes);
+    w.Key("best");
+    w.StartArray();
+    for (const GameStats::Best& b : stats.best) {
+        w.StartObject();
+        w.Key("score");
+        w.Int(b.score);
+        w.Key("date");
+        w.Int64(b.date);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
 // A station's place on the screen is for automation that taps; the play needs only what it holds.
 template <typename Out>
 void writeStations(Out& w, const GameState& state, DumpScope scope) {
@@ -378,6 +408,7 @@ void writeState(Out& w, DumpScope scope) {
     writeCalendar(w, board);
     if (scope == DumpScope::Everything) {
         writeHouseAds(w);
+        writeStats(w);
         writeView(w);
     }
     w.EndObject();
