@@ -10,7 +10,7 @@ PACKAGES=(
   rapidjson-dev libtinyxml2-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core libmp3lame-dev
   xvfb xauth python3
-  desktop-file-utils appstream
+  desktop-file-utils appstream openbox xdotool x11-utils
   clang-19 libclang-rt-19-dev llvm-19
   emscripten libstb-dev chromium nodejs npm
 )

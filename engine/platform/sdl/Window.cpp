@@ -71,6 +71,22 @@ void setIcon(SDL_Window* window, const std::string& file) {
     SDL_FreeSurface(surface);
 }
 
+// The window's place and size into `p`, unless it is fullscreen, maximised or minimised. The window
+// manager puts a new window's frame where it is asked to, while the position read back is the
+// client area's: the place kept is the frame's, so the next run opens where this one was instead
+// of a title bar lower.
+void readPlacement(SDL_Window* window, Window::Placement& p) {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    SDL_GetWindowPosition(window, &p.x, &p.y);
+    SDL_GetWindowSize(window, &p.width, &p.height);
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+        p.x -= left;
+        p.y -= top;
+    }
+}
+
 // The key as the game names it: shift+'/' is '?', the keypad's Enter is Return.
 std::optional<KeyPress> keyOf(const SDL_KeyboardEvent& key) {
     SDL_Keycode code = key.keysym.sym;
@@ -231,23 +247,14 @@ bool Window::isFullscreen() const {
 
 Window::Placement Window::getPlacement() const {
     Placement p = restored_;
+    // Read again: the window manager may have framed the window after it last moved.
+    readPlacement(sdl(window_), p);
     p.fullscreen = isFullscreen();
     return p;
 }
 
 void Window::rememberRestored() {
-    if (SDL_GetWindowFlags(sdl(window_)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
-        return;
-    SDL_GetWindowPosition(sdl(window_), &restored_.x, &restored_.y);
-    SDL_GetWindowSize(sdl(window_), &restored_.width, &restored_.height);
-    // The window manager puts a new window's frame where it is asked to, while the position read
-    // back is the client area's: the place kept is the frame's, so the next run opens where this
-    // one was instead of a title bar lower.
-    int top = 0, left = 0;
-    if (SDL_GetWindowBordersSize(sdl(window_), &top, &left, nullptr, nullptr) == 0) {
-        restored_.x -= left;
-        restored_.y -= top;
-    }
+    readPlacement(sdl(window_), restored_);
 }
 
 void Window::enterBackground() {
