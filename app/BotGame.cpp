@@ -20,6 +20,22 @@ void writeCounts(Writer& w, const char* key, const std::array<int, N>& counts, s
     w.EndObject();
 }
 
+void writeInts(Writer& w, const char* key, const std::vector<int>& values) {
+    w.Key(key);
+    w.StartArray();
+    for (int value : values) w.Int(value);
+    w.EndArray();
+}
+
+std::vector<int> intsOf(const rapidjson::Value& object, const char* key) {
+    std::vector<int> values;
+    const auto member = object.FindMember(key);
+    if (member != object.MemberEnd() && member->value.IsArray())
+        for (const rapidjson::Value& v : member->value.GetArray())
+            if (v.IsInt()) values.push_back(v.GetInt());
+    return values;
+}
+
 int intOf(const rapidjson::Value& object, const char* key) {
     const auto member = object.FindMember(key);
     return member != object.MemberEnd() && member->value.IsInt() ? member->value.GetInt() : 0;
@@ -68,6 +84,12 @@ std::string BotGame::toJson() const {
     w.Int(coinsEnd);
     w.Key("spent");
     w.Int(coinsSpent);
+    w.Key("praise");
+    w.Int(coinsPraise());
+    w.Key("items");
+    w.Int(coinsItems);
+    w.Key("continue");
+    w.Int(coinsContinue);
     w.EndObject();
     w.Key("continues");
     w.StartObject();
@@ -75,6 +97,12 @@ std::string BotGame::toJson() const {
     w.Int(continuesOffered);
     w.Key("taken");
     w.Int(continuesTaken);
+    if (continuesTaken > 0) {
+        w.Key("scoreBefore");
+        w.Int(scoreAtContinue);
+        w.Key("movesBefore");
+        w.Int(movesAtContinue);
+    }
     w.EndObject();
     w.Key("items");
     w.StartObject();
@@ -90,6 +118,22 @@ std::string BotGame::toJson() const {
     w.Int(modelMisses);
     w.Key("replay");
     w.String(replay.c_str());
+    writeInts(w, "freeStations", freeStations);
+    w.Key("firstMove");
+    w.StartObject();
+    for (const auto& [value, move] : firstMove) {
+        w.Key(std::to_string(value).c_str());
+        w.Int(move);
+    }
+    w.EndObject();
+    if (end) {
+        w.Key("end");
+        w.StartObject();
+        w.Key("piece");
+        w.String(end->kind.c_str());
+        writeInts(w, "values", end->values);
+        w.EndObject();
+    }
     if (task) {
         w.Key("task");
         w.StartObject();
@@ -134,10 +178,14 @@ std::optional<BotGame> BotGame::fromJson(const std::string& line) {
         game.coinsChains = intOf(*coins, "chains");
         game.coinsEnd = intOf(*coins, "gameEnd");
         game.coinsSpent = intOf(*coins, "spent");
+        game.coinsItems = intOf(*coins, "items");
+        game.coinsContinue = intOf(*coins, "continue");
     }
     if (const rapidjson::Value* continues = objectOf(doc, "continues")) {
         game.continuesOffered = intOf(*continues, "offered");
         game.continuesTaken = intOf(*continues, "taken");
+        game.scoreAtContinue = intOf(*continues, "scoreBefore");
+        game.movesAtContinue = intOf(*continues, "movesBefore");
     }
     if (const rapidjson::Value* items = objectOf(doc, "items")) {
         game.itemsUsed = {intOf(*items, "arm"), intOf(*items, "bomb"), intOf(*items, "missile")};
@@ -145,6 +193,16 @@ std::optional<BotGame> BotGame::fromJson(const std::string& line) {
     game.duckRewards = intOf(doc, "duckRewards");
     game.modelMisses = intOf(doc, "modelMisses");
     if (doc.HasMember("replay") && doc["replay"].IsString()) game.replay = doc["replay"].GetString();
+    game.freeStations = intsOf(doc, "freeStations");
+    if (const rapidjson::Value* first = objectOf(doc, "firstMove"))
+        for (const auto& m : first->GetObject())
+            if (m.value.IsInt()) game.firstMove[std::atoi(m.name.GetString())] = m.value.GetInt();
+    if (const rapidjson::Value* end = objectOf(doc, "end")) {
+        BotGame::Piece piece;
+        if (end->HasMember("piece") && (*end)["piece"].IsString()) piece.kind = (*end)["piece"].GetString();
+        piece.values = intsOf(*end, "values");
+        game.end = piece;
+    }
     if (const rapidjson::Value* task = objectOf(doc, "task")) {
         BotGame::Task t;
         if (task->HasMember("day") && (*task)["day"].IsString()) t.day = (*task)["day"].GetString();

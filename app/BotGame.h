@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Classes/BoardModel.h"
 
@@ -22,7 +23,20 @@ struct BotGame {
     // Coins earned: merged coin dice, chains of merges (and anything else during play), the end bonus.
     int coinsDice = 0, coinsChains = 0, coinsEnd = 0;
     int coinsSpent = 0;  // in the item shop
+    // Of coinsChains: coin dice struck by items and duck gifts, and by the continue's clearing; the
+    // rest is the praise for chains.
+    int coinsItems = 0, coinsContinue = 0;
     int continuesOffered = 0, continuesTaken = 0;
+    int scoreAtContinue = 0, movesAtContinue = 0;  // when the continue was offered
+    std::vector<int> freeStations;                 // free stations when each move was due
+    std::map<int, int> firstMove;  // die value -> the move after which it was first seen (0: at the start)
+    // The last piece placed, the one that filled the board at the end: "single", "pair" or "magic box",
+    // with the values of its dice.
+    struct Piece {
+        std::string kind;
+        std::vector<int> values;
+    };
+    std::optional<Piece> end;
     std::array<int, 3> itemsUsed{};  // arm, bomb, missile
     int duckRewards = 0;
     int modelMisses = 0;  // moves whose board the rules' model did not foresee
@@ -38,6 +52,7 @@ struct BotGame {
     std::optional<Task> task;
 
     int coinsEarned() const { return coinsDice + coinsChains + coinsEnd; }
+    int coinsPraise() const { return coinsChains - coinsItems - coinsContinue; }
     // One line of JSON, and back; null for text that is not such a line.
     std::string toJson() const;
     static std::optional<BotGame> fromJson(const std::string& line);

@@ -146,7 +146,10 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
         }
         const bool offer = view.hasPopup("countDownLayer");
         if (offer && !offerUp && inGame_) {
-            ++game_.continuesOffered;
+            if (game_.continuesOffered++ == 0) {
+                game_.scoreAtContinue = view.score;
+                game_.movesAtContinue = game_.moves;
+            }
             offerTaken = false;
         }
         offerUp = offer;
@@ -205,6 +208,7 @@ std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
                 offerTaken = true;
                 // The video pays 0.5 s later and the pattern takes up to 1.5 s to clear.
                 wait(kRescueCleared);
+                game_.coinsContinue += look().coins - view.coins;
                 continue;
             }
             wait(kPopupPause);
@@ -283,6 +287,7 @@ void BotPlayer::startGame(const BotView& view) {
     game_.policy = plan_.policies[which];
     policy_ = policies_[which].get();
     game_.highest = highestOn(view.model());
+    noteValues(view.model());
     coinsAtStart_ = view.coins;
     dieCoins_ = 0;
     shopVisited_ = false;
@@ -331,18 +336,27 @@ bool BotPlayer::move(const BotView& view) {
     if (!ready(turned)) return false;
     BoardModel expected;
     const BoardModel::Outcome outcome = playOut(turned, chosen, expected);
-    const int kind = turned.tray->kind;
+    const BotView::Tray piece = *turned.tray;
+    const int kind = piece.kind, free = freeStations(turned), coins = turned.coins;
     run("place", {std::to_string(chosen.tag), kDragSeconds});
     if (look().tray) return false;  // the piece went back to the tray
     ++moves_;
     ++game_.moves;
+    game_.freeStations.push_back(free);
     cannotTurn_ = false;
     duckCalled_ = false;
     if (kind >= kFirstOwnedItem)
         ++game_.itemsUsed[kind - kFirstOwnedItem];
     else if (kind >= kFirstItem)
         ++game_.duckRewards;
+    if (kind == kMagicBoxReward)
+        game_.end = BotGame::Piece{"magic box", {}};
+    else if (kind < kFirstItem)
+        game_.end = piece.isPair() ? BotGame::Piece{"pair", {piece.top, piece.down}}
+                                  : BotGame::Piece{"single", {piece.top}};
     settle(expected, outcome, kind);
+    // An item or a duck gift's coins are those of the coin dice it struck.
+    if (kind >= kFirstItem && kind != kMagicBoxReward) game_.coinsItems += look().coins - coins;
     return true;
 }
 
@@ -394,8 +408,18 @@ void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& ou
                       [](const BoardModel::Merge& m) { return m.value == BoardModel::kMagicBox; }));
     dieCoins_ += outcome.dieCoins * kDieCoinWorth;
     game_.highest = std::max(game_.highest, highestOn(board));
-    for (const BoardModel::Merge& merge : outcome.merges)
-        game_.highest = std::max(game_.highest, std::min(merge.value + 1, int{BoardModel::kMagicBox}));
+    for (const BoardModel::Merge& merge : outcome.merges) {
+        const int made = std::min(merge.value + 1, int{BoardModel::kMagicBox});
+        game_.highest = std::max(game_.highest, made);
+        game_.firstMove.try_emplace(made, game_.moves);
+    }
+    noteValues(board);
+}
+
+void BotPlayer::noteValues(const BoardModel& board) {
+    for (int tag : BoardModel::tags())
+        if (const int value = board.valueAt(tag); value > 0 && value < kFirstItem)
+            game_.firstMove.try_emplace(value, game_.moves);
 }
 
 void BotPlayer::checkStoredGame(const BotView& view) {

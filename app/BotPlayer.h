@@ -75,6 +75,8 @@ class BotPlayer {
     // After the drop of a piece of this kind: waits for the merges to end (for an item, for its effect
     // and then until the board is still), then counts what they did.
     void settle(const BoardModel& expected, const BoardModel::Outcome& outcome, int kind);
+    // The die values on the board not seen before in this game were first seen at this move.
+    void noteValues(const BoardModel& board);
     void checkStoredGame(const BotView& view);
     // The board is the one of the last look (kept for the next).
     bool isStill(const BoardModel& board);

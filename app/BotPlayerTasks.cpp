@@ -130,6 +130,7 @@ BotPlayer::TaskStep BotPlayer::startTask(const BotView& view, int number) {
 
 void BotPlayer::endTask(const BotView& view, bool won) {
     game_.task->won = won;
+    if (won) game_.end.reset();  // a won task ends by its goal, not by a full board
     game_.score = view.score;
     game_.seconds = now() - taskStart_;
     // A win's reward is credited as its screen shows: it is the end's, not the play's.

@@ -6,20 +6,15 @@
 namespace dj {
 namespace {
 
-constexpr int kPair = 2;
 constexpr int kFirstItem = 100;
 // The orientations in the order a tap turns a pair, from the tray's "Left".
 constexpr const char* kOrientations[] = {"Left", "Top", "Right", "Down"};
-
-bool isPair(const BotView::Tray& tray) {
-    return tray.kind == kPair && tray.down != 0;
-}
 
 // The move played by the tray piece on `board`, the view's board; `after` becomes the board it leaves.
 BoardModel::Outcome playOn(const BoardModel& board, const BotView::Tray& tray, const BotMove& move,
                            BoardModel& after) {
     after = board;
-    if (isPair(tray))
+    if (tray.isPair())
         return after.placePair(move.tag, BoardModel::partnerOffset(move.orientation.c_str()), tray.top,
                                tray.down);
     if (tray.kind >= kFirstItem && tray.kind != 101) return {};
@@ -271,7 +266,7 @@ std::vector<BotMove> legalMoves(const BotView& view) {
     for (const BotView::Station& s : view.stations)
         if (s.tag >= 0 && s.tag < kTags && !s.occupied) free[static_cast<size_t>(s.tag)] = true;
     const auto isFree = [&](int tag) { return tag >= 0 && tag < kTags && free[static_cast<size_t>(tag)]; };
-    const bool pair = isPair(*view.tray);
+    const bool pair = view.tray->isPair();
     moves.reserve(pair ? std::size(kOrientations) * free.size() : free.size());
     for (int tag : BoardModel::tags()) {
         if (!isFree(tag)) continue;

@@ -20,6 +20,8 @@ struct BotView {
         int kind = 0, top = 0, down = 0;
         std::string orientation;
         bool settled = false;
+        // Two joined dice (kind 2 with a second value); anything else below the items is one die.
+        bool isPair() const { return kind == 2 && down != 0; }
         bool operator==(const Tray&) const = default;
     };
     struct Station {
