@@ -1,7 +1,5 @@
 #include "app/BotReport.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,8 +7,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <sstream>
 
+#include "app/BotChart.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 
@@ -19,15 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The policies in the order the report shows them, with their colour.
+// The policies in the order the report shows them (and the colours of Chart::colourOf).
 struct Series {
     std::string policy;
     std::vector<const BotGame*> games;
 };
-struct Rgb {
-    double r, g, b;
-};
-constexpr Rgb kColours[] = {{0.89, 0.35, 0.29}, {0.23, 0.51, 0.80}, {0.30, 0.69, 0.33}, {0.60, 0.40, 0.75}};
 
 std::vector<Series> seriesOf(const std::vector<BotGame>& games) {
     std::vector<Series> series;
@@ -38,6 +34,12 @@ std::vector<Series> seriesOf(const std::vector<BotGame>& games) {
         it->games.push_back(&game);
     }
     return series;
+}
+
+std::vector<std::string> namesOf(const std::vector<Series>& series) {
+    std::vector<std::string> names;
+    for (const Series& s : series) names.push_back(s.policy);
+    return names;
 }
 
 using Measure = std::function<double(const BotGame&)>;
@@ -66,137 +68,34 @@ double quantile(const std::vector<double>& sorted, double share) {
 
 // ---------------------------------------------------------------- plots
 
-constexpr int kWidth = 720, kHeight = 400;
-constexpr double kLeft = 70, kRight = 20, kTop = 66, kBottom = 56;
 
-// A white picture with a title, axes and their names; `plot` draws inside the frame.
-class Chart {
-  public:
-    Chart(const std::string& title, const std::string& xName, const std::string& yName)
-        : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)),
-          cr_(cairo_create(surface_)) {
-        cairo_set_source_rgb(cr_, 1, 1, 1);
-        cairo_paint(cr_);
-        cairo_set_source_rgb(cr_, 0.15, 0.15, 0.15);
-        cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr_, 17);
-        text(title, kWidth / 2.0, 26, 0.5);
-        cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr_, 13);
-        text(xName, kLeft + plotWidth() / 2, kHeight - 12, 0.5);
-        cairo_save(cr_);
-        cairo_translate(cr_, 16, kTop + plotHeight() / 2);
-        cairo_rotate(cr_, -M_PI / 2);
-        text(yName, 0, 0, 0.5);
-        cairo_restore(cr_);
-    }
-    ~Chart() {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
-    }
-    Chart(const Chart&) = delete;
-    Chart& operator=(const Chart&) = delete;
+enum class Axis { Linear, Log };
 
-    static double plotWidth() { return kWidth - kLeft - kRight; }
-    static double plotHeight() { return kHeight - kTop - kBottom; }
-    cairo_t* cr() const { return cr_; }
+// 1, 2 and 5 of every decade within [low, high], at their log10 with their values as labels.
+std::vector<std::pair<double, std::string>> logTicks(double low, double high) {
+    std::vector<std::pair<double, std::string>> ticks;
+    for (double decade = std::pow(10, std::floor(low)); std::log10(decade) <= high; decade *= 10)
+        for (double m : {1.0, 2.0, 5.0})
+            if (const double at = std::log10(m * decade); at >= low - 1e-9 && at <= high + 1e-9)
+                ticks.emplace_back(at, Chart::number(m * decade));
+    return ticks;
+}
 
-    // Where a value lies on the axes, with x in [x0, x1] and y in [0, yMax].
-    void setRange(double x0, double x1, double yMax) {
-        x0_ = x0;
-        x1_ = x1 > x0 ? x1 : x0 + 1;
-        yMax_ = yMax > 0 ? yMax : 1;
-    }
-    double px(double x) const { return kLeft + (x - x0_) / (x1_ - x0_) * plotWidth(); }
-    double py(double y) const { return kTop + plotHeight() - y / yMax_ * plotHeight(); }
-
-    // Axes with about five labelled ticks on y; x ticks at the given values with their labels.
-    // The legend sits between the title and the frame, right-aligned.
-    void axes(const std::vector<std::pair<double, std::string>>& xTicks) {
-        cairo_set_source_rgb(cr_, 0.85, 0.85, 0.85);
-        cairo_set_line_width(cr_, 1);
-        const double step = niceStep(yMax_ / 5);
-        cairo_set_font_size(cr_, 11);
-        for (double y = 0; y <= yMax_ + 1e-9; y += step) {
-            cairo_set_source_rgb(cr_, 0.88, 0.88, 0.88);
-            cairo_move_to(cr_, kLeft, py(y) + 0.5);
-            cairo_line_to(cr_, kLeft + plotWidth(), py(y) + 0.5);
-            cairo_stroke(cr_);
-            cairo_set_source_rgb(cr_, 0.3, 0.3, 0.3);
-            text(number(y), kLeft - 6, py(y) + 4, 1);
-        }
-        for (const auto& [x, label] : xTicks) text(label, px(x), kTop + plotHeight() + 16, 0.5);
-        cairo_set_source_rgb(cr_, 0.2, 0.2, 0.2);
-        cairo_move_to(cr_, kLeft, kTop);
-        cairo_line_to(cr_, kLeft, kTop + plotHeight());
-        cairo_line_to(cr_, kLeft + plotWidth(), kTop + plotHeight());
-        cairo_stroke(cr_);
-        cairo_set_font_size(cr_, 13);
-    }
-
-    void legend(const std::vector<Series>& series) {
-        double x = kLeft + plotWidth() - 10;
-        for (size_t i = series.size(); i-- > 0;) {
-            cairo_text_extents_t extents;
-            cairo_text_extents(cr_, series[i].policy.c_str(), &extents);
-            x -= extents.x_advance;
-            cairo_set_source_rgb(cr_, 0.2, 0.2, 0.2);
-            text(series[i].policy, x, kTop - 12, 0);
-            x -= 18;
-            colour(i, 0.85);
-            cairo_rectangle(cr_, x, kTop - 22, 12, 12);
-            cairo_fill(cr_);
-            x -= 14;
-        }
-    }
-
-    void colour(size_t series, double alpha) const {
-        const Rgb& c = kColours[series % std::size(kColours)];
-        cairo_set_source_rgba(cr_, c.r, c.g, c.b, alpha);
-    }
-
-    // `anchor` 0 left, 0.5 centred, 1 right of x.
-    void text(const std::string& s, double x, double y, double anchor) const {
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr_, s.c_str(), &extents);
-        cairo_move_to(cr_, x - extents.x_advance * anchor, y);
-        cairo_show_text(cr_, s.c_str());
-    }
-
-    bool save(const fs::path& file) const {
-        return cairo_surface_write_to_png(surface_, file.string().c_str()) == CAIRO_STATUS_SUCCESS;
-    }
-
-    static std::string number(double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, std::fabs(v - std::round(v)) < 1e-9 ? "%.0f" : "%.1f", v);
-        return text;
-    }
-    // 1, 2 or 5 times a power of ten, at least `rough`.
-    static double niceStep(double rough) {
-        if (rough <= 0) return 1;
-        const double power = std::pow(10, std::floor(std::log10(rough)));
-        for (double m : {1.0, 2.0, 5.0, 10.0})
-            if (m * power >= rough) return m * power;
-        return 10 * power;
-    }
-
-  private:
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
-    double x0_ = 0, x1_ = 1, yMax_ = 1;
-};
-
-// The share of each policy's games in every bin, as outlined steps laid over each other.
+// The share of each policy's games in every bin, as outlined steps laid over each other. On a log
+// axis the bins are even in log10 of the value (at least 1), so that policies a decade apart each
+// keep the room their shape needs.
 bool histogram(const fs::path& file, const std::string& title, const std::string& xName,
-               const std::vector<Series>& series, const Measure& measure) {
+               const std::vector<Series>& series, const Measure& valueOf, Axis axis = Axis::Linear) {
     constexpr int kBins = 30;
+    const bool log = axis == Axis::Log;
+    const Measure measure =
+        log ? Measure([valueOf](const BotGame& g) { return std::log10(std::max(1.0, valueOf(g))); }) : valueOf;
     double low = 0, high = 1;
     bool any = false;
     for (const Series& s : series)
         for (double v : valuesOf(s, measure)) {
-            high = any ? std::max(high, v) : std::max(v, 1.0);
-            low = any ? std::min(low, v) : std::min(v, 0.0);
+            high = any ? std::max(high, v) : log ? v : std::max(v, 1.0);
+            low = any ? std::min(low, v) : log ? v : std::min(v, 0.0);
             any = true;
         }
     const double width = Chart::niceStep((high - low) / kBins);
@@ -214,11 +113,8 @@ bool histogram(const fs::path& file, const std::string& title, const std::string
     }
     Chart chart(title, xName, "% of games");
     chart.setRange(low, low + width * (bins + 1), top * 1.12);
-    std::vector<std::pair<double, std::string>> ticks;
-    const double tickStep = Chart::niceStep(width * (bins + 1) / 8);
-    for (double x = std::ceil(low / tickStep) * tickStep; x <= low + width * (bins + 1); x += tickStep)
-        ticks.emplace_back(x, Chart::number(x));
-    chart.axes(ticks);
+    const double right = low + width * (bins + 1);
+    chart.axes(log ? logTicks(low, right) : Chart::ticksOver(low, right, 8));
     cairo_t* cr = chart.cr();
     for (size_t i = 0; i < shares.size(); ++i) {
         for (int b = 0; b <= bins; ++b) {
@@ -237,49 +133,77 @@ bool histogram(const fs::path& file, const std::string& title, const std::string
         cairo_line_to(cr, chart.px(low + width * (bins + 1)), chart.py(0));
         cairo_stroke(cr);
     }
-    chart.legend(series);
+    chart.legend(namesOf(series));
+    return chart.save(file);
+}
+
+// For each category, the share of each policy's games in it, as groups of bars (`categoryOf` gives a
+// game's category by its place in `categories`, or -1 for none).
+bool shareBars(const fs::path& file, const std::string& title, const std::string& xName,
+               const std::vector<std::string>& categories, const std::vector<Series>& series,
+               const std::function<int(const BotGame&)>& categoryOf) {
+    Chart chart(title, xName, "% of games");
+    const size_t n = categories.size();
+    std::vector<std::vector<double>> shares;
+    double top = 0;
+    for (const Series& s : series) {
+        std::vector<double> share(n, 0);
+        for (const BotGame* game : s.games)
+            if (const int c = categoryOf(*game); c >= 0 && static_cast<size_t>(c) < n)
+                share[c] += 100.0 / static_cast<double>(s.games.size());
+        top = std::max(top, *std::max_element(share.begin(), share.end()));
+        shares.push_back(share);
+    }
+    chart.setRange(0.5, static_cast<double>(n) + 0.5, top * 1.12);
+    std::vector<std::pair<double, std::string>> ticks;
+    for (size_t c = 0; c < n; ++c) ticks.emplace_back(static_cast<double>(c + 1), categories[c]);
+    chart.axes(ticks);
+    const double group = 0.8, bar = group / static_cast<double>(std::max<size_t>(1, series.size()));
+    for (size_t i = 0; i < shares.size(); ++i)
+        for (size_t c = 0; c < n; ++c) {
+            const double x = static_cast<double>(c + 1) - group / 2;
+            const double x0 = chart.px(x + bar * static_cast<double>(i));
+            const double x1 = chart.px(x + bar * static_cast<double>(i + 1));
+            chart.colour(i, 0.9);
+            cairo_rectangle(chart.cr(), x0, chart.py(shares[i][c]), x1 - x0 - 1,
+                            chart.py(0) - chart.py(shares[i][c]));
+            cairo_fill(chart.cr());
+        }
+    chart.legend(namesOf(series));
     return chart.save(file);
 }
 
 // For each value 1..7, the share of each policy's games whose highest die was that value.
 bool valueBars(const fs::path& file, const std::vector<Series>& series) {
-    constexpr int kValues = BoardModel::kMagicBox;
-    Chart chart("Highest value reached", "highest die value in the game (7 = magic box)", "% of games");
-    std::vector<std::array<double, kValues + 1>> shares;
-    double top = 0;
-    for (const Series& s : series) {
-        std::array<double, kValues + 1> share{};
-        for (const BotGame* game : s.games)
-            share[std::clamp(game->highest, 0, kValues)] += 100.0 / static_cast<double>(s.games.size());
-        top = std::max(top, *std::max_element(share.begin(), share.end()));
-        shares.push_back(share);
-    }
-    chart.setRange(0.5, kValues + 0.5, top * 1.12);
-    std::vector<std::pair<double, std::string>> ticks;
-    for (int v = 1; v <= kValues; ++v) ticks.emplace_back(v, std::to_string(v));
-    chart.axes(ticks);
-    const double group = 0.8, bar = group / static_cast<double>(std::max<size_t>(1, series.size()));
-    for (size_t i = 0; i < shares.size(); ++i)
-        for (int v = 1; v <= kValues; ++v) {
-            const double x0 = chart.px(v - group / 2 + bar * static_cast<double>(i));
-            const double x1 = chart.px(v - group / 2 + bar * static_cast<double>(i + 1));
-            chart.colour(i, 0.9);
-            cairo_rectangle(chart.cr(), x0, chart.py(shares[i][v]), x1 - x0 - 1,
-                            chart.py(0) - chart.py(shares[i][v]));
-            cairo_fill(chart.cr());
-        }
-    chart.legend(series);
-    return chart.save(file);
+    std::vector<std::string> values;
+    for (int v = 1; v <= BoardModel::kMagicBox; ++v) values.push_back(std::to_string(v));
+    return shareBars(file, "Highest value reached", "highest die value in the game (7 = magic box)", values,
+                     series, [](const BotGame& g) { return g.highest - 1; });
+}
+
+// The largest of 1, 2 and 5 times a power of ten at most `v` (above 0): where a log axis starts.
+double logFloor(double v) {
+    const double power = std::pow(10, std::floor(std::log10(v)));
+    for (double m : {5.0, 2.0})
+        if (m * power <= v) return m * power;
+    return power;
 }
 
 // One box per policy and measure: the middle half of the games, the median, whiskers to the 5th and
 // 95th percentiles, and the mean as a dot.
 bool boxes(const fs::path& file, const std::string& title, const std::string& yName,
-           const std::vector<Series>& series, const Measure& measure) {
+           const std::vector<Series>& series, const Measure& measure, Axis axis = Axis::Linear) {
     Chart chart(title, "policy", yName);
-    double top = 1;
-    for (const Series& s : series) top = std::max(top, quantile(valuesOf(s, measure), 0.95));
-    chart.setRange(0.5, static_cast<double>(series.size()) + 0.5, top * 1.1);
+    double top = 1, bottom = HUGE_VAL;
+    for (const Series& s : series) {
+        top = std::max(top, quantile(valuesOf(s, measure), 0.95));
+        bottom = std::min(bottom, std::max(1.0, quantile(valuesOf(s, measure), 0.05)));
+    }
+    if (axis == Axis::Log)
+        chart.setLogRange(0.5, static_cast<double>(series.size()) + 0.5,
+                          std::isfinite(bottom) ? logFloor(bottom / 1.3) : 1, top * 1.3);
+    else
+        chart.setRange(0.5, static_cast<double>(series.size()) + 0.5, top * 1.1);
     std::vector<std::pair<double, std::string>> ticks;
     for (size_t i = 0; i < series.size(); ++i)
         ticks.emplace_back(static_cast<double>(i + 1),
@@ -311,6 +235,347 @@ bool boxes(const fs::path& file, const std::string& title, const std::string& yN
     return chart.save(file);
 }
 
+// ---------------------------------------------------------------- the course of a game
+
+// Games still going at move m (those that placed at least m pieces), for m from 0 to one past the
+// longest game (none).
+std::vector<double> stillGoing(const Series& s) {
+    int longest = 0;
+    for (const BotGame* g : s.games) longest = std::max(longest, g->moves);
+    std::vector<double> going(static_cast<size_t>(longest) + 2, 0);
+    for (const BotGame* g : s.games)
+        for (int m = 0; m <= g->moves; ++m) ++going[m];
+    return going;
+}
+
+// The mean free stations when move m + 1 was due, over the games that got there.
+std::vector<double> freeByMove(const Series& s) {
+    std::vector<double> sum, count;
+    for (const BotGame* g : s.games) {
+        if (g->freeStations.size() > sum.size()) {
+            sum.resize(g->freeStations.size(), 0);
+            count.resize(g->freeStations.size(), 0);
+        }
+        for (size_t m = 0; m < g->freeStations.size(); ++m) {
+            sum[m] += g->freeStations[m];
+            ++count[m];
+        }
+    }
+    for (size_t m = 0; m < sum.size(); ++m) sum[m] /= count[m];
+    return sum;
+}
+
+// A line per policy through ys[i][k] at x = firstX + k.
+bool curves(const fs::path& file, const std::string& title, const std::string& xName, const std::string& yName,
+            const std::vector<Series>& series, const std::vector<std::vector<double>>& ys, double yMax,
+            int firstX) {
+    size_t longest = 1;
+    for (const std::vector<double>& y : ys) longest = std::max(longest, y.size());
+    const double x1 = firstX + static_cast<double>(longest - 1);
+    Chart chart(title, xName, yName);
+    chart.setRange(0, x1, yMax);
+    chart.axes(Chart::ticksOver(0, x1, 8));
+    cairo_t* cr = chart.cr();
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (size_t i = 0; i < ys.size(); ++i) {
+        for (size_t k = 0; k < ys[i].size(); ++k)
+            cairo_line_to(cr, chart.px(firstX + static_cast<double>(k)), chart.py(ys[i][k]));
+        chart.colour(i, 1);
+        cairo_stroke(cr);
+    }
+    chart.legend(namesOf(series));
+    return chart.save(file);
+}
+
+// The share of each policy's games still going, move by move.
+bool survivalPlot(const fs::path& file, const std::vector<Series>& series) {
+    std::vector<std::vector<double>> shares;
+    for (const Series& s : series) {
+        std::vector<double> going = stillGoing(s);
+        for (double& g : going) g *= 100.0 / static_cast<double>(s.games.size());
+        shares.push_back(going);
+    }
+    return curves(file, "Games still going", "move", "% of games", series, shares, 100, 0);
+}
+
+// The mean free stations by move while at least a tenth of the policy's games (and 3) are going, so
+// the last few long games do not make the line's end.
+bool difficultyPlot(const fs::path& file, const std::vector<Series>& series) {
+    std::vector<std::vector<double>> free;
+    for (const Series& s : series) {
+        std::vector<double> byMove = freeByMove(s);
+        const std::vector<double> going = stillGoing(s);
+        const double enough = std::max(3.0, 0.1 * static_cast<double>(s.games.size()));
+        size_t shown = 0;
+        while (shown < byMove.size() && going[shown + 1] >= enough) ++shown;
+        byMove.resize(shown);
+        free.push_back(byMove);
+    }
+    return curves(file, "Free stations by move", "move", "free stations when the move is due", series, free,
+                  BoardModel::kSize * BoardModel::kSize, 1);
+}
+
+// The piece that filled the board at a game's end: a single die by its value, a pair or the duck's
+// magic box, with its key in report.json and its label in the plot.
+struct EndKind {
+    std::string key, label;
+};
+
+const std::vector<EndKind>& endKinds() {
+    static const std::vector<EndKind> kinds = [] {
+        std::vector<EndKind> all;
+        for (int v = 1; v <= BoardModel::kMagicBox; ++v) all.push_back({"single " + std::to_string(v), std::to_string(v)});
+        all.push_back({"pair", "pair"});
+        all.push_back({"magic box", "duck's box"});
+        return all;
+    }();
+    return kinds;
+}
+
+int endKindOf(const BotGame& g) {
+    if (!g.end) return -1;
+    if (g.end->kind == "single" && !g.end->values.empty())
+        return std::clamp(g.end->values.front(), 1, int{BoardModel::kMagicBox}) - 1;
+    const auto& kinds = endKinds();
+    for (size_t k = BoardModel::kMagicBox; k < kinds.size(); ++k)
+        if (kinds[k].key == g.end->kind) return static_cast<int>(k);
+    return -1;
+}
+
+bool endsPlot(const fs::path& file, const std::vector<Series>& series) {
+    std::vector<std::string> labels;
+    for (const EndKind& k : endKinds()) labels.push_back(k.label);
+    return shareBars(file, "What filled the board",
+                     "the last piece placed: a single die by its value, a pair, the duck's magic box", labels, series,
+                     endKindOf);
+}
+
+// The moves at which the series' games first had a die of this value, sorted; games that never did
+// are left out.
+std::vector<double> firstMoves(const Series& s, int value) {
+    std::vector<double> moves;
+    for (const BotGame* g : s.games)
+        if (const auto it = g->firstMove.find(value); it != g->firstMove.end()) moves.push_back(it->second);
+    std::sort(moves.begin(), moves.end());
+    return moves;
+}
+
+// Per value 2..7 and policy a bar to the median move at which the value first appeared, its whisker
+// over the middle half of the games that reached it.
+bool firstMovePlot(const fs::path& file, const std::vector<Series>& series) {
+    constexpr int kFrom = 2, kValues = BoardModel::kMagicBox - kFrom + 1;
+    Chart chart("First move each value appears", "die value (7 = magic box), in the games that reached it",
+                "move");
+    double top = 1;
+    for (const Series& s : series)
+        for (int v = kFrom; v <= BoardModel::kMagicBox; ++v) top = std::max(top, quantile(firstMoves(s, v), 0.75));
+    chart.setRange(0.5, kValues + 0.5, top * 1.1);
+    std::vector<std::pair<double, std::string>> ticks;
+    for (int v = kFrom; v <= BoardModel::kMagicBox; ++v) ticks.emplace_back(v - kFrom + 1, std::to_string(v));
+    chart.axes(ticks);
+    cairo_t* cr = chart.cr();
+    const double group = 0.8, bar = group / static_cast<double>(std::max<size_t>(1, series.size()));
+    for (size_t i = 0; i < series.size(); ++i)
+        for (int v = kFrom; v <= BoardModel::kMagicBox; ++v) {
+            const std::vector<double> moves = firstMoves(series[i], v);
+            if (moves.empty()) continue;
+            const double x = v - kFrom + 1 - group / 2 + bar * static_cast<double>(i);
+            const double x0 = chart.px(x), x1 = chart.px(x + bar) - 1, mid = (x0 + x1) / 2;
+            chart.colour(i, 0.6);
+            cairo_rectangle(cr, x0, chart.py(quantile(moves, 0.5)), x1 - x0,
+                            chart.py(0) - chart.py(quantile(moves, 0.5)));
+            cairo_fill(cr);
+            chart.colour(i, 1);
+            cairo_set_line_width(cr, 2);
+            cairo_move_to(cr, mid, chart.py(quantile(moves, 0.25)));
+            cairo_line_to(cr, mid, chart.py(quantile(moves, 0.75)));
+            cairo_move_to(cr, mid - 4, chart.py(quantile(moves, 0.75)));
+            cairo_line_to(cr, mid + 4, chart.py(quantile(moves, 0.75)));
+            cairo_move_to(cr, mid - 4, chart.py(quantile(moves, 0.25)));
+            cairo_line_to(cr, mid + 4, chart.py(quantile(moves, 0.25)));
+            cairo_stroke(cr);
+        }
+    chart.legend(namesOf(series));
+    return chart.save(file);
+}
+
+// What the continue did in the games that took it: the score and moves when it was offered, and
+// at the end.
+struct ContinueCount {
+    int taken = 0;
+    double scoreBefore = 0, scoreAfter = 0, movesBefore = 0, movesGained = 0;
+};
+
+ContinueCount continuesOf(const Series& s) {
+    ContinueCount c;
+    for (const BotGame* g : s.games) {
+        if (g->continuesTaken == 0) continue;
+        ++c.taken;
+        c.scoreBefore += g->scoreAtContinue;
+        c.scoreAfter += g->score;
+        c.movesBefore += g->movesAtContinue;
+        c.movesGained += g->moves - g->movesAtContinue;
+    }
+    if (c.taken > 0)
+        for (double* sum : {&c.scoreBefore, &c.scoreAfter, &c.movesBefore, &c.movesGained}) *sum /= c.taken;
+    return c;
+}
+
+// Where a game's coins come from, and the shop they go to.
+struct CoinSource {
+    const char* key;
+    const char* name;
+    Chart::Rgb colour;
+    std::function<double(const BotGame&)> coins;
+};
+
+const std::vector<CoinSource>& coinSources() {
+    static const std::vector<CoinSource> all = {
+        {"merges", "merges", {0.95, 0.76, 0.20}, [](const BotGame& g) { return g.coinsDice; }},
+        {"praise", "chains", {0.96, 0.52, 0.22}, [](const BotGame& g) { return g.coinsPraise(); }},
+        {"items", "items, gifts", {0.60, 0.40, 0.75}, [](const BotGame& g) { return g.coinsItems; }},
+        {"continue", "continue", {0.30, 0.70, 0.70}, [](const BotGame& g) { return g.coinsContinue; }},
+        {"gameEnd", "game end", {0.23, 0.51, 0.80}, [](const BotGame& g) { return g.coinsEnd; }},
+        {"tasks", "tasks", {0.30, 0.69, 0.33}, [](const BotGame& g) { return g.coinsEarned(); }},
+    };
+    return all;
+}
+constexpr Chart::Rgb kSpentColour = {0.45, 0.45, 0.45};
+
+// Coins per normal game of the series by source (the task levels its games interrupted count as its
+// "tasks"), and last those spent in the shop.
+std::vector<double> coinFlowOf(const Series& s, const std::vector<BotGame>& tasks) {
+    std::vector<double> flow;
+    const double games = static_cast<double>(std::max<size_t>(1, s.games.size()));
+    for (const CoinSource& source : coinSources()) {
+        double sum = 0;
+        if (std::string(source.key) == "tasks") {
+            for (const BotGame& task : tasks)
+                if (task.policy == s.policy) sum += source.coins(task);
+        } else {
+            for (const BotGame* g : s.games) sum += source.coins(*g);
+        }
+        flow.push_back(sum / games);
+    }
+    double spent = 0;
+    for (const BotGame* g : s.games) spent += g->coinsSpent;
+    flow.push_back(spent / games);
+    return flow;
+}
+
+// Per policy a bar of the coins a game earns, stacked by source, and beside it one of those spent.
+bool coinFlowPlot(const fs::path& file, const std::vector<Series>& series, const std::vector<BotGame>& tasks) {
+    const std::vector<CoinSource>& sources = coinSources();
+    std::vector<std::vector<double>> flows;
+    double top = 1;
+    for (const Series& s : series) {
+        flows.push_back(coinFlowOf(s, tasks));
+        top = std::max({top, std::accumulate(flows.back().begin(), flows.back().end() - 1, 0.0), flows.back().back()});
+    }
+    Chart chart("Where coins come from and go", "policy: coins earned per game by source, and spent", "coins per game");
+    chart.setRange(0.5, static_cast<double>(series.size()) + 0.5, top * 1.12);
+    std::vector<std::pair<double, std::string>> ticks;
+    for (size_t i = 0; i < series.size(); ++i) ticks.emplace_back(static_cast<double>(i + 1), series[i].policy);
+    chart.axes(ticks);
+    cairo_t* cr = chart.cr();
+    for (size_t i = 0; i < flows.size(); ++i) {
+        const double x = static_cast<double>(i + 1);
+        double y = 0;
+        for (size_t k = 0; k < sources.size(); ++k) {
+            chart.colour(sources[k].colour, 0.9);
+            cairo_rectangle(cr, chart.px(x - 0.3), chart.py(y + flows[i][k]), chart.px(x) - chart.px(x - 0.3) - 2,
+                            chart.py(y) - chart.py(y + flows[i][k]));
+            cairo_fill(cr);
+            y += flows[i][k];
+        }
+        chart.colour(kSpentColour, 0.9);
+        cairo_rectangle(cr, chart.px(x) + 2, chart.py(flows[i].back()), chart.px(x + 0.3) - chart.px(x) - 2,
+                        chart.py(0) - chart.py(flows[i].back()));
+        cairo_fill(cr);
+    }
+    std::vector<std::pair<std::string, Chart::Rgb>> legend;
+    for (const CoinSource& source : sources) legend.emplace_back(source.name, source.colour);
+    legend.emplace_back("spent", kSpentColour);
+    chart.legend(legend);
+    return chart.save(file);
+}
+
+// Game seconds per move over all the normal games: the bot's pace, which game seconds are measured in.
+double secondsPerMove(const std::vector<Series>& series) {
+    double seconds = 0, moves = 0;
+    for (const Series& s : series)
+        for (const BotGame* g : s.games) {
+            seconds += g->seconds;
+            moves += g->moves;
+        }
+    return moves > 0 ? seconds / moves : 0;
+}
+
+// The policy's answers in report.json's summary, after its means.
+std::string courseJson(const Series& s, const std::vector<BotGame>& tasks) {
+    std::ostringstream out;
+    const auto list = [&](const char* key, const std::vector<double>& values) {
+        out << ", \"" << key << "\": [";
+        for (size_t i = 0; i < values.size(); ++i) out << (i ? ", " : "") << Chart::number(values[i]);
+        out << "]";
+    };
+    list("stillGoing", stillGoing(s));
+    std::vector<double> free = freeByMove(s);
+    for (double& f : free) f = std::round(f * 100) / 100;
+    out << ", \"freeStations\": [";
+    for (size_t i = 0; i < free.size(); ++i) out << (i ? ", " : "") << free[i];
+    out << "]";
+    out << ", \"endedBy\": {";
+    for (size_t k = 0; k < endKinds().size(); ++k)
+        out << (k ? ", " : "") << "\"" << endKinds()[k].key << "\": "
+            << std::count_if(s.games.begin(), s.games.end(),
+                             [&](const BotGame* g) { return endKindOf(*g) == static_cast<int>(k); });
+    out << "}, \"firstMove\": {";
+    for (int v = 1; v <= BoardModel::kMagicBox; ++v) {
+        const std::vector<double> moves = firstMoves(s, v);
+        out << (v > 1 ? ", " : "") << "\"" << v << "\": {\"games\": " << moves.size() << ", \"mean\": " << mean(moves)
+            << ", \"median\": " << quantile(moves, 0.5) << ", \"p90\": " << quantile(moves, 0.9) << "}";
+    }
+    const ContinueCount c = continuesOf(s);
+    out << "}, \"continue\": {\"taken\": " << c.taken << ", \"scoreBefore\": " << c.scoreBefore
+        << ", \"scoreAfter\": " << c.scoreAfter << ", \"movesBefore\": " << c.movesBefore
+        << ", \"movesGained\": " << c.movesGained << "}, \"coinFlow\": {";
+    const std::vector<double> flow = coinFlowOf(s, tasks);
+    for (size_t k = 0; k < coinSources().size(); ++k) out << "\"" << coinSources()[k].key << "\": " << flow[k] << ", ";
+    out << "\"spent\": " << flow.back() << "}";
+    return out.str();
+}
+
+std::string courseHtml(const std::vector<Series>& series, const std::vector<BotGame>& tasks) {
+    std::ostringstream out;
+    out << "<h2>What a continue adds</h2>\n<p>In the games that took the continue (the video paid and part "
+           "of the board was cleared): the score and moves when it was offered, and what the game came to "
+           "after it. Means.</p>\n<table><tr><th>policy</th><th>taken</th><th>score before</th><th>score "
+           "after</th><th>points added</th><th>moves before</th><th>moves gained</th></tr>\n";
+    for (const Series& s : series) {
+        const ContinueCount c = continuesOf(s);
+        out << "<tr><td>" << s.policy << "</td><td>" << c.taken << " of " << s.games.size() << "</td><td>"
+            << Chart::number(c.scoreBefore) << "</td><td>" << Chart::number(c.scoreAfter) << "</td><td>"
+            << Chart::number(c.scoreAfter - c.scoreBefore) << "</td><td>" << Chart::number(c.movesBefore)
+            << "</td><td>" << Chart::number(c.movesGained) << "</td></tr>\n";
+    }
+    out << "</table>\n<h2>Where coins come from and go</h2>\n<p>Coins per game by source: merged coin dice, "
+           "the praise for chains of merges, coin dice struck by items and the duck's gifts, and by the "
+           "continue's clearing, the bonus for the score at the game's end, and the task levels played "
+           "while the game waited; then what went to the item shop. A player plays every policy in turn from one purse, so a policy may spend "
+           "what another earned. The bot never opens the coin offer, so its videos pay nothing here.</p>\n<table><tr><th>policy</th>";
+    for (const CoinSource& source : coinSources()) out << "<th>" << source.name << "</th>";
+    out << "<th>spent</th></tr>\n";
+    for (const Series& s : series) {
+        out << "<tr><td>" << s.policy << "</td>";
+        for (double coins : coinFlowOf(s, tasks)) out << "<td>" << Chart::number(coins) << "</td>";
+        out << "</tr>\n";
+    }
+    out << "</table>\n";
+    return out.str();
+}
+
 // ---------------------------------------------------------------- numbers
 
 struct Measures {
@@ -339,7 +604,7 @@ const std::vector<Measures>& measures() {
     return all;
 }
 
-std::string summaryJson(const std::vector<Series>& series) {
+std::string summaryJson(const std::vector<Series>& series, const std::vector<BotGame>& tasks) {
     std::ostringstream out;
     out << "{";
     for (size_t i = 0; i < series.size(); ++i) {
@@ -350,7 +615,7 @@ std::string summaryJson(const std::vector<Series>& series) {
             out << ", \"" << m.key << "\": {\"mean\": " << mean(v) << ", \"median\": " << quantile(v, 0.5)
                 << ", \"p90\": " << quantile(v, 0.9) << "}";
         }
-        out << "}";
+        out << courseJson(series[i], tasks) << "}";
     }
     out << "\n    }";
     return out.str();
@@ -456,13 +721,28 @@ struct Plot {
     const char* caption;
 };
 constexpr Plot kPlots[] = {
-    {"score.png", "Score distribution: the share of games per score band, one outline per policy."},
-    {"length.png", "Game length in game seconds (from the first piece to the end screen)."},
+    {"score.png",
+     "Score distribution: the share of games per score band, one outline per policy, on a log scale so "
+     "that each policy's shape keeps its room."},
+    {"length.png", "Game length in game seconds (from the first piece to the end screen), at the bot's pace."},
+    {"survival.png", "Games still going: the share of each policy's games that placed at least so many pieces."},
+    {"difficulty.png",
+     "Free stations by move, the difficulty curve: the mean number of free stations when a move is due, over "
+     "the games still going (drawn while at least a tenth of them are)."},
+    {"ends.png",
+     "What filled the board: the last piece placed before the game ended (a game that took the continue "
+     "counts its second full board)."},
     {"highest.png", "Highest die value reached in a game."},
+    {"firstmove.png",
+     "The first move at which each die value appears on the board: the bar is the median over the games that "
+     "reached the value, the whisker their middle half."},
     {"coins.png", "Coins earned per game (merged coin dice, chains of merges and the end bonus)."},
+    {"coinflow.png",
+     "Where coins come from and go: coins earned per game by source (stacked), and beside them those spent in "
+     "the item shop."},
     {"policies.png",
-     "The policies side by side: scores as boxes (middle half of the games, the line the median, "
-     "whiskers to the 5th and 95th percentiles, the dot the mean)."},
+     "The policies side by side: scores as boxes on a log scale (middle half of the games, the line the "
+     "median, whiskers to the 5th and 95th percentiles, the dot the mean)."},
 };
 
 // A policy's best, median and worst game (by score) that kept a replay, with the replay's path and
@@ -550,10 +830,15 @@ std::string htmlOf(const std::vector<Series>& series, size_t games, const std::v
         }
         out << "</tr>\n";
     }
-    out << "</table>\n";
+    out << "</table>\n<p>Game seconds are at the bot's pace: it places a piece every "
+        << Chart::number(std::round(secondsPerMove(series) * 10) / 10)
+        << " s of game time on average, with a quick flick and no more thought than the game's own delays "
+           "allow. A person takes longer over a move, so a game of as many moves lasts longer than its game "
+           "minutes here.</p>\n";
     for (const Plot& plot : kPlots)
-        out << "<img src=\"" << plot.file << "\" width=\"" << kWidth << "\" height=\"" << kHeight
+        out << "<img src=\"" << plot.file << "\" width=\"" << Chart::kWidth << "\" height=\"" << Chart::kHeight
             << "\" alt=\"" << plot.caption << "\">\n<p class=\"c\">" << plot.caption << "</p>\n";
+    out << courseHtml(series, tasks);
     out << tasksHtml(tasks);
     out << replaysHtml(series, dataDir);
     out << "<p>Every game is in report.json.</p>\n</body></html>\n";
@@ -589,7 +874,7 @@ bool writeReport(const std::string& dir, const std::vector<BotGame>& all, uint32
     const std::vector<Series> series = seriesOf(games);
     {
         std::ofstream json(folder / "report.json", std::ios::trunc);
-        json << "{\n    \"seed\": " << seed << ",\n    \"summary\": " << summaryJson(series)
+        json << "{\n    \"seed\": " << seed << ",\n    \"summary\": " << summaryJson(series, tasks)
              << ",\n    \"games\": [";
         for (size_t i = 0; i < games.size(); ++i) json << (i ? "," : "") << "\n        " << games[i].toJson();
         json << "\n    ],\n    \"tasks\": " << tasksJson(tasks) << ",\n    \"replays\": " << replaysJson(series, dataDir)
@@ -598,11 +883,14 @@ bool writeReport(const std::string& dir, const std::vector<BotGame>& all, uint32
     }
     const Measure score = measures()[0].measure;
     bool ok =
-        histogram(folder / "score.png", "Score distribution", "score", series, score) &&
+        histogram(folder / "score.png", "Score distribution", "score (log scale)", series, score, Axis::Log) &&
         histogram(folder / "length.png", "Game length", "game seconds", series, measures()[2].measure) &&
         valueBars(folder / "highest.png", series) &&
         histogram(folder / "coins.png", "Coins per game", "coins earned", series, measures()[4].measure) &&
-        boxes(folder / "policies.png", "Policies side by side", "score", series, score);
+        boxes(folder / "policies.png", "Policies side by side", "score (log scale)", series, score, Axis::Log) &&
+        survivalPlot(folder / "survival.png", series) && difficultyPlot(folder / "difficulty.png", series) &&
+        endsPlot(folder / "ends.png", series) && firstMovePlot(folder / "firstmove.png", series) &&
+        coinFlowPlot(folder / "coinflow.png", series, tasks);
     std::ofstream html(folder / "report.html", std::ios::trunc);
     html << htmlOf(series, games.size(), tasks, seed, dataDir);
     return ok && static_cast<bool>(html.flush());

@@ -81,13 +81,33 @@ TEST_F(BotTest, GamesAreRepeatableWhateverTheWorkersAndTheReportParses) {
         EXPECT_GE(game["highest"].GetInt(), 2);
         EXPECT_EQ(game["modelMisses"].GetInt(), 0) << "game " << i;
         EXPECT_EQ(game["continues"]["offered"].GetInt(), 1) << "game " << i;
+        // The course of the game: a count of free stations per move, the move each value first came,
+        // the piece that filled the board, and what the continue found.
+        EXPECT_EQ(game["freeStations"].Size(), game["moves"].GetUint()) << "game " << i;
+        EXPECT_TRUE(game["firstMove"].HasMember(std::to_string(game["highest"].GetInt()).c_str())) << "game " << i;
+        EXPECT_TRUE(game["end"]["piece"].IsString()) << "game " << i;
+        const rapidjson::Value& continues = game["continues"];
+        ASSERT_EQ(continues["taken"].GetInt(), 1) << "game " << i;
+        EXPECT_LE(continues["scoreBefore"].GetInt(), game["score"].GetInt()) << "game " << i;
+        EXPECT_LT(continues["movesBefore"].GetInt(), game["moves"].GetInt()) << "game " << i;
+        const rapidjson::Value& coins = game["coins"];
+        EXPECT_EQ(coins["praise"].GetInt() + coins["items"].GetInt() + coins["continue"].GetInt(),
+                  coins["chains"].GetInt())
+            << "game " << i;
     }
-    EXPECT_EQ(first["summary"]["random"]["games"].GetInt(), 27);
+    const rapidjson::Value& summary = first["summary"]["random"];
+    EXPECT_EQ(summary["games"].GetInt(), 27);
+    EXPECT_EQ(summary["stillGoing"][0].GetInt(), 27);
+    int ended = 0;
+    for (const auto& kind : summary["endedBy"].GetObject()) ended += kind.value.GetInt();
+    EXPECT_EQ(ended, 27);
+    EXPECT_EQ(summary["continue"]["taken"].GetInt(), 27);
     // Each player plays the day's first task at least, kept apart from the games.
     EXPECT_GE(first["tasks"]["played"].GetInt(), 2);
     EXPECT_TRUE(first["tasks"] == second["tasks"]);
     const std::string html = readFile((temp.path() / "one-report" / "report.html").string());
-    for (const char* plot : {"score.png", "length.png", "highest.png", "coins.png", "policies.png"}) {
+    for (const char* plot : {"score.png", "length.png", "survival.png", "difficulty.png", "ends.png", "highest.png",
+                             "firstmove.png", "coins.png", "coinflow.png", "policies.png"}) {
         EXPECT_NE(html.find(plot), std::string::npos) << plot;
         EXPECT_EQ(readFile((temp.path() / "one-report" / plot).string()).substr(1, 3), "PNG") << plot;
     }
