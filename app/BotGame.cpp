@@ -20,6 +20,26 @@ void writeCounts(Writer& w, const char* key, const std::array<int, N>& counts, s
     w.EndObject();
 }
 
+// Numbers by a number, as an object whose keys are the numbers written out.
+void writeMap(Writer& w, const char* key, const std::map<int, int>& values) {
+    w.Key(key);
+    w.StartObject();
+    for (const auto& [number, value] : values) {
+        w.Key(std::to_string(number).c_str());
+        w.Int(value);
+    }
+    w.EndObject();
+}
+
+std::map<int, int> mapOf(const rapidjson::Value& object, const char* key) {
+    std::map<int, int> values;
+    const auto member = object.FindMember(key);
+    if (member != object.MemberEnd() && member->value.IsObject())
+        for (const auto& m : member->value.GetObject())
+            if (m.value.IsInt()) values[std::atoi(m.name.GetString())] = m.value.GetInt();
+    return values;
+}
+
 void writeInts(Writer& w, const char* key, const std::vector<int>& values) {
     w.Key(key);
     w.StartArray();
@@ -65,13 +85,7 @@ std::string BotGame::toJson() const {
     w.Key("highest");
     w.Int(highest);
     writeCounts(w, "merges", merges, 1);
-    w.Key("chains");
-    w.StartObject();
-    for (const auto& [length, count] : chains) {
-        w.Key(std::to_string(length).c_str());
-        w.Int(count);
-    }
-    w.EndObject();
+    writeMap(w, "chains", chains);
     w.Key("magicBoxes");
     w.Int(magicBoxes);
     w.Key("coins");
@@ -119,13 +133,7 @@ std::string BotGame::toJson() const {
     w.Key("replay");
     w.String(replay.c_str());
     writeInts(w, "freeStations", freeStations);
-    w.Key("firstMove");
-    w.StartObject();
-    for (const auto& [value, move] : firstMove) {
-        w.Key(std::to_string(value).c_str());
-        w.Int(move);
-    }
-    w.EndObject();
+    writeMap(w, "firstMove", firstMove);
     if (end) {
         w.Key("end");
         w.StartObject();
@@ -169,9 +177,7 @@ std::optional<BotGame> BotGame::fromJson(const std::string& line) {
     if (const rapidjson::Value* merges = objectOf(doc, "merges"))
         for (size_t v = 1; v < game.merges.size(); ++v)
             game.merges[v] = intOf(*merges, std::to_string(v).c_str());
-    if (const rapidjson::Value* chains = objectOf(doc, "chains"))
-        for (const auto& m : chains->GetObject())
-            if (m.value.IsInt()) game.chains[std::atoi(m.name.GetString())] = m.value.GetInt();
+    game.chains = mapOf(doc, "chains");
     game.magicBoxes = intOf(doc, "magicBoxes");
     if (const rapidjson::Value* coins = objectOf(doc, "coins")) {
         game.coinsDice = intOf(*coins, "dice");
@@ -194,9 +200,7 @@ std::optional<BotGame> BotGame::fromJson(const std::string& line) {
     game.modelMisses = intOf(doc, "modelMisses");
     if (doc.HasMember("replay") && doc["replay"].IsString()) game.replay = doc["replay"].GetString();
     game.freeStations = intsOf(doc, "freeStations");
-    if (const rapidjson::Value* first = objectOf(doc, "firstMove"))
-        for (const auto& m : first->GetObject())
-            if (m.value.IsInt()) game.firstMove[std::atoi(m.name.GetString())] = m.value.GetInt();
+    game.firstMove = mapOf(doc, "firstMove");
     if (const rapidjson::Value* end = objectOf(doc, "end")) {
         BotGame::Piece piece;
         if (end->HasMember("piece") && (*end)["piece"].IsString()) piece.kind = (*end)["piece"].GetString();
