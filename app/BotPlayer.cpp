@@ -337,7 +337,9 @@ bool BotPlayer::move(const BotView& view) {
     BoardModel expected;
     const BoardModel::Outcome outcome = playOut(turned, chosen, expected);
     const BotView::Tray piece = *turned.tray;
-    const int kind = piece.kind, free = freeStations(turned), coins = turned.coins;
+    // Stations without a die: the first-run lesson's locked stations count as free, as in any game.
+    const int free = static_cast<int>(turned.stations.size() - turned.board.size());
+    const int kind = piece.kind, coins = turned.coins;
     run("place", {std::to_string(chosen.tag), kDragSeconds});
     if (look().tray) return false;  // the piece went back to the tray
     ++moves_;

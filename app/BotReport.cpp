@@ -299,14 +299,15 @@ bool survivalPlot(const fs::path& file, const std::vector<Series>& series) {
     return curves(file, "Games still going", "move", "% of games", series, shares, 100, 0);
 }
 
-// The mean free stations by move while at least a tenth of the policy's games (and 3) are going, so
-// the last few long games do not make the line's end.
+// The mean free stations by move while at least a tenth of the policy's games (and 3 of them, when
+// it played that many) are going, so that the last few long games do not make the line's end.
 bool difficultyPlot(const fs::path& file, const std::vector<Series>& series) {
     std::vector<std::vector<double>> free;
     for (const Series& s : series) {
         std::vector<double> byMove = freeByMove(s);
         const std::vector<double> going = stillGoing(s);
-        const double enough = std::max(3.0, 0.1 * static_cast<double>(s.games.size()));
+        const double games = static_cast<double>(s.games.size());
+        const double enough = std::max(0.1 * games, std::min(3.0, games));
         size_t shown = 0;
         while (shown < byMove.size() && going[shown + 1] >= enough) ++shown;
         byMove.resize(shown);
