@@ -84,7 +84,7 @@ bool GameHallLayer::canLayOn(DiceShape* piece, const eng::Vec2& first, const eng
     // move has settled.
     SaveRecord before = state->currentRecord();
     UserReplayTool* replay = UserReplayTool::getInstance();
-    replay->noteBoard(state->score, state->boardInfo());
+    replay->noteBoard(state->score, state->duckPercent, state->boardInfo(), piece->getShapeType());
     const auto seed = state->forcedMoveSeed.value_or(static_cast<uint32_t>(eng::Random::engine()()));
     state->forcedMoveSeed.reset();
     eng::Random::seed(seed);

@@ -225,7 +225,7 @@ void GameState::boardInfoToReplaySv() {
     std::vector<BoardDiceInfo> board = boardInfo();
     UserReplayTool* replay = UserReplayTool::getInstance();
     // The record's snapshot has no score: a restored game's starts where it was saved.
-    replay->noteBoard(score, board);
+    replay->noteBoard(score, duckPercent, board, 0);
     replay->uploadSnapshot(coinNum, readSetting(SettingsKeys::BestScore), itemCounts, board);
 }
 

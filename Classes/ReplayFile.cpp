@@ -169,6 +169,9 @@ std::optional<ReplayFile> readKept(const Value& doc, std::string& error) {
             ReplayFacts f;
             if (auto t = one.FindMember("time"); t != one.MemberEnd() && t->value.IsNumber()) f.time = t->value.GetDouble();
             f.score = number(one, "score", -1);
+            if (auto duck = one.FindMember("duckPercent"); duck != one.MemberEnd() && duck->value.IsNumber())
+                f.duckPercent = duck->value.GetFloat();
+            f.piece = number(one, "piece", 0);
             if (auto seed = one.FindMember("seed"); seed != one.MemberEnd() && seed->value.IsUint())
                 f.seed = seed->value.GetUint();
             if (const Value* board = array(one, "board")) f.board = boardOf(*board);
@@ -275,6 +278,12 @@ std::string ReplayFile::toJson() const {
         w.Double(f.time);
         w.Key("score");
         w.Int(f.score);
+        w.Key("duckPercent");
+        w.Double(f.duckPercent);
+        if (f.piece != 0) {
+            w.Key("piece");
+            w.Int(f.piece);
+        }
         if (f.seed) {
             w.Key("seed");
             w.Uint(*f.seed);

@@ -86,9 +86,11 @@ void UserReplayTool::nowStepUpload() {
     currentFacts_ = ReplayFacts();
 }
 
-void UserReplayTool::noteBoard(int score, std::vector<BoardDiceInfo> board) {
+void UserReplayTool::noteBoard(int score, float duckPercent, std::vector<BoardDiceInfo> board, int piece) {
     currentFacts_.time = elapsed();
     currentFacts_.score = score;
+    currentFacts_.duckPercent = duckPercent;
+    currentFacts_.piece = piece;
     currentFacts_.board = std::move(board);
 }
 

@@ -27,7 +27,7 @@ class UserReplayTool : public OneStepData {
     // What the kept replay holds beside the record, one entry per finished step.
     const std::vector<ReplayFacts>& finishedFacts() const { return facts_; }
     // The score and board a piece finds as it lands: noted for the step being filled.
-    void noteBoard(int score, std::vector<BoardDiceInfo> board);
+    void noteBoard(int score, float duckPercent, std::vector<BoardDiceInfo> board, int piece);
     // The seed the shared random engine took as the piece landed.
     void noteSeed(uint32_t seed) { currentFacts_.seed = seed; }
     // Game seconds since the record's first step (the clock stops in the background).

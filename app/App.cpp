@@ -294,6 +294,26 @@ bool App::step() {
     return true;
 }
 
+bool App::isQuitRequested() const {
+    return quitRequested_ || (window_ && window_->isQuitRequested());
+}
+
+bool App::hasWindow() const {
+    return window_ && !window_->isOffscreen();
+}
+
+void App::takeAwayTouches() {
+    if (window_) window_->setTouchInput(nullptr);
+}
+
+void App::presentFrame() {
+    if (!hasWindow()) return;
+    window_->pollEvents();
+    const unsigned long drawn = eng::Director::getInstance()->getRenderer().windowFramesDrawn();
+    if (drawn != presented_) window_->swapBuffers();
+    presented_ = drawn;
+}
+
 std::optional<int> App::endedByTheApp() {
     std::optional<int> status = eng::Director::getInstance()->getEndStatus();
     if (!status) return std::nullopt;
@@ -324,6 +344,7 @@ void App::pressKey(const eng::KeyPress& key) {
         if (window_ && !window_->isOffscreen()) window_->setFullscreen(!window_->isFullscreen());
         return;
     }
+    if (keyFilter_ && keyFilter_(key)) return;
     // An ad card over the game takes every key while it is up.
     if (host_ && host_->pressKey(key.text())) return;
     if (!foreground_) return;

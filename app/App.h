@@ -53,7 +53,14 @@ class App : public ScriptContext {
     // A key from the window or the script: quitting and fullscreen are the window's, every other key
     // goes to the game while it is in the foreground.
     void pressKey(const eng::KeyPress& key) override;
-    bool isQuitRequested() const override { return quitRequested_; }
+    bool isQuitRequested() const override;
+
+    // For a run that shows a game nobody plays (a replay): keys go to `filter` first (true: taken),
+    // the mouse goes nowhere, and presentFrame() shows the frame just played in the window, if any.
+    void setKeyFilter(std::function<bool(const eng::KeyPress&)> filter) { keyFilter_ = std::move(filter); }
+    void takeAwayTouches();
+    void presentFrame();
+    bool hasWindow() const;
     bool isInForeground() const { return foreground_; }
 
   private:
@@ -97,6 +104,8 @@ class App : public ScriptContext {
     bool foreground_ = false;
     bool set_ = false;
     bool quitRequested_ = false;
+    std::function<bool(const eng::KeyPress&)> keyFilter_;
+    unsigned long presented_ = 0;  // the renderer's window frames when the window last showed one
 };
 
 // The script commands of this build.

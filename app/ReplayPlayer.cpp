@@ -18,6 +18,7 @@
 #include "app/App.h"
 #include "app/Driver.h"
 #include "app/Options.h"
+#include "app/ReplayWatch.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Clock.h"
 #include "rapidjson/prettywriter.h"
@@ -87,7 +88,8 @@ std::string startingSettings(const ReplayFile& file, int64_t now) {
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
     DailySign::Week week;
-    for (int day = 1; day <= DailySign::kDays; ++day) week.push_back({"day_" + std::to_string(day), true, 1, 0});
+    for (int day = 1; day <= DailySign::kDays; ++day)
+        week.push_back({"day_" + std::to_string(day), true, 1, day == DailySign::kDays ? 4 : 0});
     const std::string weekKey = DailySign::getWeekKey(now);
     w.Key(weekKey.c_str());
     w.String(DailySign::dataToString(weekKey, week).c_str());
@@ -111,6 +113,7 @@ std::string startingSettings(const ReplayFile& file, int64_t now) {
         }
         SaveRecord record;
         if (!file.facts.empty() && file.facts[0].score >= 0) record.score = file.facts[0].score;
+        if (!file.facts.empty() && file.facts[0].duckPercent > 0) record.duckPercent = file.facts[0].duckPercent;
         for (const BoardDiceInfo& die : snapshot->BoardIf)
             record.dice.push_back({die.hasCoin, number(die.pos), number(die.color)});
         w.Key(SettingsKeys::DiceInfo.key);
@@ -132,6 +135,7 @@ std::string ReplayPlayer::run(const std::string& command, const ScriptCommand::A
 bool ReplayPlayer::advanceUntil(const std::function<bool()>& done, double seconds) {
     for (long frames = Driver::framesFor(seconds); frames > 0; --frames) {
         if (done()) return true;
+        if (stopped_ && stopped_()) return false;
         context_.driver().frames(1);
         if (eng::Director::getInstance()->getEndStatus()) return false;
     }
@@ -172,7 +176,8 @@ void ReplayPlayer::forceNextDeal(size_t from) {
         const OneStepData& s = file_.steps[j];
         if (!isPiece(s)) continue;
         const int top = number(s.FstType);
-        if (DiceShape::isItemKind(top)) return;  // armed over whatever is dealt
+        const bool item = j < file_.facts.size() && DiceShape::isItemKind(file_.facts[j].piece);
+        if (item || DiceShape::isItemKind(top)) return;  // armed over whatever is dealt
         const int down = s.SndType == "-1" ? 0 : number(s.SndType);
         state->forcedTopValue = top;
         state->forcedDownValue = down;
@@ -185,7 +190,9 @@ void ReplayPlayer::forceNextDeal(size_t from) {
 std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
     const OneStepData& step = file_.steps[i];
     GameState* state = GameState::getInstance();
-    const int kind = number(step.FstType);
+    // The duck's magic box is recorded as the 7 it lands as: the kept replay knows better.
+    const int kind = i < file_.facts.size() && DiceShape::isItemKind(file_.facts[i].piece) ? file_.facts[i].piece
+                                                                                          : number(step.FstType);
     const bool item = DiceShape::isItemKind(kind);
     const bool quietBoard = i >= file_.facts.size() || file_.facts[i].time < 0;
     auto ready = [&] {
@@ -194,12 +201,18 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
         // The drag ends when the player's did.
         if (!piece || GameState::inputLocked() || !reached(i, Driver::framesFor(kDragSeconds) * kFrameSeconds))
             return false;
-        if (!piece->isSettled() && !DiceShape::isItemKind(piece->getShapeType())) return false;
-        if (piece->getTopDice()->getNumberOfRunningActions() != 0) return false;  // still coming in
+        // An item piece is never marked settled: it has come in once its die stops moving.
+        if (DiceShape::isItemKind(piece->getShapeType())) return piece->getTopDice()->getNumberOfRunningActions() == 0;
+        if (!piece->isSettled()) return false;
         // Without the step's time the board must have settled, as a player would wait.
         return !quietBoard || (board->runningChains().empty() && board->effectsIdle);
     };
-    if (!advanceUntil(ready, kStepSeconds)) return differ(i, "the game never got ready to place the piece");
+    if (!advanceUntil(ready, kStepSeconds)) {
+        std::string held;
+        for (const std::string& owner : InputHolds::getInstance()->owners()) held += (held.empty() ? "" : ", ") + owner;
+        return differ(i, "the game never got ready to place the piece" +
+                             (held.empty() ? std::string() : " (input held by " + held + ")"));
+    }
     GameHallLayer* board = hall();
     if (item && board->getPiece()->getShapeType() != kind) {
         if (kind >= DiceShape::kFirstItem + 3) {
@@ -222,7 +235,7 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
         board = hall();
     }
     DiceShape* piece = board->getPiece();
-    const int top = item ? piece->getShapeType() : piece->getTopColorType();
+    const int top = piece->getTopColorType();
     const std::string down = piece->isPair() ? std::to_string(piece->getDownColorType()) : "-1";
     if (std::to_string(top) != step.FstType || down != step.SndType)
         return differ(i, "the tray holds " + std::to_string(top) + "," + down + " where the record placed " +
@@ -346,10 +359,16 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::play() {
             d = placePiece(i);
         else if (!isPiece(step))
             d = otherStep(i);
+        // Ended by whoever watches: nothing disagreed.
+        if (stopped_ && stopped_()) return std::nullopt;
         if (d) return d;
         if (isPlaced(step) || step.IsRescue) anchorAt(i);
+        stepsPlayed_ = i + 1;
+        if (played_) played_(stepsPlayed_);
     }
-    return waitForEnd();
+    std::optional<Disagreement> end = waitForEnd();
+    if (stopped_ && stopped_()) return std::nullopt;
+    return end;
 }
 
 std::string ReplayPlayer::drawBoard(const std::vector<BoardDiceInfo>& board) {
@@ -398,11 +417,51 @@ int runReplay(const Options& options, eng::AppDelegate& delegate) {
     if (file->date > 0 && !options.now) own.now = file->date;
     std::ofstream(fs::path(folder) / "settings.json")
         << startingSettings(*file, own.now.value_or(eng::WallClock::get().nowSeconds()));
+    // The continue's video answers at once: nobody sits at this game.
+    if (!own.config.ads) own.config.ads = eng::RunConfig::Ads::Reward;
     const CommandTable table = makeCommandTable();
+    std::vector<ScriptLine> script;
+    if (!options.script.empty()) {
+        std::optional<std::string> text = readScriptText(options.script);
+        if (!text) {
+            std::cerr << "dicejar: cannot read the script " << options.script << "\n";
+            return kExitUsage;
+        }
+        ParsedScript parsed = parseScript(*text, table, options.config);
+        if (parsed.error) {
+            std::cerr << parsed.error->text() << "\n";
+            return kExitUsage;
+        }
+        for (const ScriptLine& line : parsed.lines)
+            if (!ReplayWatch::isWatchCommand(line.name)) {
+                std::cerr << ScriptError{line.number, "a replay is watched, not played: its script takes wait, "
+                                                      "screenshot, dump and quit"}
+                                 .text()
+                          << "\n";
+                return kExitUsage;
+            }
+        script = std::move(parsed.lines);
+    }
     App app(delegate, own);
     int status = app.play([&](ScriptContext& context) {
         ReplayPlayer player(context, table, *file);
+        std::optional<ReplayWatch> watch;
+        if (!options.verify) {
+            watch.emplace(app, table, script, file->steps.size());
+            player.watchWith([&](size_t done) { watch->stepPlayed(done); }, [&] { return watch->ended(); });
+        }
         const std::optional<ReplayPlayer::Disagreement> d = player.play();
+        if (watch) {
+            watch->finish();
+            if (!watch->scriptError().empty()) {
+                std::cerr << watch->scriptError() << "\n";
+                return kExitDisagrees;
+            }
+        }
+        if (!d && watch && watch->ended()) {
+            std::cout << "replay: watched to step " << player.stepsPlayed() << " of " << file->steps.size() << "\n";
+            return 0;
+        }
         if (!d) {
             std::cout << "replay: " << file->steps.size() << " steps agree; the game ends with "
                       << player.finalScore() << " points\n";

@@ -33,6 +33,12 @@ class ReplayPlayer {
     std::optional<Disagreement> play();
     // The replayed game's score at its end.
     int finalScore() const { return finalScore_; }
+    size_t stepsPlayed() const { return stepsPlayed_; }
+    // While it is watched: `played` hears of every step taken, `stopped` ends the replay early.
+    void watchWith(std::function<void(size_t)> played, std::function<bool()> stopped) {
+        played_ = std::move(played);
+        stopped_ = std::move(stopped);
+    }
 
     // The board as rows from the top, "." for a free station, a trailing "c" for a coin.
     static std::string drawBoard(const std::vector<BoardDiceInfo>& board);
@@ -61,6 +67,9 @@ class ReplayPlayer {
     int finalScore_ = -1;
     bool rescueTaken_ = false;
     double anchorRecorded_ = 0, anchorReplayed_ = 0;
+    std::function<void(size_t)> played_;
+    size_t stepsPlayed_ = 0;
+    std::function<bool()> stopped_;
 };
 
 // `dicejar --replay FILE [--verify]`: the exit status (0 agreed, 3 a disagreement, 2 an unreadable

@@ -54,10 +54,7 @@ int runMain(int argc, char** argv, eng::AppDelegate& delegate) {
         return fail("no resources folder at " + options.config.resourcesDir + "; give --resources DIR");
     }
     if (options.bot) return runBot(options, delegate);
-    if (!options.replay.empty()) {
-        if (options.verify) return runReplay(options, delegate);
-        return fail("watching a replay in the window is not built yet; --replay FILE --verify checks one");
-    }
+    if (!options.replay.empty()) return runReplay(options, delegate);
     SceneViewer viewer(options.config.scene);
     eng::AppDelegate& application = options.config.scene.empty() ? delegate : viewer;
     if (!options.config.isVirtualTime()) {

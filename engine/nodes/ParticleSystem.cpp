@@ -22,7 +22,7 @@ constexpr int kMaxParticles = 100000;
 constexpr size_t kMaxInflated = 16u << 20;  // an embedded picture is small; refuse anything bigger
 
 float random11() {
-    return static_cast<float>(Random::uniformReal(-1, 1));
+    return static_cast<float>(Random::lookReal(-1, 1));
 }
 
 std::optional<std::vector<unsigned char>> decodeBase64(const std::string& text) {

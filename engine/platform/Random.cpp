@@ -15,11 +15,21 @@ std::optional<std::mt19937>& seedStream() {
     static std::optional<std::mt19937> stream;
     return stream;
 }
+
+std::mt19937& lookStream() {
+    static std::mt19937 mt{std::random_device{}()};
+    return mt;
+}
 }  // namespace
 
 void Random::seed(uint32_t seed) {
     engine().seed(seed);
     seedStream().emplace(seed);
+    lookStream().seed(~seed);
+}
+
+double Random::lookReal(double min, double max) {
+    return std::uniform_real_distribution<double>(min, max)(lookStream());
 }
 
 uint32_t Random::freshSeed() {

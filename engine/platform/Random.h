@@ -18,6 +18,9 @@ class Random {
     static int uniformInt(int min, int max);
     // [min, max)
     static double uniformReal(double min, double max);
+    // [min, max), for what is only seen (particles): a stream of its own, seeded with the shared
+    // engine, so what a run draws for its rules never depends on what happens to be on screen.
+    static double lookReal(double min, double max);
 };
 
 }  // namespace eng

@@ -7,12 +7,15 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/render/Image.h"
 #include "support/Boards.h"
 #include "support/Files.h"
 #include "support/RunBinary.h"
@@ -24,6 +27,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kNow = 1700000000;
+// From the top of the design: down to the tray's top, and left of the item bar.
+constexpr int kAboveTray = 1100, kDesignHeight = 1388, kLeftOfBar = 540, kDesignWidth = 640;
+
+std::vector<unsigned char> readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::vector<fs::path> keptIn(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -64,7 +74,7 @@ class ReplayTest : public ::testing::Test {
     static void SetUpTestSuite() {
         temp = new TempDir("dicejar-replay");
         // Six games of a player and the task it plays on the way, with background trips every 20 moves.
-        bot = runDicejar({"--no-render", "--bot", "6", "--bot-jobs", "1", "--bot-check", "--seed", "3",
+        bot = runDicejar({"--no-render", "--bot", "6", "--bot-jobs", "1", "--bot-check", "--seed", "5",
                           "--data-dir", (temp->path() / "bot").string()});
     }
     static void TearDownTestSuite() {
@@ -126,8 +136,11 @@ TEST_F(ReplayTest, AnEditedRecordFailsAtTheEditedStep) {
 }
 
 // The arm, the missile and the duck's magic box, played by a script on a prepared board, then the
-// game restarted from the settings: the kept game verifies.
-TEST_F(ReplayTest, AScriptedGameWithEveryItemVerifies) {
+// game restarted from the settings: the kept game verifies, and watched headless its board, top bar,
+// jar and duck look as the game's did at the same moments. Left out of the comparison: the strip at
+// the bottom (the replay's mark and bar), the tray (the piece an item replaced is in no record) and
+// the item bar (its idle animations start again when an item is armed, a moment no record keeps).
+TEST_F(ReplayTest, AScriptedGameWithEveryItemVerifiesAndLooksTheSame) {
     const fs::path data = temp->path() / "items";
     fs::create_directories(data);
     std::ofstream(data / "settings.json") << savedGameSettings(
@@ -135,12 +148,15 @@ TEST_F(ReplayTest, AScriptedGameWithEveryItemVerifies) {
         50, 1, 0,
         {{"20", 3}, {"22", 4}, {"24", 5}, {"40", 6}, {"42", 2}, {"02", 5}, {"13", 6}, {"31", 1}, {"34", 2}, {"03", 4}},
         100);
+    auto shot = [&](const std::string& name) { return "screenshot " + (temp->path() / name).string() + "\n"; };
     RunRequest request;
-    request.args = {"--no-render", "--data-dir", data.string(), "--now", std::to_string(kNow), "--script", "-"};
+    // The same seed for both runs: the draws before the first piece lands are the same too.
+    request.args = {"--headless", "--data-dir", data.string(), "--now", std::to_string(kNow), "--seed", "1",
+                    "--script", "-"};
     request.input = kIntoTheHall +
                     "place 00\nwait 2\n"
-                    "key 1\nwait 1\nplace 11\nwait 4\n"        // the arm
-                    "key 3\nwait 1\nplace 33\nwait 6\n"        // the missile
+                    "key 1\nwait 1\nplace 11\nwait 4\n" + shot("game-arm.png") +         // the arm, at 9.1 s
+                    "key 3\nwait 1\nplace 33\nwait 6\n" + shot("game-missile.png") +     // the missile, at 16.4 s
                     "key D\nwait 2\nkey 2\nkey Return\nwait 3\nplace 44\nwait 4\n"  // the magic box
                     "press setbtn\nwait 1\npress refresh\nwait 0.5\npress restartYes\nwait 3\n";
     RunResult played = runDicejar(request);
@@ -152,6 +168,31 @@ TEST_F(ReplayTest, AScriptedGameWithEveryItemVerifies) {
     for (const char* item : {"placed7", "item103", "item105"}) EXPECT_TRUE(features.count(item)) << item;
     RunResult run = verify(kept[0]);
     EXPECT_EQ(run.exitCode, 0) << run.err;
+
+    RunRequest watch;
+    watch.args = {"--headless", "--now", std::to_string(kNow), "--seed", "1", "--replay", kept[0].string(),
+                  "--script", "-"};
+    watch.input = "wait 9.1\n" + shot("replay-arm.png") + "wait 7.3\n" + shot("replay-missile.png");
+    RunResult watched = runDicejar(watch);
+    ASSERT_EQ(watched.exitCode, 0) << watched.err;
+    EXPECT_NE(watched.out.find("replay: watched to step"), std::string::npos) << watched.out;
+    for (const char* moment : {"arm", "missile"}) {
+        auto game = eng::Image::decode(readBytes(temp->path() / (std::string("game-") + moment + ".png")));
+        auto replay = eng::Image::decode(readBytes(temp->path() / (std::string("replay-") + moment + ".png")));
+        ASSERT_TRUE(game && replay) << moment;
+        ASSERT_EQ(game->width(), replay->width());
+        ASSERT_EQ(game->height(), replay->height());
+        // Rows from the top down to the tray; the columns left of the item bar.
+        const int rows = game->height() * kAboveTray / kDesignHeight;
+        const size_t row = static_cast<size_t>(game->width()) * 4;
+        const size_t columns = static_cast<size_t>(game->width() * kLeftOfBar / kDesignWidth) * 4;
+        int differing = 0;
+        for (int y = 0; y < rows; ++y) {
+            const unsigned char* a = game->data() + static_cast<size_t>(y) * row;
+            differing += !std::equal(a, a + columns, replay->data() + static_cast<size_t>(y) * row);
+        }
+        EXPECT_EQ(differing, 0) << moment;
+    }
 }
 
 TEST_F(ReplayTest, AReplayTouchesNoStoredGame) {
