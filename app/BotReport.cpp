@@ -725,7 +725,8 @@ constexpr Plot kPlots[] = {
     {"score.png",
      "Score distribution: the share of games per score band, one outline per policy, on a log scale so "
      "that each policy's shape keeps its room."},
-    {"length.png", "Game length in game seconds (from the first piece to the end screen), at the bot's pace."},
+    {"length.png",
+     "Game length in game seconds (from the first piece to the end screen), at the bot's pace, on a log scale."},
     {"survival.png", "Games still going: the share of each policy's games that placed at least so many pieces."},
     {"difficulty.png",
      "Free stations by move, the difficulty curve: the mean number of free stations when a move is due, over "
@@ -737,7 +738,7 @@ constexpr Plot kPlots[] = {
     {"firstmove.png",
      "The first move at which each die value appears on the board: the bar is the median over the games that "
      "reached the value, the whisker their middle half."},
-    {"coins.png", "Coins earned per game (merged coin dice, chains of merges and the end bonus)."},
+    {"coins.png", "Coins earned per game (merged coin dice, chains of merges and the end bonus), on a log scale."},
     {"coinflow.png",
      "Where coins come from and go: coins earned per game by source (stacked), and beside them those spent in "
      "the item shop."},
@@ -885,9 +886,11 @@ bool writeReport(const std::string& dir, const std::vector<BotGame>& all, uint32
     const Measure score = measures()[0].measure;
     bool ok =
         histogram(folder / "score.png", "Score distribution", "score (log scale)", series, score, Axis::Log) &&
-        histogram(folder / "length.png", "Game length", "game seconds", series, measures()[2].measure) &&
+        histogram(folder / "length.png", "Game length", "game seconds (log scale)", series, measures()[2].measure,
+                  Axis::Log) &&
         valueBars(folder / "highest.png", series) &&
-        histogram(folder / "coins.png", "Coins per game", "coins earned", series, measures()[4].measure) &&
+        histogram(folder / "coins.png", "Coins per game", "coins earned (log scale)", series, measures()[4].measure,
+                  Axis::Log) &&
         boxes(folder / "policies.png", "Policies side by side", "score (log scale)", series, score, Axis::Log) &&
         survivalPlot(folder / "survival.png", series) && difficultyPlot(folder / "difficulty.png", series) &&
         endsPlot(folder / "ends.png", series) && firstMovePlot(folder / "firstmove.png", series) &&
