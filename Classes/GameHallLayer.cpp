@@ -50,6 +50,7 @@ const HallEvent kHallEvents[] = {
     {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
     {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.closeSetup(); }},
     {"showStats", [](GameHallLayer& hall, eng::EventCustom*) { hall.showStats(); }},
+    {"diceLook", [](GameHallLayer& hall, eng::EventCustom*) { hall.refreshDiceLook(); }},
     {"addSign", [](GameHallLayer& hall, eng::EventCustom*) { hall.addSignLayer(); }},
     {"comeToForeground", [](GameHallLayer& hall, eng::EventCustom*) { hall.followToday(); }},
     {"reFreshItemBoard", [](GameHallLayer& hall, eng::EventCustom*) { hall.reFreshPropLayer(false); }},

@@ -198,6 +198,8 @@ class GameHallLayer : public eng::Layer,
     // The statistics panel, over the hall (handler of "showStats", sent by the settings panel, and
     // the S key); one at a time.
     void showStats();
+    // The dice on the board and in the tray take the pictures of the colour-blind switch's state.
+    void refreshDiceLook();
 
     // ------------ settings panel
     // The pause button ("setbtn"): unless an input hold is held, at the press and when its action

@@ -36,6 +36,7 @@ eng::Control::Handler SettingLayer::resolveSelector(eng::Ref*, const std::string
                     : name == "refresh" ? &SettingLayer::btnRestart
                     : name == "close"   ? &SettingLayer::closeSetUp
                     : name == "stats"   ? &SettingLayer::btnStats
+                    : name == "colourBlind" ? &SettingLayer::btnColourBlind
                                         : nullptr;
     if (!handle) return {};
     return [this, handle](eng::Ref* s, eng::Control::EventType e) { (this->*handle)(s, e); };
@@ -48,6 +49,8 @@ void SettingLayer::onNodeLoaded(eng::Node*) {
 void SettingLayer::initUI() {
     closing = false;
     if (eng::Node* mark = member("yinxiao")) mark->setOpacity(readSetting(SettingsKeys::effect) ? 255 : 0);
+    if (eng::Node* tick = member("colourBlindTick"))
+        tick->setOpacity(readSetting(SettingsKeys::colourBlindDice) ? 255 : 0);
 }
 
 void SettingLayer::open() {
@@ -79,6 +82,19 @@ void SettingLayer::closeSetUp(eng::Ref*, eng::Control::EventType event) {
 void SettingLayer::btnStats(eng::Ref*, eng::Control::EventType event) {
     if (closing) return;
     SpecialEfficiency::instance()->BtnEffect(event, member("sTop"), member("sDown"), [] { dispatch("showStats"); });
+}
+
+void SettingLayer::btnColourBlind(eng::Ref*, eng::Control::EventType event) {
+    if (closing) return;
+    SpecialEfficiency::instance()->BtnEffect(event, nullptr, member("bDown"), [this] { toggleColourBlind(); });
+}
+
+void SettingLayer::toggleColourBlind() {
+    if (closing) return;
+    const bool on = !readSetting(SettingsKeys::colourBlindDice);
+    writeSetting(SettingsKeys::colourBlindDice, on);
+    if (eng::Node* tick = member("colourBlindTick")) tick->setOpacity(on ? 255 : 0);
+    dispatch("diceLook");
 }
 
 void SettingLayer::toggleSound() {

@@ -38,6 +38,8 @@ class SettingLayer : public eng::Layer,
     void closeSetUp(eng::Ref* sender, eng::Control::EventType event);
     // "stats": the statistics panel over this one ("showStats").
     void btnStats(eng::Ref* sender, eng::Control::EventType event);
+    // "colourBlind": the colour-blind dice on or off, stored like the sound switch ("diceLook").
+    void btnColourBlind(eng::Ref* sender, eng::Control::EventType event);
 
     eng::Node* member(const std::string& name) const;
     // Closed or restarting: presses do nothing until the panel is dressed again.
@@ -45,10 +47,12 @@ class SettingLayer : public eng::Layer,
 
   private:
     void toggleSound();
+    void toggleColourBlind();
     void close();
     void restart();
 
     bool closing = false;
     InputHolds::Hold hold_;
-    eng::SceneMembers members_{{"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown", "sTop", "sDown"}};
+    eng::SceneMembers members_{{"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown", "sTop", "sDown",
+                                 "bDown", "colourBlindTick"}};
 };

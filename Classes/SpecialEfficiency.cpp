@@ -7,6 +7,7 @@
 
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameState.h"
+#include "Classes/SettingsKeys.h"
 #include "Classes/SpriteBlur.h"
 #include "engine/actions/Actions.h"
 #include "engine/actions/GridActions.h"
@@ -247,6 +248,8 @@ eng::Animate* SpecialEfficiency::missileFlyFunc(const std::string& n, int k, flo
 }
 
 std::string SpecialEfficiency::diePicture(int v) {
+    // The colour-blind dice: colours apart for every eye, pips shaped by the value.
+    if (v >= 1 && v <= 6 && readSetting(SettingsKeys::colourBlindDice)) return "ui1/dice" + std::to_string(v) + "_cb.png";
     return "ui1/dice" + std::to_string(v) + "_1.png";
 }
 

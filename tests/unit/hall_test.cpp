@@ -11,6 +11,7 @@
 #include "engine/scene/NodeLoaderLibrary.h"
 #include "engine/scene/SceneReader.h"
 #include "hall_fixture.h"
+#include "support/Pictures.h"
 
 namespace {
 
@@ -79,6 +80,31 @@ TEST_F(HallSetUpTest, SaveToFileIsAnsweredOnceEvenWhenAHallIsMadeAgain) {
     state()->tutorialStep = 2;
     dispatch("saveToFile");
     EXPECT_EQ(readSetting(SettingsKeys::DiceInfo), "");
+}
+
+TEST_F(HallSetUpTest, TheColourBlindSwitchRepaintsTheBoardAndTheTray) {
+    GameHallLayer* hall = makeHall();
+    fill(hall, {23}, 3);
+    fill(hall, {24}, 7);
+    state()->forcedTopValue = 2;
+    state()->forcedDownValue = 5;
+    DiceShape* pair = deal(hall);
+    advance(0.3);
+    const std::pair<eng::Node*, const char*> dice[] = {{state()->boardDice[0].get(), "ui1/dice3"},
+                                                       {state()->boardDice[1].get(), "ui1/dice7"},
+                                                       {pair->getTopDice(), "ui1/dice2"},
+                                                       {pair->getDownDice(), "ui1/dice5"}};
+    for (const bool on : {true, false}) {
+        writeSetting(SettingsKeys::colourBlindDice, on);
+        dispatch("diceLook");
+        for (const auto& [die, picture] : dice) {
+            // The magic box keeps its own look.
+            const bool marked = on && std::string(picture) != "ui1/dice7";
+            EXPECT_EQ(shownPicture(dynamic_cast<eng::Sprite*>(die)),
+                      picturePath(std::string(picture) + (marked ? "_cb.png" : "_1.png")))
+                << picture << (on ? " on" : " off");
+        }
+    }
 }
 
 TEST_F(HallSetUpTest, SavedBoardComesBackWithItsSevenAndItsCoin) {

@@ -220,13 +220,14 @@ TEST_F(HallSceneTest, SettingsPanelSlidesInAndOut) {
 TEST_F(HallSceneTest, SettingsPanelBindsItsNames) {
     BindingRecorder* panel = load("SettingLayer");
     ASSERT_NE(panel, nullptr);
-    expectMembers(*panel, {"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown", "sTop", "sDown"});
-    expectSelectors(*panel, {"refresh", "volume", "close", "stats"});
+    expectMembers(*panel, {"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown", "sTop", "sDown",
+                           "bDown", "colourBlindTick"});
+    expectSelectors(*panel, {"refresh", "volume", "close", "stats", "colourBlind"});
     // The sound-off marker lies over the sound button, hidden while sound is on.
     EXPECT_EQ(worldOf(panel->member("yinxiao")), worldOf(panel->member("vDown")));
     EXPECT_EQ(panel->member("yinxiao")->getOpacity(), 0);
     for (const auto& [member, selector] :
-         {std::pair{"vDown", "volume"}, {"rDown", "refresh"}, {"cDown", "close"}, {"sDown", "stats"}})
+         {std::pair{"vDown", "volume"}, {"rDown", "refresh"}, {"cDown", "close"}, {"sDown", "stats"}, {"bDown", "colourBlind"}})
         expectTapFires(*panel, member, selector);
 }
 

@@ -52,7 +52,7 @@ class ScreensTest : public HallTest {
         writeSetting(SettingsKeys::isPopTaskLayer, true);
         hall = makeHall();
         for (const char* name :
-             {"resue", "startRota", "downAndOver", "closeSetup", "alldiceRemove", "reCreate"})
+             {"resue", "startRota", "downAndOver", "closeSetup", "alldiceRemove", "reCreate", "diceLook"})
             eng::Director::getInstance()->getEventDispatcher().addCustomEventListener(
                 name, [this, name](eng::EventCustom* e) {
                     sent.push_back(e->getText().empty() ? name : std::string(name) + " " + e->getText());
@@ -489,6 +489,23 @@ TEST_F(SettingsPanelTest, SoundToggledTwiceReturnsToTheStart) {
         EXPECT_EQ(AudioCtrl::isEffectOn, !startOff);
         EXPECT_EQ(AudioCtrl::getMusicOn(), !startOff);
     }
+}
+
+TEST_F(SettingsPanelTest, ColourBlindSwitchIsStoredAndAsksForTheDicesNewLook) {
+    eng::Node* tick = panel->member("colourBlindTick");
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->getOpacity(), 0);
+    for (const bool on : {true, false}) {
+        sent.clear();
+        press(panel, "colourBlind");
+        advance(0.1);
+        EXPECT_EQ(readSetting(SettingsKeys::colourBlindDice), on);
+        EXPECT_EQ(tick->getOpacity(), on ? 255 : 0);
+        EXPECT_EQ(sent, Strings{"diceLook"});
+    }
+    writeSetting(SettingsKeys::colourBlindDice, true);
+    panel->initUI();
+    EXPECT_EQ(tick->getOpacity(), 255) << "dressed from the stored switch";
 }
 
 TEST_F(SettingsPanelTest, RestartSendsTheDiceAwayFirstWhenThereAreAny) {

@@ -29,6 +29,18 @@ Rgba dieColor(int value) {
     }
 }
 
+Rgba markedDieColor(int value) {
+    switch (value) {
+        case 1: return hex(0xb5300b);  // deep vermilion
+        case 2: return hex(0xee9a00);  // orange
+        case 3: return hex(0xf6ea6e);  // light yellow
+        case 4: return hex(0x008f68);  // bluish green
+        case 5: return hex(0x7cc6f2);  // sky blue
+        case 6: return hex(0xb5589f);  // reddish purple
+        default: return dieColor(value);
+    }
+}
+
 namespace {
 
 constexpr double kFace = 86;   // face side
@@ -55,14 +67,40 @@ const std::vector<std::pair<double, double>>& pipLayout(int value) {
 
 double pipRadius(int value) { return value == 1 ? 0.15 : (value == 6 ? 0.095 : 0.105); }
 
-void drawPipsUnit(cairo_t* cr, int value, const Rgba& colour) {
+// A pip's outline of about radius r around (u, v): round, or for a marked die the value's shape.
+void pipPath(cairo_t* cr, double u, double v, double r, int value, bool marked) {
+    if (!marked || value == 1) {
+        circle(cr, u, v, r);
+        return;
+    }
+    const double k = r * 1.25;  // shapes reach a little further than a circle of the same weight
+    switch (value) {
+        case 2: polygon(cr, {{u, v - k}, {u + k * 0.95, v + k * 0.72}, {u - k * 0.95, v + k * 0.72}}); break;
+        case 3: roundedRect(cr, u - k * 0.8, v - k * 0.8, k * 1.6, k * 1.6, k * 0.2); break;
+        case 4: polygon(cr, {{u, v - k}, {u + k * 0.85, v}, {u, v + k}, {u - k * 0.85, v}}); break;
+        case 5: star(cr, u, v, k * 1.05, k * 0.48, 5); break;
+        default: {
+            const double t = k * 0.36;
+            polygon(cr, {{u - t, v - k}, {u + t, v - k}, {u + t, v - t}, {u + k, v - t}, {u + k, v + t}, {u + t, v + t},
+                         {u + t, v + k}, {u - t, v + k}, {u - t, v + t}, {u - k, v + t}, {u - k, v - t}, {u - t, v - t}});
+        }
+    }
+}
+
+void drawPipsUnit(cairo_t* cr, int value, const Rgba& colour, bool marked = false) {
     double r = pipRadius(value);
     for (auto [u, v] : pipLayout(value)) {
         // A sunk rim in the die's dark shade, then the white pip with a faint lower shade.
-        circle(cr, u, v + r * 0.16, r * 1.18);
+        cairo_save(cr);
+        cairo_translate(cr, 0, r * 0.16);
+        cairo_translate(cr, u, v);
+        cairo_scale(cr, 1.18, 1.18);
+        cairo_translate(cr, -u, -v);
+        pipPath(cr, u, v, r, value, marked);
+        cairo_restore(cr);
         fillColor(cr, withAlpha(shade(colour, -0.5), 0.85));
         cairo_new_path(cr);
-        circle(cr, u, v, r);
+        pipPath(cr, u, v, r, value, marked);
         fillVertical(cr, v - r, v + r, kPipWhite, hex(0xe9ecf2));
         cairo_new_path(cr);
     }
@@ -144,13 +182,13 @@ void drawPips(cairo_t* cr, double x, double y, double face, int value, const Rgb
     cairo_restore(cr);
 }
 
-void drawDie(cairo_t* cr, double x, double y, double s, int value, double phase, double bright) {
+void drawDie(cairo_t* cr, double x, double y, double s, int value, double phase, double bright, bool marked) {
     cairo_save(cr);
     // A flash is painted over the die alone, so the die is drawn into its own group first.
     if (bright > 0) cairo_push_group(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, s, s);
-    Rgba c = dieColor(value);
+    Rgba c = marked ? markedDieColor(value) : dieColor(value);
     auto facePath = [](cairo_t* c2) { roundedRect(c2, kFaceX, kFaceY, kFace, kFace, kRadius); };
     switch (value) {
         case 103: drawArm(cr, kDieW / 2.0, 50, 84); break;
@@ -170,7 +208,7 @@ void drawDie(cairo_t* cr, double x, double y, double s, int value, double phase,
                 roundedRect(cr, 0, 0, 1, 1, kRadius / kFace);
                 fillVertical(cr, 0, 1, shade(c, 0.2), c);
                 cairo_new_path(cr);
-                drawPipsUnit(cr, value, c);
+                drawPipsUnit(cr, value, c, marked);
             }
             cairo_restore(cr);
             gloss(cr, facePath, kFaceY, kFaceY + 38, magic ? 0.22 : 0.32);
@@ -192,9 +230,9 @@ void drawDie(cairo_t* cr, double x, double y, double s, int value, double phase,
     cairo_restore(cr);
 }
 
-Image diePicture(int value) {
+Image diePicture(int value, bool marked) {
     Image img(kDieW, kDieH);
-    drawDie(img.cr(), 0, 0, 1, value);
+    drawDie(img.cr(), 0, 0, 1, value, 0, 0, marked);
     return img;
 }
 

@@ -14,13 +14,19 @@ constexpr int kDieH = 104;
 
 // Main colour of a die value 1..7 (7 is the magic box's violet) or an item kind 100..105.
 Rgba dieColor(int value);
+// The colour-blind dice's colours of values 1..6 (the magic box keeps its own look): apart under
+// deuteranopia and protanopia as well as for everyone else.
+Rgba markedDieColor(int value);
 
 // Draws the die of `value` (1..7 or 100..105) with the box's top-left at (x, y), scaled by `s`
 // (1 = 92 x 104). `phase` (0..1) animates the magic box's inner light; `bright` (0..1) washes
 // the whole die towards white (flashes).
-void drawDie(cairo_t* cr, double x, double y, double s, int value, double phase = 0, double bright = 0);
+// `marked`: the colour-blind die, in markedDieColor with pips shaped by the value (1 round,
+// 2 triangles, 3 squares, 4 diamonds, 5 stars, 6 crosses).
+void drawDie(cairo_t* cr, double x, double y, double s, int value, double phase = 0, double bright = 0,
+             bool marked = false);
 // A whole die picture of the normal size.
-Image diePicture(int value);
+Image diePicture(int value, bool marked = false);
 
 // The magic box seen turning about its vertical axis by `angle` radians (a quarter turn shows the
 // next face), centred on (cx, cy), face size `size`. `sparkle` adds the flash of a turn frame.

@@ -120,6 +120,7 @@ Image goalTip(int v) {
 
 void makeDice(Output& out) {
     for (int v : kDiceValues) out.picture(strf("ui1/dice%d_1.png", v), diePicture(v), "dice");
+    for (int v = 1; v <= 6; ++v) out.picture(strf("ui1/dice%d_cb.png", v), diePicture(v, true), "dice");
     out.picture("ui1/dice_projection.png", dieShadow(), "dice");
     out.picture("ui1/dice_projection2_1.png", magicAura(), "dice");
     for (int v = 1; v <= 7; ++v) {

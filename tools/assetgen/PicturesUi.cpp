@@ -528,6 +528,16 @@ std::vector<PictureDef> kitPictures() {
              for (int i = 0; i < 5; ++i)
                  drawIcon(cr, Icon::Star, w * (0.1 + 0.2 * i), h / 2.0, h * 0.9, pal::kGold);
          }},
+        // The settings panel's switch: an empty box, and the tick laid over it while it is on.
+        {"img_single/switch_box.png", 64, 64,
+         [](cairo_t* cr, int w, int h) {
+             roundedRect(cr, 4, 4, w - 8, h - 8, 14);
+             fillVertical(cr, 4, h - 4, hex(0xffffff), hex(0xeef1f7));
+             strokeColor(cr, hex(0x8a93a6), 4);
+             cairo_new_path(cr);
+         }},
+        {"img_single/switch_tick.png", 64, 64,
+         [](cairo_t* cr, int w, int h) { drawIcon(cr, Icon::Check, w / 2.0, h / 2.0, h * 0.8, hex(0x2e9d4f)); }},
         // The settings panel's sound-off marker, laid over btn_sound at the same place.
         {"img_single/sound_off_mark.png", 120, 120,
          [](cairo_t* cr, int w, int h) {
