@@ -104,6 +104,8 @@ InterInstance::~InterInstance() {
 
 void InterInstance::initadMap(const std::string& name) {
     if (!houseAdsEnabled()) return;
+    // An earlier run that ended in the middle of unpacking leaves nothing behind either.
+    eng::removeZipStaging(eng::FileUtils::getInstance().getWritablePath());
     getGgId();
     getLocalInfo();
     const eng::Size& frame = eng::Director::getInstance()->getFrameSize();

@@ -41,5 +41,8 @@ struct ZipLimits {
 // folder fails the move. Runs on any thread.
 ZipResult extractZipWhole(const std::string& archivePath, const std::string& folder, const ZipLimits& limits,
                           const std::vector<std::string>& kept = {});
+// Removes what an unpacking cut short (the process ended meanwhile) left in `folder`: its staging
+// folders. Only while no other unpacking into `folder` runs.
+void removeZipStaging(const std::string& folder);
 
 }  // namespace eng

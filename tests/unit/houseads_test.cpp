@@ -196,7 +196,11 @@ class HouseAdsTest : public HostFixture {
 
 TEST_F(HouseAdsTest, AGoodArchiveBecomesReadyAndItsIconShowsInTheStrip) {
     serve("/ads/sample.zip", sample);
+    // What a run that ended in the middle of unpacking left goes.
+    fs::create_directories(dataDir() + ".unpack-1-1/res");
+    std::ofstream(dataDir() + ".unpack-1-1/res/half.png") << "half";
     runFeed({sampleAd()});
+    EXPECT_FALSE(fs::exists(dataDir() + ".unpack-1-1"));
     InterInstance* ads = InterInstance::getInstance();
     EXPECT_EQ(ads->readyList, Strings{"0"});
     EXPECT_TRUE(ads->allReady);

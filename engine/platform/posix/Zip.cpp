@@ -356,6 +356,7 @@ bool moveTree(int from, int to, std::string& error) {
 }
 
 std::atomic<unsigned> stagingCount{0};
+constexpr const char* kStagingPrefix = ".unpack-";
 
 }  // namespace
 
@@ -372,7 +373,7 @@ ZipResult extractZip(const std::string& archivePath, const std::string& folder, 
 ZipResult extractZipWhole(const std::string& archivePath, const std::string& folder, const ZipLimits& limits,
                           const std::vector<std::string>& kept) {
     const std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    const std::string staging = root + ".unpack-" + std::to_string(::getpid()) + "-" +
+    const std::string staging = root + kStagingPrefix + std::to_string(::getpid()) + "-" +
                                 std::to_string(stagingCount.fetch_add(1) + 1);
     std::error_code ec;
     std::filesystem::remove_all(staging, ec);
@@ -397,6 +398,21 @@ ZipResult extractZipWhole(const std::string& archivePath, const std::string& fol
     if (ec) LOG_WARN("zip: cannot remove the staging folder %s: %s", staging.c_str(), ec.message().c_str());
     if (result.ok && result.filesWritten > 0) FileUtils::getInstance().writableFolderChanged();
     return result;
+}
+
+void removeZipStaging(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kStagingPrefix, 0) != 0) continue;
+        std::error_code removed;
+        std::filesystem::remove_all(entry.path(), removed);
+        if (removed)
+            LOG_WARN("zip: cannot remove %s, left by an unpacking cut short: %s", entry.path().c_str(),
+                     removed.message().c_str());
+        else
+            LOG_INFO("zip: removed %s, left by an unpacking cut short", entry.path().c_str());
+    }
 }
 
 }  // namespace eng

@@ -26,4 +26,6 @@ ZipResult extractZipWhole(const std::string& archivePath, const std::string& fol
     return notUnpacked(archivePath, folder);
 }
 
+void removeZipStaging(const std::string&) {}  // nothing is ever unpacked here
+
 }  // namespace eng
