@@ -75,10 +75,10 @@ void dropIn(eng::Sprite* die, int value, float delay, std::function<void()> land
 // What stands behind an item die in the tray.
 const char* itemBacking(int kind) {
     switch (kind) {
-        case 104:
+        case DiceShape::kBomb:
             return "tnt_play_1_0.png";
-        case 103:
-        case 105:
+        case DiceShape::kArm:
+        case DiceShape::kMissile:
             return "shizi_dizuo_yin.png";
         case DiceShape::kMagicBoxItem:
             return "dice_projection2_1.png";
@@ -90,7 +90,8 @@ const char* itemBacking(int kind) {
 // The values the first-run script deals while the tutorial counter is 1..4:
 // {kind, first, second}; a second of 0 is drawn.
 struct ScriptedPiece {
-    int kind, first, second;
+    DiceShape::Kind kind;
+    int first, second;
 };
 constexpr ScriptedPiece kScript[] = {
     {DiceShape::kPair, 1, 2}, {DiceShape::kPair, 1, 2}, {DiceShape::kPair, 2, 1}, {DiceShape::kSingle, 1, 0}};
@@ -107,7 +108,7 @@ DiceShape* DiceShape::create(int kind) {
 
 bool DiceShape::init(int kind) {
     if (!eng::Sprite::init()) return false;
-    shapeType_ = kind;
+    shapeType_ = static_cast<Kind>(kind);  // another number builds one die, and is kept as it came
     // The piece's own picture is invisible; its dice are not.
     setCascadeOpacityEnabled(false);
     return true;
@@ -158,7 +159,7 @@ int DiceShape::drawValue() {
 void DiceShape::chooseValues() {
     GameState* state = GameState::getInstance();
     reseed();
-    int kind = shapeType_;
+    Kind kind = shapeType_;
     int first = drawValue();
     int second = 0;
     if (state->forcedSingleValue != 0) {
@@ -250,7 +251,7 @@ void DiceShape::createDiceWithItems(int kind, int entry) {
     top->setTag(shown);
     top->setAnchorPoint({0.5f, 0.5f});
     eng::Sprite* backing = eng::Sprite::create(itemBacking(kind));
-    centreOn(backing, top, kind == 105 ? -5 : 0);
+    centreOn(backing, top, kind == kMissile ? -5 : 0);
     top->addChild(backing, -1);
     addChild(top, 1, "nodeTop");
     if (entry == 1) {

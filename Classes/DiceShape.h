@@ -8,12 +8,21 @@
 // Its own picture is invisible; the picture's bounds are where a touch takes the piece.
 class DiceShape : public eng::Sprite {
   public:
-    static constexpr int kSingle = 1;
-    static constexpr int kPair = 2;
-    static constexpr int kFirstItem = 100;  // 100 column breaker, 101 magic box, 102 row breaker,
-    static constexpr int kLastItem = 105;   // 103 arm, 104 bomb, 105 missile
-    static constexpr int kMagicBox = 7;     // the highest die value
-    static constexpr int kMagicBoxItem = 101;
+    // The piece's kind (shapeType), by the numbers the game keeps: the dump's tray kind, the
+    // replay's steps and a saved gift's "Top" carry them as they are.
+    enum Kind : int {
+        kSingle = 1,
+        kPair = 2,
+        kColumnBreaker = 100,  // the duck's gifts
+        kMagicBoxItem = 101,
+        kRowBreaker = 102,
+        kArm = 103,  // the bar's items 1, 2 and 3
+        kBomb = 104,
+        kMissile = 105,
+        kFirstItem = kColumnBreaker,
+        kLastItem = kMissile,
+    };
+    static constexpr int kMagicBox = 7;  // the highest die value
     // Centre of the piece in its own space, where a single or item die sits.
     static constexpr float kCentreX = 100, kCentreY = 131;
 
@@ -31,7 +40,7 @@ class DiceShape : public eng::Sprite {
 
     eng::Sprite* getTopDice() const { return getChildByName<eng::Sprite*>("nodeTop"); }
     eng::Sprite* getDownDice() const { return getChildByName<eng::Sprite*>("nodeDown"); }
-    int getShapeType() const { return shapeType_; }
+    Kind getShapeType() const { return shapeType_; }
     int getTopColorType() const { return topColorType_; }
     int getDownColorType() const { return downColorType_; }
     bool getCanRoti() const { return canRoti_; }
@@ -40,7 +49,7 @@ class DiceShape : public eng::Sprite {
     bool isPair() const { return shapeType_ == kPair; }
     static bool isItemKind(int kind) { return kind >= kFirstItem && kind <= kLastItem; }
     // The duck's gifts: the column breaker, the magic box and the row breaker.
-    static bool isGiftKind(int kind) { return kind >= kFirstItem && kind <= kFirstItem + 2; }
+    static bool isGiftKind(int kind) { return kind >= kColumnBreaker && kind <= kRowBreaker; }
 
     // The coin draw when a piece has settled; second is null for a single die.
     static void setCoin(eng::Node* first, eng::Node* second);
@@ -60,7 +69,7 @@ class DiceShape : public eng::Sprite {
     void chooseValues();
     static int drawValue();
 
-    int shapeType_ = kSingle;
+    Kind shapeType_ = kSingle;
     int topColorType_ = 1;
     int downColorType_ = 2;
     bool settled_ = false;

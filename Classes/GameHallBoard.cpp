@@ -86,7 +86,7 @@ void GameHallLayer::setHasFriendKey() {
     }
 }
 
-int GameHallLayer::checkBlankStation() {
+BoardRoom GameHallLayer::checkBlankStation() {
     const GameState* state = GameState::getInstance();
     setHasFriendKey();
     int empty = 0, withFriend = 0;
@@ -96,13 +96,13 @@ int GameHallLayer::checkBlankStation() {
     }
     if (state->stations.empty()) {
         lowSpaceFlag = true;
-        return 0;
+        return BoardRoom::None;
     }
     if (empty < kLowSpace) {
         lowSpaceFlag = true;
-        if (empty == 0) return 0;
+        if (empty == 0) return BoardRoom::None;
     }
-    if (withFriend > 0) return 2;
+    if (withFriend > 0) return BoardRoom::PairFits;
     if (getChildByName("DuckAlive"))
         if (eng::Node* duck = member("bigDuck"))
             NewPlayerLead::create()->clickAction(duck->getPosition() + eng::Vec2(-30, 30), true, 105);
@@ -110,5 +110,5 @@ int GameHallLayer::checkBlankStation() {
         findCanAliveNum();
         --assistLeft;
     }
-    return 1;
+    return BoardRoom::SinglesOnly;
 }

@@ -57,14 +57,14 @@ void GameHallLayer::dealNextPiece() {
 }
 
 int GameHallLayer::getDiceShapetype(int kind) {
-    const int space = checkBlankStation();
-    if (space == 0) {
+    const BoardRoom room = checkBlankStation();
+    if (room == BoardRoom::None) {
         // The caller still builds a single die: a rescue leaves it to play next.
         toGameOver();
         return 0;
     }
     int chosen = DiceShape::kSingle;
-    if (space == 2) {
+    if (room == BoardRoom::PairFits) {
         const int score = GameState::getInstance()->score;
         auto singleBelow = [](int percent) {
             return std::rand() % 100 < percent ? DiceShape::kSingle : DiceShape::kPair;

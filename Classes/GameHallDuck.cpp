@@ -164,7 +164,7 @@ void GameHallLayer::removeDuck() {
 }
 
 void GameHallLayer::takeDuckReward(int choice) {
-    const int gift = DiceShape::kFirstItem + choice - 1;
+    const int gift = DiceShape::kColumnBreaker + choice - 1;  // the picker's order
     // An armed item the gift replaces goes back to the bar; an ordinary piece just makes way.
     if (const DiceShape* held = getPiece())
         if (const ItemInfo* armed = ItemInfo::ofKind(held->getShapeType())) {

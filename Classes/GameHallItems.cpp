@@ -337,16 +337,16 @@ std::vector<int> GameHallLayer::missileFindTarget() {
 void GameHallLayer::checkItemEffect(eng::Node* piece, int kind) {
     const std::vector<int> targets = missileFindTarget();
     UserReplayTool* replay = UserReplayTool::getInstance();
-    if (kind == DiceShape::kLastItem)
+    if (kind == DiceShape::kMissile)
         for (int target : targets) replay->addBrokenDice(target);
     replay->nowStepUpload();
     const int tag = stationNumber(piece);
     switch (kind) {
-        case DiceShape::kFirstItem:      // column breaker
-        case DiceShape::kFirstItem + 2:  // row breaker
-            clearLine(tag, kind == DiceShape::kFirstItem);
+        case DiceShape::kColumnBreaker:
+        case DiceShape::kRowBreaker:
+            clearLine(tag, kind == DiceShape::kColumnBreaker);
             break;
-        case 103: {  // arm
+        case DiceShape::kArm: {
             piece->runAction(
                 eng::Sequence::create(eng::DelayTime::create(kArmStretchSound),
                                       eng::CallFunc::create([] { AudioCtrl::playEffect("fatiao.mp3"); }),
@@ -355,7 +355,7 @@ void GameHallLayer::checkItemEffect(eng::Node* piece, int kind) {
             clearOneDiceEffect(tag);
             break;
         }
-        case 104: {  // bomb
+        case DiceShape::kBomb: {
             AudioCtrl::playEffect("tntpush.mp3");
             piece->runAction(
                 eng::Sequence::create(eng::DelayTime::create(kFuseSound),
@@ -365,7 +365,7 @@ void GameHallLayer::checkItemEffect(eng::Node* piece, int kind) {
             boom3x3(keep.get(), tag);
             break;
         }
-        case DiceShape::kLastItem: {  // missile
+        case DiceShape::kMissile: {
             Station* station = getStationByTag(tag);
             clearOneDiceEffect(tag);
             if (station) launchMissile(station->getPosition());
@@ -381,17 +381,17 @@ void GameHallLayer::checkItemEffect(eng::Node* piece, int kind) {
 
 void GameHallLayer::playItemPieceAnimation(eng::Node* piece) {
     switch (piece->getTag()) {
-        case DiceShape::kFirstItem:
-        case DiceShape::kFirstItem + 2:
-            playCrushAnimation(piece, piece->getTag() == DiceShape::kFirstItem);
+        case DiceShape::kColumnBreaker:
+        case DiceShape::kRowBreaker:
+            playCrushAnimation(piece, piece->getTag() == DiceShape::kColumnBreaker);
             break;
-        case 103:
+        case DiceShape::kArm:
             playArmAnimation(piece);
             break;
-        case 104:
+        case DiceShape::kBomb:
             playBombAnimation(piece);
             break;
-        case DiceShape::kLastItem:
+        case DiceShape::kMissile:
             playMissileAnimation(piece);
             break;
         default:

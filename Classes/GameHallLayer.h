@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/BoardRoom.h"
 #include "Classes/InputHolds.h"
 #include "Classes/KeyFocus.h"
 #include "Classes/MergeChain.h"
@@ -55,9 +56,9 @@ class GameHallLayer : public eng::Layer,
     // A station of key "%02d" of n exists and is empty.
     bool isfind(int n) const;
     void setHasFriendKey();
-    // 0: no empty station; 1: empty stations but no two side by side (and the value assist, while
-    // it has uses left); 2: a pair fits somewhere. Fewer than 7 empty stations sets lowSpaceFlag.
-    int checkBlankStation();
+    // None: no empty station; SinglesOnly: empty stations but no two side by side (and the value
+    // assist, while it has uses left); PairFits. Fewer than 7 empty stations sets lowSpaceFlag.
+    BoardRoom checkBlankStation();
 
     // Dealing.
     // kind 0 chooses one die or two; 1, 2 or an item kind forces it. entry goes to the piece.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/DiceShape.h"
 #include "Classes/GameState.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
@@ -11,9 +12,9 @@
 namespace {
 
 constexpr ItemInfo kItems[ItemInfo::kCount] = {
-    {1, 103, 4, "r_daoju8.png", "ARM"},
-    {2, 104, 5, "r_daoju9.png", "TNT"},
-    {3, 105, 6, "r_daoju10.png", "MISSILE"},
+    {1, DiceShape::kArm, 4, "r_daoju8.png", "ARM"},
+    {2, DiceShape::kBomb, 5, "r_daoju9.png", "TNT"},
+    {3, DiceShape::kMissile, 6, "r_daoju10.png", "MISSILE"},
 };
 constexpr float kIdleUnit = 0.2f;
 constexpr float kMissileRest = 6;

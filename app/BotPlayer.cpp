@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/DiceShape.h"
 #include "Classes/SettingsKeys.h"
 #include "app/BotViewReader.h"
 #include "app/Driver.h"
@@ -25,7 +26,6 @@ constexpr double kItemEffects = 3;
 constexpr double kMissileLaunch = 1.5, kMissileStagger = 0.2, kMissileFlight = 0.13 + 1 + 0.03;
 constexpr double kMissileFrames = 0.1;
 constexpr int kMissiles = 8;
-constexpr int kMissile = 105;
 constexpr double kPopupPause = 0.25;  // after a press, for the popup to answer
 constexpr double kRescueCleared = 2.1;
 constexpr double kTurnWait = 0.15;   // a turn of the pair takes 0.1 s
@@ -34,7 +34,6 @@ constexpr double kStuckLimit = 60;   // game seconds without a move: the game no
 constexpr int kTurnsPerCircle = 4;
 constexpr int kStoredGameEvery = 20;  // moves between two checks of the stored game
 constexpr int kDieCoinWorth = 10;     // what a merged coin die pays
-constexpr int kFirstItem = 100, kMagicBoxReward = 101, kFirstOwnedItem = 103;
 
 // The buttons that answer the popups, the one on top first: the sign-in's OK (taking the day's gift),
 // the rating prompt's close, the magic-box help's, the coin offer's and the item shop's close, the
@@ -62,7 +61,7 @@ int highestOn(const BoardModel& board) {
     int highest = 0;
     for (int tag : BoardModel::tags()) {
         const int value = board.valueAt(tag);
-        if (value < kFirstItem) highest = std::max(highest, value);
+        if (value < DiceShape::kFirstItem) highest = std::max(highest, value);
     }
     return highest;
 }
@@ -111,7 +110,7 @@ void BotPlayer::fail(const std::string& check, const std::string& detail) {
 
 bool BotPlayer::ready(const BotView& view) const {
     // Item pieces slide in without ever being marked settled.
-    return view.tray && (view.tray->settled || view.tray->kind >= kFirstItem) && !view.inputLocked &&
+    return view.tray && (view.tray->settled || view.tray->kind >= DiceShape::kFirstItem) && !view.inputLocked &&
            view.popups.empty();
 }
 
@@ -253,7 +252,7 @@ bool BotPlayer::answerPopup(const BotView& view) {
 }
 
 bool BotPlayer::callDuck(const BotView& view) {
-    if (!policy_->usesItems() || !view.duck || duckCalled_ || view.tray->kind >= kFirstItem ||
+    if (!policy_->usesItems() || !view.duck || duckCalled_ || view.tray->kind >= DiceShape::kFirstItem ||
         view.tutorialStep >= 0 || freeStations(view) > kCrowded)
         return false;
     duckCalled_ = true;
@@ -267,7 +266,7 @@ bool BotPlayer::takeDuckReward(const BotView& view) {
 
 bool BotPlayer::armItem(const BotView& view) {
     // A task is played without the item bar.
-    if (!policy_->usesItems() || view.tray->kind >= kFirstItem || view.tutorialStep >= 0 || view.task ||
+    if (!policy_->usesItems() || view.tray->kind >= DiceShape::kFirstItem || view.tutorialStep >= 0 || view.task ||
         static_cast<int>(legalMoves(view).size()) == 0)
         return false;
     if (freeStations(view) > kCrowded) return false;
@@ -347,9 +346,9 @@ bool BotPlayer::move(const BotView& view) {
     game_.freeStations.push_back(free);
     cannotTurn_ = false;
     duckCalled_ = false;
-    if (kind >= kFirstOwnedItem)
-        ++game_.itemsUsed[kind - kFirstOwnedItem];
-    else if (kind >= kFirstItem)
+    if (kind >= DiceShape::kArm)
+        ++game_.itemsUsed[kind - DiceShape::kArm];
+    else if (kind >= DiceShape::kFirstItem)
         ++game_.duckRewards;
     if (kind == kMagicBoxReward)
         game_.end = BotGame::Piece{"magic box", {}};
@@ -363,7 +362,7 @@ bool BotPlayer::move(const BotView& view) {
 }
 
 double BotPlayer::itemEffectSeconds(int kind) {
-    return kind == kMissile
+    return kind == DiceShape::kMissile
                ? kMissileLaunch + (kMissiles - 1) * kMissileStagger + kMissileFlight + kMissileFrames
                : kItemEffects;
 }
@@ -376,7 +375,7 @@ bool BotPlayer::isStill(const BoardModel& board) {
 
 void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& outcome, int kind) {
     const double start = now();
-    const bool foreseen = kind < kFirstItem || kind == kMagicBoxReward;
+    const bool foreseen = kind < DiceShape::kFirstItem || kind == DiceShape::kMagicBoxItem;
     lastBoard_.reset();
     wait((foreseen ? std::max(kNextPieceSettled,
                               kFirstMerge + kMergeStep * static_cast<double>(outcome.merges.size()))
@@ -427,7 +426,7 @@ void BotPlayer::noteValues(const BoardModel& board) {
 void BotPlayer::checkStoredGame(const BotView& view) {
     // Nothing is stored during the lesson, nor for a piece from the item bar or the duck; during a task
     // the store keeps the normal game as it was when the task began.
-    if (view.tutorialStep >= 0 || !view.tray || view.tray->kind >= kFirstItem) return;
+    if (view.tutorialStep >= 0 || !view.tray || view.tray->kind >= DiceShape::kFirstItem) return;
     if (view.gameModel != 0 && !waiting_) return;
     const BotView& expected = view.gameModel != 0 ? waiting_->view : view;
     run("background");

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <array>
 
+#include "Classes/DiceShape.h"
+
 namespace dj {
 namespace {
-
-constexpr int kFirstItem = 100;
 // The orientations in the order a tap turns a pair, from the tray's "Left".
 constexpr const char* kOrientations[] = {"Left", "Top", "Right", "Down"};
+
+// An item piece with an effect of its own; the duck's magic box lands as a die of 7.
+bool isEffectItem(int kind) {
+    return DiceShape::isItemKind(kind) && kind != DiceShape::kMagicBoxItem;
+}
 
 // The move played by the tray piece on `board`, the view's board; `after` becomes the board it leaves.
 BoardModel::Outcome playOn(const BoardModel& board, const BotView::Tray& tray, const BotMove& move,
@@ -17,7 +22,7 @@ BoardModel::Outcome playOn(const BoardModel& board, const BotView::Tray& tray, c
     if (tray.isPair())
         return after.placePair(move.tag, BoardModel::partnerOffset(move.orientation.c_str()), tray.top,
                                tray.down);
-    if (tray.kind >= kFirstItem && tray.kind != 101) return {};
+    if (isEffectItem(tray.kind)) return {};
     return after.placeSingle(move.tag, tray.top);
 }
 
@@ -30,13 +35,13 @@ int itemReach(const BoardModel& board, int kind, int tag) {
         const int dr = std::abs(other / 10 - tag / 10), dc = std::abs(other % 10 - tag % 10);
         const bool column = dc == 0, row = dr == 0, block = dr <= 1 && dc <= 1;
         switch (kind) {
-            case 100:
+            case DiceShape::kColumnBreaker:
                 reach += column;
                 break;
-            case 102:
+            case DiceShape::kRowBreaker:
                 reach += row;
                 break;
-            case 103:
+            case DiceShape::kArm:
                 reach += row || column;
                 break;
             default:
@@ -80,7 +85,7 @@ class GreedyPolicy : public BotPolicy {
     BotMove choose(const BotView& view, const std::vector<BotMove>& moves, std::mt19937& rng) const override {
         const BoardModel board = view.model();
         return best(moves, rng, [&](const BotMove& move) {
-            if (view.tray->kind >= kFirstItem && view.tray->kind != 101)
+            if (isEffectItem(view.tray->kind))
                 return static_cast<double>(itemReach(board, view.tray->kind, move.tag));
             BoardModel after;
             const BoardModel::Outcome outcome = playOn(board, *view.tray, move, after);
@@ -97,7 +102,7 @@ class LookaheadPolicy : public BotPolicy {
   public:
     BotMove choose(const BotView& view, const std::vector<BotMove>& moves, std::mt19937& rng) const override {
         const BoardModel board = view.model();
-        if (view.tray->kind >= kFirstItem && view.tray->kind != 101)
+        if (isEffectItem(view.tray->kind))
             return best(moves, rng, [&](const BotMove& move) {
                 return static_cast<double>(itemReach(board, view.tray->kind, move.tag));
             });
@@ -302,17 +307,17 @@ int goalDice(const BotView& view, const BoardModel::Outcome& outcome) {
 }
 
 int duckChoice(const BotView& view) {
-    constexpr int kColumnBreaker = 1, kMagicBox = 2, kRowBreaker = 3;
+    constexpr int kColumnChoice = 1, kMagicBoxChoice = 2, kRowChoice = 3;  // the picker's gifts
     const BoardModel board = view.model();
     int column = 0, row = 0;
     for (int tag : BoardModel::tags()) {
         if (!view.isFree(tag)) continue;
         BoardModel after = board;
-        if (!after.placeSingle(tag, BoardModel::kMagicBox).merges.empty()) return kMagicBox;
-        column = std::max(column, itemReach(board, kFirstItem + kColumnBreaker - 1, tag));
-        row = std::max(row, itemReach(board, kFirstItem + kRowBreaker - 1, tag));
+        if (!after.placeSingle(tag, BoardModel::kMagicBox).merges.empty()) return kMagicBoxChoice;
+        column = std::max(column, itemReach(board, DiceShape::kColumnBreaker, tag));
+        row = std::max(row, itemReach(board, DiceShape::kRowBreaker, tag));
     }
-    return column > row ? kColumnBreaker : kRowBreaker;
+    return column > row ? kColumnChoice : kRowChoice;
 }
 
 std::unique_ptr<BotPolicy> BotPolicy::make(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/BoardModel.h"
+#include "Classes/DiceShape.h"
 
 namespace dj {
 
@@ -21,7 +22,7 @@ struct BotView {
         std::string orientation;
         bool settled = false;
         // Two joined dice (kind 2 with a second value); anything else below the items is one die.
-        bool isPair() const { return kind == 2 && down != 0; }
+        bool isPair() const { return kind == DiceShape::kPair && down != 0; }
         bool operator==(const Tray&) const = default;
     };
     struct Station {

@@ -61,13 +61,13 @@ TEST_F(StationTest, BoardTestTellsFullLoneOrPairAndFlagsLowSpace) {
     const struct {
         const char* what;
         std::initializer_list<int> empty;
-        int result;
+        BoardRoom result;
         bool lowSpace;
     } cases[] = {
-        {"six empty with a pair", {0, 1, 22, 24, 42, 44}, 2, true},
-        {"seven empty with a pair", {0, 1, 22, 24, 42, 44, 33}, 2, false},
-        {"lone empties only", {0, 22, 44}, 1, true},
-        {"full", {}, 0, true},
+        {"six empty with a pair", {0, 1, 22, 24, 42, 44}, BoardRoom::PairFits, true},
+        {"seven empty with a pair", {0, 1, 22, 24, 42, 44, 33}, BoardRoom::PairFits, false},
+        {"lone empties only", {0, 22, 44}, BoardRoom::SinglesOnly, true},
+        {"full", {}, BoardRoom::None, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,14 +79,14 @@ TEST_F(StationTest, BoardTestTellsFullLoneOrPairAndFlagsLowSpace) {
         EXPECT_EQ(hall->checkBlankStation(), c.result);
         EXPECT_EQ(hall->lowSpaceFlag, c.lowSpace);
         // Only a board of lone empty stations uses the value assist.
-        EXPECT_EQ(hall->assistLeft, c.result == 1 ? 2 : 3);
+        EXPECT_EQ(hall->assistLeft, c.result == BoardRoom::SinglesOnly ? 2 : 3);
     }
 }
 
 TEST_F(StationTest, EmptyBoardFitsAPair) {
     GameHallLayer* hall = makeHall(false);
     hall->loadStations();
-    EXPECT_EQ(hall->checkBlankStation(), 2);
+    EXPECT_EQ(hall->checkBlankStation(), BoardRoom::PairFits);
     EXPECT_FALSE(hall->lowSpaceFlag);
 }
 
@@ -99,7 +99,7 @@ TEST_F(StationTest, ValueAssistRunsThreeTimesPerHall) {
     hall->getChildByName("12")->setTag(3);
     for (int i = 0; i < 5; ++i) {
         state()->forcedSingleValue = 0;
-        EXPECT_EQ(hall->checkBlankStation(), 1);
+        EXPECT_EQ(hall->checkBlankStation(), BoardRoom::SinglesOnly);
         EXPECT_EQ(state()->forcedSingleValue, i < 3 ? 3 : 0) << "board test " << i;
     }
     EXPECT_EQ(hall->assistLeft, 0);

@@ -280,7 +280,7 @@ TEST_F(TutorialTest, ReadyDuckGetsTheTapHintWhenOnlySinglesFit) {
     fillAllBut(hall, {0, 2});
     eng::Sprite* waiting = eng::Sprite::create();
     hall->addChild(waiting, 101, "DuckAlive");
-    EXPECT_EQ(hall->checkBlankStation(), 1);
+    EXPECT_EQ(hall->checkBlankStation(), BoardRoom::SinglesOnly);
     const eng::Node* hand = hall->getChildByName("hand");
     ASSERT_NE(hand, nullptr);
     EXPECT_EQ(hand->getPosition(), hall->member("bigDuck")->getPosition() + eng::Vec2(-30, 30));
