@@ -350,14 +350,14 @@ bool BotPlayer::move(const BotView& view) {
         ++game_.itemsUsed[kind - DiceShape::kArm];
     else if (kind >= DiceShape::kFirstItem)
         ++game_.duckRewards;
-    if (kind == kMagicBoxReward)
+    if (kind == DiceShape::kMagicBoxItem)
         game_.end = BotGame::Piece{"magic box", {}};
-    else if (kind < kFirstItem)
+    else if (kind < DiceShape::kFirstItem)
         game_.end = piece.isPair() ? BotGame::Piece{"pair", {piece.top, piece.down}}
                                   : BotGame::Piece{"single", {piece.top}};
     settle(expected, outcome, kind);
     // An item or a duck gift's coins are those of the coin dice it struck.
-    if (kind >= kFirstItem && kind != kMagicBoxReward) game_.coinsItems += look().coins - coins;
+    if (kind >= DiceShape::kFirstItem && kind != DiceShape::kMagicBoxItem) game_.coinsItems += look().coins - coins;
     return true;
 }
 
@@ -419,7 +419,7 @@ void BotPlayer::settle(const BoardModel& expected, const BoardModel::Outcome& ou
 
 void BotPlayer::noteValues(const BoardModel& board) {
     for (int tag : BoardModel::tags())
-        if (const int value = board.valueAt(tag); value > 0 && value < kFirstItem)
+        if (const int value = board.valueAt(tag); value > 0 && value < DiceShape::kFirstItem)
             game_.firstMove.try_emplace(value, game_.moves);
 }
 
