@@ -56,7 +56,9 @@ constexpr int kOwnMappingFrom = 1024 * 1024;  // bytes
 constexpr const char* kLockFile = "dicejar.lock";
 constexpr const char* kWindowFile = "window.json";
 const eng::Size kDesignShape{640, 1388};
-const eng::Size kSmallestWindow{240, 520};
+// Half the design: the top bar's smallest numbers (the best score, the calendar's date and its badge,
+// 24 points high) stay 12 pixels high.
+const eng::Size kSmallestWindow{320, 694};
 // A desktop window bears the product's name and icon.
 constexpr const char* kWindowTitle = "Dice Jar";
 constexpr const char* kWindowIcon = "icons/128.png";

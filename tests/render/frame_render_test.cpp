@@ -54,3 +54,46 @@ TEST_F(FrameRender, APopupDimsTheBandsAsItDimsTheDesign) {
 }
 
 }  // namespace
+
+namespace {
+
+// At the smallest window (320 x 694, half the design) the top bar's smallest numbers are still 12
+// pixels high: the rows of the label's box where its ink differs from the bar behind it.
+class SmallestWindowRender : public HallRenderTest {
+  protected:
+    void TearDown() override {
+        eng::Director::getInstance()->setFrameSize({640, 1388});
+        HallRenderTest::TearDown();
+    }
+};
+
+TEST_F(SmallestWindowRender, TheTopBarsNumbersStayTwelvePixelsHigh) {
+    eng::Director* director = eng::Director::getInstance();
+    director->setFrameSize({320, 694});
+    advance(0.1);
+    const eng::Image image = capture();
+    ASSERT_EQ(image.width(), 320);
+    const float scale = director->getContentScale();
+    for (const char* name : {"bestScore", "calendarData", "remainNum"}) {
+        SCOPED_TRACE(name);
+        const eng::Node* label = hall->member(name);
+        ASSERT_NE(label, nullptr);
+        const eng::Rect box = label->getBoundingBox();
+        const eng::Vec2 low = label->getParent()->convertToWorldSpace(box.origin);
+        const eng::Vec2 high = label->getParent()->convertToWorldSpace({box.getMaxX(), box.getMaxY()});
+        const int x0 = int(low.x * scale), x1 = int(high.x * scale), y0 = int(low.y * scale), y1 = int(high.y * scale);
+        int top = -1, bottom = -1;
+        for (int y = y0 - 2; y <= y1 + 2; ++y) {
+            const eng::Color4B behind = at(image, x0 - 3, y);
+            for (int x = x0; x <= x1; ++x)
+                if (!near(at(image, x, y), behind, 40)) {
+                    if (bottom < 0) bottom = y;
+                    top = y;
+                    break;
+                }
+        }
+        EXPECT_GE(top - bottom + 1, 12);
+    }
+}
+
+}  // namespace
