@@ -39,7 +39,8 @@ constexpr Member kDie[] = {{"tag", Field::DieTag}, {"value", Field::DieValue}, {
 constexpr Member kTray[] = {
     {"kind", Field::TrayKind},       {"top", Field::TrayTop},
     {"down", Field::TrayDown},       {"orientation", Field::TrayOrientation},
-    {"settled", Field::TraySettled},
+    {"settled", Field::TraySettled}, {"x", Field::None},
+    {"y", Field::None},
 };
 constexpr Member kStation[] = {{"tag", Field::StationTag}, {"occupied", Field::StationOccupied}};
 constexpr Member kTask[] = {

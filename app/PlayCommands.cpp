@@ -141,6 +141,12 @@ void writeTray(Out& w, const GameHallLayer* board) {
     w.String(piece->getNowRotiType().c_str());
     w.Key("settled");
     w.Bool(piece->isSettled());
+    // Where a finger takes the piece: its first die, in world design points.
+    const eng::Vec2 at = top ? worldOf(top) : worldOf(piece);
+    w.Key("x");
+    w.Double(at.x);
+    w.Key("y");
+    w.Double(at.y);
     w.EndObject();
 }
 

@@ -9,6 +9,11 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
+# The web build in Debian's chromium: touch on a phone-shaped page, mouse and keys on a desktop one,
+# the saved game across reloads and hidden pages, offline play.
+bash "$root/scripts/web.sh"
+(cd "$root/tests/web" && npm test)
+
 bash "$root/scripts/build.sh" "$root/build-asan" -DDJ_SANITIZE=ON -DDJ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 export UBSAN_OPTIONS=print_stacktrace=1
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L unit
