@@ -40,9 +40,11 @@ std::optional<KeyPress> keyOf(const EmscriptenKeyboardEvent& e) {
     for (const auto& r : kRenamed)
         if (!std::strcmp(e.key, r.dom)) name = r.name;
     std::optional<KeyPress> press = KeyPress::parse(name);
-    if (!press || press->ctrl || press->alt) return std::nullopt;
+    if (!press || press->ctrl || press->alt || press->shift) return std::nullopt;
     press->ctrl = e.ctrlKey;
     press->alt = e.altKey;
+    // Shift is kept only where the game tells it apart (Shift+Tab); a shifted letter is the same key.
+    press->shift = press->name == "Tab" && e.shiftKey;
     return press;
 }
 
