@@ -1,8 +1,9 @@
 // Compares two PNG pictures pixel by pixel: screenshots before and after a change to the drawing.
-//   pngdiff A.png B.png [--diff OUT.png]
+//   pngdiff A.png B.png [--diff OUT.png] [--tolerance N]
 // Prints "identical", or how many pixels differ, by how much at most and inside which box; with
-// --diff, writes B greyed out with every differing pixel in red. Exit status 0 identical, 1
-// different (sizes included), 2 bad arguments or a file that is not a readable PNG.
+// --diff, writes B greyed out with every differing pixel in red. With --tolerance, a pixel whose
+// channels differ by N or less counts as the same (drawing on another GPU or driver). Exit status 0
+// identical, 1 different (sizes included), 2 bad arguments or a file that is not a readable PNG.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,18 +43,25 @@ int channelDifference(const eng::Color4B& a, const eng::Color4B& b) {
 int main(int argc, char** argv) {
     std::vector<std::string> files;
     std::string diffPath;
+    int tolerance = 0;
     bool bad = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--diff" && i + 1 < argc)
             diffPath = argv[++i];
+        else if (arg == "--tolerance" && i + 1 < argc) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            bad = bad || *end != '\0' || end == argv[i] || n < 0 || n > 255;
+            tolerance = static_cast<int>(n);
+        }
         else if (!arg.empty() && arg[0] != '-')
             files.push_back(arg);
         else
             bad = true;
     }
     if (bad || files.size() != 2) {
-        std::fprintf(stderr, "usage: pngdiff A.png B.png [--diff OUT.png]\n");
+        std::fprintf(stderr, "usage: pngdiff A.png B.png [--diff OUT.png] [--tolerance N]\n");
         return 2;
     }
     const std::optional<eng::Image> a = readPng(files[0]), b = readPng(files[1]);
@@ -68,7 +76,8 @@ int main(int argc, char** argv) {
     for (int y = 0; y < b->height(); ++y)
         for (int x = 0; x < b->width(); ++x) {
             const eng::Color4B pa = a->pixel(x, y), pb = b->pixel(x, y);
-            const int d = channelDifference(pa, pb);
+            int d = channelDifference(pa, pb);
+            if (d <= tolerance) d = 0;
             const auto grey = static_cast<uint8_t>((pb.r + pb.g + pb.b) / 6 + 128);
             marked.setPixel(x, y, d ? eng::Color4B{255, 0, 0, 255} : eng::Color4B{grey, grey, grey, 255});
             if (!d) continue;
