@@ -3,8 +3,26 @@
 #include <algorithm>
 #include <cctype>
 
-// The client's text helpers that are the same on every platform.
+// The client's parts that are the same on every platform: the short forms of a request and the text
+// helpers.
 namespace eng {
+
+void HttpClient::get(const std::string& url, const std::string& tag, HttpCallback callback) {
+    HttpRequest request;
+    request.url = url;
+    request.tag = tag;
+    send(std::move(request), std::move(callback));
+}
+
+void HttpClient::postForm(const std::string& url, const std::string& body, const std::string& tag,
+                          HttpCallback callback) {
+    HttpRequest request;
+    request.method = HttpRequest::Method::Post;
+    request.url = url;
+    request.body = body;
+    request.tag = tag;
+    send(std::move(request), std::move(callback));
+}
 
 std::string HttpClient::formEscape(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";

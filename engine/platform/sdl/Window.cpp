@@ -190,14 +190,6 @@ void Window::destroyContext() {
     context_ = nullptr;
 }
 
-bool Window::recreateContext() {
-    destroyContext();
-    std::string error;
-    if (!createContext(&error)) return false;
-    Director::getInstance()->getEventDispatcher().dispatchCustomEvent(kEventRendererRecreated);
-    return true;
-}
-
 void Window::swapBuffers() {
     if (context_) SDL_GL_SwapWindow(sdl(window_));
 }
@@ -228,12 +220,6 @@ void Window::waitEvents(int milliseconds) {
     pollEvents();
 }
 
-void Window::requestQuit() {
-    enterBackground();
-    quit_ = true;
-    if (callbacks_.quitRequested) callbacks_.quitRequested();
-}
-
 void Window::setFullscreen(bool on) {
     if (on == isFullscreen()) return;
     if (SDL_SetWindowFullscreen(sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
@@ -255,19 +241,6 @@ Window::Placement Window::getPlacement() const {
 
 void Window::rememberRestored() {
     readPlacement(sdl(window_), restored_);
-}
-
-void Window::enterBackground() {
-    if (background_) return;
-    background_ = true;
-    input_->cancel();
-    if (callbacks_.didEnterBackground) callbacks_.didEnterBackground();
-}
-
-void Window::enterForeground() {
-    if (!background_) return;
-    background_ = false;
-    if (callbacks_.willEnterForeground) callbacks_.willEnterForeground();
 }
 
 void Window::handleEvent(const void* native) {

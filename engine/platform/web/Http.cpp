@@ -163,23 +163,6 @@ void HttpClient::send(HttpRequest request, HttpCallback callback) {
     emscripten_fetch(&attr, url.c_str());
 }
 
-void HttpClient::get(const std::string& url, const std::string& tag, HttpCallback callback) {
-    HttpRequest request;
-    request.url = url;
-    request.tag = tag;
-    send(std::move(request), std::move(callback));
-}
-
-void HttpClient::postForm(const std::string& url, const std::string& body, const std::string& tag,
-                          HttpCallback callback) {
-    HttpRequest request;
-    request.method = HttpRequest::Method::Post;
-    request.url = url;
-    request.body = body;
-    request.tag = tag;
-    send(std::move(request), std::move(callback));
-}
-
 void HttpClient::shutdown() { ++worker_->generation; }
 
 std::string HttpClient::resolveUrl(const std::string& base, const std::string& reference) {

@@ -209,14 +209,6 @@ void Window::destroyContext() {
     context_ = nullptr;
 }
 
-bool Window::recreateContext() {
-    destroyContext();
-    std::string error;
-    if (!createContext(&error)) return false;
-    Director::getInstance()->getEventDispatcher().dispatchCustomEvent(kEventRendererRecreated);
-    return true;
-}
-
 // The browser shows what the animation frame drew when it returns.
 void Window::swapBuffers() {}
 
@@ -235,12 +227,6 @@ void Window::handleEvent(const void*) {
     emscripten_get_canvas_element_size(kCanvas, &oldWidth, &oldHeight);
     if (width != oldWidth || height != oldHeight) emscripten_set_canvas_element_size(kCanvas, width, height);
     Director::getInstance()->setFrameSize(getFrameSize());
-}
-
-void Window::requestQuit() {
-    enterBackground();
-    quit_ = true;
-    if (callbacks_.quitRequested) callbacks_.quitRequested();
 }
 
 void Window::setFullscreen(bool on) {
@@ -264,19 +250,6 @@ Window::Placement Window::getPlacement() const {
     p.height = h;
     p.fullscreen = isFullscreen();
     return p;
-}
-
-void Window::enterBackground() {
-    if (background_) return;
-    background_ = true;
-    input_->cancel();
-    if (callbacks_.didEnterBackground) callbacks_.didEnterBackground();
-}
-
-void Window::enterForeground() {
-    if (!background_) return;
-    background_ = false;
-    if (callbacks_.willEnterForeground) callbacks_.willEnterForeground();
 }
 
 Size Window::getFrameSize() const {

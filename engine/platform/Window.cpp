@@ -1,0 +1,36 @@
+#include "engine/platform/Window.h"
+
+#include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
+
+// What every window backend does alike: the app's background, foreground and quit, and a new context.
+namespace eng {
+
+bool Window::recreateContext() {
+    destroyContext();
+    std::string error;
+    if (!createContext(&error)) return false;
+    Director::getInstance()->getEventDispatcher().dispatchCustomEvent(kEventRendererRecreated);
+    return true;
+}
+
+void Window::requestQuit() {
+    enterBackground();
+    quit_ = true;
+    if (callbacks_.quitRequested) callbacks_.quitRequested();
+}
+
+void Window::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    input_->cancel();
+    if (callbacks_.didEnterBackground) callbacks_.didEnterBackground();
+}
+
+void Window::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (callbacks_.willEnterForeground) callbacks_.willEnterForeground();
+}
+
+}  // namespace eng
