@@ -1,7 +1,7 @@
 #include "Classes/ColorUtil.h"
 
-#include "engine/nodes/GLProgram.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/gl/GLProgram.h"
 
 using namespace eng;
 

@@ -7,8 +7,8 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animate.h"
 #include "engine/nodes/Animation.h"
-#include "engine/nodes/GLProgram.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/gl/GLProgram.h"
 #include "engine/ui/Control.h"
 
 namespace eng {

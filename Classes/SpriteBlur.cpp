@@ -1,10 +1,10 @@
 #include "Classes/SpriteBlur.h"
 
 #include "engine/core/Director.h"
-#include "engine/nodes/GLProgram.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/GLProgram.h"
 
 using namespace eng;
 

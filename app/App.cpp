@@ -16,6 +16,7 @@
 #include "Classes/HostBridge.h"
 #include "engine/core/Director.h"
 #include "engine/events/KeyPress.h"
+#include "engine/nodes/Screenshot.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileLock.h"
@@ -26,7 +27,6 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/audio/AudioEngine.h"
-#include "engine/render/Screenshot.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "host/DesktopHost.h"
 

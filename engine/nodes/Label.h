@@ -5,8 +5,8 @@
 
 #include "engine/core/Node.h"
 #include "engine/nodes/BMFont.h"
-#include "engine/nodes/Texture2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/Texture2D.h"
 
 namespace eng {
 

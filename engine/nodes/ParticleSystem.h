@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/Node.h"
-#include "engine/nodes/Texture2D.h"
 #include "engine/platform/Plist.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/Texture2D.h"
 
 namespace eng {
 

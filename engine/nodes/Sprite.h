@@ -2,10 +2,10 @@
 #include <string>
 
 #include "engine/core/Node.h"
-#include "engine/nodes/GLProgram.h"
 #include "engine/nodes/SpriteFrame.h"
-#include "engine/nodes/Texture2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/GLProgram.h"
+#include "engine/render/gl/Texture2D.h"
 
 namespace eng {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/core/Ref.h"
-#include "engine/nodes/Texture2D.h"
+#include "engine/render/gl/Texture2D.h"
 
 namespace eng {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "engine/core/Director.h"
+#include "engine/nodes/Screenshot.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Image.h"
-#include "engine/render/Screenshot.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "support/EngineTest.h"
 

@@ -1,8 +1,8 @@
 #include "engine/nodes/ClippingNode.h"
-#include "engine/nodes/GLProgram.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/gl/GLProgram.h"
 #include "render/GLTestFixture.h"
 
 using namespace eng;

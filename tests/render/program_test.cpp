@@ -1,7 +1,7 @@
-#include "engine/nodes/GLProgram.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/gl/GLProgram.h"
 #include "render/GLTestFixture.h"
 
 using namespace eng;

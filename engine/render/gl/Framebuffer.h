@@ -1,9 +1,9 @@
 #pragma once
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
-#include "engine/nodes/Texture2D.h"
 #include "engine/render/Image.h"
 #include "engine/render/gl/GLContext.h"
+#include "engine/render/gl/Texture2D.h"
 
 namespace eng {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/nodes/GLProgram.h"
-#include "engine/nodes/Texture2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GLContext.h"
+#include "engine/render/gl/GLProgram.h"
 #include "engine/render/gl/GLStateCache.h"
+#include "engine/render/gl/Texture2D.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/nodes/GLProgram.h"
+#include "engine/render/gl/GLProgram.h"
 
 #include <GLES3/gl3.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/Screenshot.h"
+#include "engine/nodes/Screenshot.h"
 
 #include <cmath>
 

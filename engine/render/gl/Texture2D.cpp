@@ -1,4 +1,4 @@
-#include "engine/nodes/Texture2D.h"
+#include "engine/render/gl/Texture2D.h"
 
 #include <GLES3/gl3.h>
 
