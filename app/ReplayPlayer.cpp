@@ -36,7 +36,7 @@ constexpr double kStepSeconds = 120;   // for the game to be ready for a step
 constexpr double kEndSeconds = 60;     // for the end screen after the last step
 constexpr double kQuietSeconds = 10;   // a restarted game's end: nothing comes
 constexpr double kDragSeconds = 0.1;   // a quick flick, as the bot drags
-constexpr int kMaxTurns = 4;
+constexpr double kArmAhead = 1;        // an armed item or a duck's reward is in the tray within it
 
 GameHallLayer* hall() {
     return dynamic_cast<GameHallLayer*>(GameState::getInstance()->boardNode.get());
@@ -195,12 +195,16 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
                                                                                           : number(step.FstType);
     const bool item = DiceShape::isItemKind(kind);
     const bool quietBoard = i >= file_.facts.size() || file_.facts[i].time < 0;
+    // A pair is turned as soon as it can be, as the player did before dragging it; an item is armed
+    // a little before the player's drag, time for it to come in (the record has no moment for it);
+    // then the drag starts so that it ends when the player's did.
+    const double drag = static_cast<double>(Driver::framesFor(kDragSeconds)) * kFrameSeconds;
+    std::optional<double> lead = item ? std::optional<double>(drag + kArmAhead) : std::nullopt;
     auto ready = [&] {
         GameHallLayer* board = hall();
         DiceShape* piece = board ? board->getPiece() : nullptr;
-        // The drag ends when the player's did.
-        if (!piece || GameState::inputLocked() || !reached(i, Driver::framesFor(kDragSeconds) * kFrameSeconds))
-            return false;
+        if (!piece || GameState::inputLocked()) return false;
+        if (lead && !reached(i, *lead)) return false;
         // An item piece is never marked settled: it has come in once its die stops moving.
         if (DiceShape::isItemKind(piece->getShapeType())) return piece->getTopDice()->getNumberOfRunningActions() == 0;
         if (!piece->isSettled()) return false;
@@ -240,13 +244,18 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
     if (std::to_string(top) != step.FstType || down != step.SndType)
         return differ(i, "the tray holds " + std::to_string(top) + "," + down + " where the record placed " +
                              step.FstType + "," + step.SndType);
-    for (int turns = 0; piece->isPair() && piece->getNowRotiType() != step.RoteType; ++turns) {
-        if (turns == kMaxTurns)
+    // A pair takes a tap only once it may turn and its dice are still: until then a tap is tried
+    // again every frame.
+    for (long frames = Driver::framesFor(kStepSeconds); piece->isPair() && piece->getNowRotiType() != step.RoteType;) {
+        if (--frames < 0)
             return differ(i, "the pair never turned to " + step.RoteType + " (it shows " + piece->getNowRotiType() + ")");
         run("rotate", {});
-        // A tap while the dice still move is ignored.
+        context_.driver().frames(1);
         advanceUntil([&] { return piece->getTopDice()->getNumberOfRunningActions() == 0; }, kStepSeconds);
     }
+    lead = drag;
+    if (!advanceUntil(ready, kStepSeconds) || hall()->getPiece() != piece)
+        return differ(i, "the piece was not there to drag when the player dragged it");
     if (kind == DiceShape::kLastItem) {
         std::vector<int> targets;
         for (const std::string& tag : step.BrokenArr) targets.push_back(number(tag));
