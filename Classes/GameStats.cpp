@@ -64,16 +64,7 @@ std::string GameStats::write() const {
     w.Key("magicBoxes");
     w.Int(magicBoxes);
     w.Key("best");
-    w.StartArray();
-    for (const Best& b : best) {
-        w.StartObject();
-        w.Key("score");
-        w.Int(b.score);
-        w.Key("date");
-        w.Int64(b.date);
-        w.EndObject();
-    }
-    w.EndArray();
+    writeBest(w);
     w.Key("lastEnded");
     w.Int64(lastEnded);
     if (ongoing) {

@@ -44,6 +44,21 @@ class GameStats {
     // Average of the recent scores, rounded; 0 without games.
     int average() const;
 
+    // The best scores as a JSON array of {"score", "date"}, through any writer with RapidJSON's calls.
+    template <typename Writer>
+    void writeBest(Writer& w) const {
+        w.StartArray();
+        for (const Best& b : best) {
+            w.StartObject();
+            w.Key("score");
+            w.Int(b.score);
+            w.Key("date");
+            w.Int64(b.date);
+            w.EndObject();
+        }
+        w.EndArray();
+    }
+
     // Day of a date as "2026-01-05" (UTC).
     static std::string dayOf(int64_t date);
 

@@ -223,16 +223,7 @@ void writeStats(Out& w) {
     w.Key("magicBoxes");
     w.Int(stats.magicBoxes);
     w.Key("best");
-    w.StartArray();
-    for (const GameStats::Best& b : stats.best) {
-        w.StartObject();
-        w.Key("score");
-        w.Int(b.score);
-        w.Key("date");
-        w.Int64(b.date);
-        w.EndObject();
-    }
-    w.EndArray();
+    stats.writeBest(w);
     w.EndObject();
 }
 
