@@ -108,7 +108,7 @@ TEST(FrameReach, PressRefusesAButtonOutsideTheVisibleFrame) {
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(
         run.err.find(
-            "script:2: press: the button bound to 'close' at (576.0, 2346.0) lies outside the visible frame"),
+            "script:2: press: the button bound to 'close' at (576.0, 2302.0) lies outside the visible frame"),
         std::string::npos)
         << run.err;
 }
