@@ -4,7 +4,7 @@
 // GPU or driver draws edges a little apart), and at most kStraying of the pixels differing more.
 //
 // After a change to the drawing, look at the pictures, then store them as the new references with
-//   DJ_UPDATE_REFERENCES=1 ctest --test-dir build -R ScreensLook
+//   DJ_UPDATE_REFERENCES=1 ctest --test-dir build -R Look
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,21 +52,40 @@ const Screen kScreens[] = {
     {"settings", "press setbtn\nwait 1", true},
     {"stats", "press stats\nwait 1", false},
     {"calendar", "key Escape\nwait 0.3\npress close\nwait 1\npress calendarbtn\nwait 1.5", false},
-    {"gameover", "press xbtn\nwait 1\nplace 44\nwait 1.6\npress xjili\nwait 6", false},
+    {"countdown", "press xbtn\nwait 1\nplace 44\nwait 1.6", false},
+    {"gameover", "press xjili\nwait 6", false},
 };
 
-class ScreensLook : public ::testing::TestWithParam<Shape> {};
+// The first day of a player who has played before: the week's gift offered, its hand shown.
+const Screen kFirstVisit[] = {{"signin", "wait 4.6", true}};
+
+class ScreensLook : public ::testing::TestWithParam<Shape> {
+  protected:
+    // Plays the screens from the settings, each screenshot compared with its stored picture.
+    void look(const std::string& settings, const std::vector<Screen>& screens);
+};
 
 TEST_P(ScreensLook, EveryScreenMatchesItsStoredPicture) {
+    look(lookSettings(), {std::begin(kScreens), std::end(kScreens)});
+}
+
+// Looked at in the two main shapes.
+class SignInLook : public ScreensLook {};
+
+TEST_P(SignInLook, TheSignInMatchesItsStoredPicture) {
+    look(R"({"wanguo": true, "isPopTaskLayer": true})", {std::begin(kFirstVisit), std::end(kFirstVisit)});
+}
+
+void ScreensLook::look(const std::string& settings, const std::vector<Screen>& screens) {
     const Shape shape = GetParam();
     TempDir temp{"dicejar-look"};
     ASSERT_TRUE(temp.ok());
     const fs::path data = temp.path() / "data";
     fs::create_directories(data);
-    std::ofstream(data / "settings.json") << lookSettings();
+    std::ofstream(data / "settings.json") << settings;
     std::string script;
     std::vector<std::string> names;
-    for (const Screen& screen : kScreens) {
+    for (const Screen& screen : screens) {
         if (!screen.main && !shape.everyScreen) break;
         script += std::string(screen.steps) + "\nscreenshot " + (temp.path() / (std::string(screen.name) + ".png")).string() + "\n";
         names.push_back(screen.name);
@@ -108,14 +127,18 @@ TEST_P(ScreensLook, EveryScreenMatchesItsStoredPicture) {
     }
 }
 
+std::string shapeName(const ::testing::TestParamInfo<Shape>& info) {
+    std::string name = info.param.size;
+    name[name.find('x')] = '_';
+    return "s" + name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreensLook,
                          ::testing::Values(Shape{"640x1388", true}, Shape{"1080x1920", false},
                                            Shape{"1920x1080", true}, Shape{"300x1050", false},
                                            Shape{"240x520", false}),
-                         [](const ::testing::TestParamInfo<Shape>& info) {
-                             std::string name = info.param.size;
-                             name[name.find('x')] = '_';
-                             return "s" + name;
-                         });
+                         shapeName);
+INSTANTIATE_TEST_SUITE_P(MainShapes, SignInLook,
+                         ::testing::Values(Shape{"640x1388", true}, Shape{"1920x1080", true}), shapeName);
 
 }  // namespace
