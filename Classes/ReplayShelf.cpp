@@ -1,6 +1,7 @@
 #include "Classes/ReplayShelf.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -79,6 +80,22 @@ std::string ReplayShelf::keep(const std::string& folder, const ReplayFile& file)
     }
     prune(folder);
     return path.string();
+}
+
+std::string ReplayShelf::find(const std::string& folder, int score, int64_t date) {
+    std::string nearest;
+    int64_t distance = 0;
+    for (const std::string& path : list(folder)) {
+        if (scoreOf(path) != score) continue;
+        std::tm utc{};
+        if (!strptime(fs::path(path).stem().string().substr(0, 16).c_str(), "%Y%m%dT%H%M%SZ", &utc)) continue;
+        const int64_t away = std::llabs(static_cast<int64_t>(timegm(&utc)) - date);
+        if (nearest.empty() || away < distance) {
+            nearest = path;
+            distance = away;
+        }
+    }
+    return nearest;
 }
 
 std::string ReplayShelf::keepRunningGame(int score) {

@@ -20,6 +20,8 @@ class ReplayShelf {
     static std::string keepRunningGame(int score);
     // The kept replays' paths, oldest first.
     static std::vector<std::string> list(const std::string& folder);
+    // The kept replay in `folder` of the game that ended with `score` nearest to `date`, or "".
+    static std::string find(const std::string& folder, int score, int64_t date);
     // The file name for a game that ended at `date` with `score`.
     static std::string nameFor(int64_t date, int score);
 };

@@ -1,9 +1,14 @@
 #include "Classes/StatsLayer.h"
 
+#include <cmath>
 #include <utility>
 
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SpecialEfficiency.h"
+#include "engine/core/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
+#include "engine/events/Touch.h"
 #include "engine/nodes/Label.h"
 #include "engine/platform/Log.h"
 
@@ -83,6 +88,24 @@ void StatsLayer::fill(const GameStats& stats) {
     if (eng::Node* list = panel ? panel->getChildByName("bestList") : nullptr) fillBestList(list, stats.best);
 }
 
+void StatsLayer::watchOnTap(eng::Node* row, const GameStats::Best& best) {
+    // A tap on the row, begun and ended on it, asks for that game's replay; whoever can show one
+    // listens to "openReplay" (the score and the end's UTC seconds).
+    auto onRow = [row](eng::Touch* touch) {
+        const eng::Vec2 at = row->convertToNodeSpace(touch->getLocation());
+        return at.x >= kTextLeft && at.x <= kTextRight && std::abs(at.y) <= kBestRow / 2;
+    };
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [onRow](eng::Touch* touch, eng::Event*) { return onRow(touch); };
+    listener->onTouchEnded = [onRow, best](eng::Touch* touch, eng::Event*) {
+        if (onRow(touch))
+            eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(
+                "openReplay", std::to_string(best.score) + " " + std::to_string(best.date));
+    };
+    eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, row);
+}
+
 void StatsLayer::fillBestList(eng::Node* parent, const std::vector<GameStats::Best>& best) {
     if (best.empty()) {
         text(parent, "NO GAMES YET", {0, 0}, {0.5f, 0.5f}, kDimInk, kBestScale);
@@ -97,6 +120,7 @@ void StatsLayer::fillBestList(eng::Node* parent, const std::vector<GameStats::Be
         text(row, std::to_string(i + 1) + ".", {kTextLeft, 0}, {0, 0.5f}, kDimInk, kBestScale);
         text(row, std::to_string(best[i].score), {kBestScoreRight, 0}, {1, 0.5f}, kValueInk, kBestScale);
         text(row, GameStats::dayOf(best[i].date), {kTextRight, 0}, {1, 0.5f}, kInk, kBestScale);
+        watchOnTap(row, best[i]);
         y -= kBestRow;
     }
 }

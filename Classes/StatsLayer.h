@@ -25,6 +25,8 @@ class StatsLayer : public eng::Layer, public eng::SceneSelectorResolver, public 
     // The list of best scores, one row a score, best first: named "best1", "best2", … with the
     // rank, the score and the day it was made, laid out downwards from the parent's origin.
     static void fillBestList(eng::Node* parent, const std::vector<GameStats::Best>& best);
+    // Tapping a best score's row dispatches "openReplay" with "<score> <UTC seconds>".
+    static void watchOnTap(eng::Node* row, const GameStats::Best& best);
 
   private:
     void fill(const GameStats& stats);

@@ -5,16 +5,21 @@
 
 #include <GLES3/gl3.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "Classes/HostBridge.h"
+#include "Classes/ReplayShelf.h"
 #include "engine/core/Director.h"
+#include "engine/events/Event.h"
 #include "engine/events/KeyPress.h"
 #include "engine/nodes/Screenshot.h"
 #include "engine/nodes/TextureCache.h"
@@ -137,12 +142,44 @@ int App::setUp() {
     return 0;
 }
 
+void App::openReplay(const std::string& request) {
+    std::istringstream in(request);
+    int score = 0;
+    int64_t date = 0;
+    if (!(in >> score >> date)) return;
+    const std::string file =
+        ReplayShelf::find(eng::FileUtils::getInstance().getWritablePath() + "replays", score, date);
+    if (file.empty()) {
+        LOG_WARN("stats: no kept replay of the game with %d points", score);
+        return;
+    }
+    LOG_INFO("stats: the replay of the game with %d points is %s", score, file.c_str());
+#ifndef __EMSCRIPTEN__
+    if (!hasWindow()) return;
+    // A process of its own, let go of at once (the grandchild is nobody's to wait for).
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string& resources = options_.config.resourcesDir;
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (fork() == 0) {
+            execl(self.c_str(), self.c_str(), "--resources", resources.c_str(), "--replay", file.c_str(), nullptr);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+#endif
+}
+
 void App::startHost() {
     host_ = std::make_unique<host::DesktopHost>(eng::FileUtils::getInstance().getWritablePath(),
                                                 eng::RunConfig::getInstance());
     host_->setApp(&hostFacing_);
     HostBridge::getInstance()->setHost(host_.get());
     host_->start();
+    eng::Director::getInstance()->getEventDispatcher().addCustomEventListener(
+        "openReplay", [this](eng::EventCustom* event) { openReplay(event->getText()); });
 }
 
 bool App::setUpDrawing() {

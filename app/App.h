@@ -79,6 +79,8 @@ class App : public ScriptContext {
     int savedStatus();
     // The desktop host behind the game's bridge, for this launch.
     void startHost();
+    // "openReplay" from the statistics: the kept replay of that game, in a window of its own.
+    void openReplay(const std::string& request);
 
     // What the host's full-screen ad cards call: this launch's own background and foreground.
     class HostFacing : public eng::AppDelegate {

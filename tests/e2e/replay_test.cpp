@@ -207,6 +207,30 @@ TEST_F(ReplayTest, AReplayTouchesNoStoredGame) {
     EXPECT_FALSE(fs::exists(data / "replays"));
 }
 
+// A best score in the statistics opens its game's kept replay (headless, the log names it).
+TEST_F(ReplayTest, ABestScoreInTheStatisticsFindsItsReplay) {
+    ASSERT_EQ(bot.exitCode, 0) << bot.err;
+    const fs::path data = temp->path() / "stats";
+    fs::copy(player(), data, fs::copy_options::recursive);
+    RunRequest request;
+    // The bot's own day (its clock starts at 2026-01-01), so no new sign-in week comes up first.
+    request.args = {"--no-render", "--log-level", "info", "--data-dir", data.string(), "--now", "1767229000",
+                    "--script", "-"};
+    request.input = kIntoTheHall + "key S\nwait 1\ntapnode best1\nwait 0.5\n";
+    RunResult run = runDicejar(request);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int best = -1;
+    for (const fs::path& file : keptIn(data)) {
+        const rapidjson::Document doc = readJsonFile(file);
+        if (std::string(doc["mode"].GetString()) == "normal") best = std::max(best, doc["score"].GetInt());
+    }
+    ASSERT_GT(best, 0);
+    EXPECT_NE(run.err.find("stats: the replay of the game with " + std::to_string(best) + " points is " +
+                           (data / "replays").string()),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_F(ReplayTest, AFileWithoutAGameIsRefused) {
     const fs::path bad = temp->path() / "bad.json";
     for (const std::string& text : {std::string("not json"), std::string(R"({"OneGameDataArray": []})"),
