@@ -323,10 +323,10 @@ bool App::step() {
         std::chrono::duration_cast<FrameClock::duration>(std::chrono::duration<double>(kFrameSeconds));
     const eng::Renderer& renderer = eng::Director::getInstance()->getRenderer();
     const unsigned long drawn = renderer.windowFramesDrawn();
-    for (int played = 0; due_ <= now && played < kMaxCatchUpFrames; ++played) {
-        driver_.frames(1);
-        due_ += frame;
-    }
+    int due = 0;
+    for (; due_ <= now && due < kMaxCatchUpFrames; ++due) due_ += frame;
+    // After a stall the frames caught up are played, and only the last of them, shown, is drawn.
+    driver_.framesShowingLast(due);
     if (due_ <= now) due_ = now + frame;
     // A frame that changed nothing on screen was not drawn: the window already shows it.
     if (renderer.windowFramesDrawn() != drawn) window_->swapBuffers();

@@ -21,6 +21,17 @@ void Driver::frames(long n) {
     }
 }
 
+void Driver::framesShowingLast(long n) {
+    eng::Director* director = eng::Director::getInstance();
+    for (long i = 0; i < n && !director->getEndStatus(); ++i) {
+        if (i + 1 < n)
+            director->tickUndrawn(static_cast<float>(kFrameSeconds));
+        else
+            director->tick(static_cast<float>(kFrameSeconds));
+        if (afterFrame_) afterFrame_();
+    }
+}
+
 bool Driver::deliverBackgroundWork(std::chrono::milliseconds limit) {
     eng::TaskQueue& queue = eng::Director::getInstance()->getTaskQueue();
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -18,6 +18,8 @@ class Driver {
     static long framesFor(double seconds);
 
     void frames(long n);
+    // As frames(n), but only the last is drawn: the others would never be seen.
+    void framesShowingLast(long n);
     // Runs after every frame this driver plays (an offscreen view presents it there).
     void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
     void advance(double seconds) { frames(framesFor(seconds)); }

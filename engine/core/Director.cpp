@@ -92,6 +92,14 @@ void Director::setOverlay(Node* overlay) {
 }
 
 void Director::tick(float dt) {
+    runFrame(dt, true);
+}
+
+void Director::tickUndrawn(float dt) {
+    runFrame(dt, false);
+}
+
+void Director::runFrame(float dt, bool drawn) {
     taskQueue_.drain();
     if (animating_) {
         totalTime_ += dt;
@@ -110,7 +118,12 @@ void Director::tick(float dt) {
         }
         runningScene_->onEnter();
     }
-    if (animating_ || overlay_) drawScene();
+    if (animating_ || overlay_) {
+        if (drawn)
+            drawScene();
+        else
+            keepDrawOrder();
+    }
     AutoreleasePool::getInstance().clear();
     // What the frame changed in the settings is handed to their writer once.
     Settings::getInstance().writeIfChanged();
@@ -120,19 +133,22 @@ void Director::drawScene() {
     // Nothing is drawn without a renderer or while no one sees the window: the walk of transforms
     // and draws is skipped.
     if (!renderer_->isWindowSeen()) {
-        // What a visit leaves behind besides the picture: every shown node's children in draw
-        // order, which lookups of the topmost button rely on. Only a change since the last sort can
-        // leave them out of order.
-        const Arranged now{runningScene_.get(), overlay_.get(), Node::treeChanges()};
-        if (arranged_ == now) return;
-        Node::sortShownChildren(runningScene_.get(), overlay_.get());
-        arranged_ = now;
+        keepDrawOrder();
         return;
     }
     renderer_->beginFrame(frameRect_, clearColor_);
     if (runningScene_) runningScene_->visit(*renderer_, AffineTransform::identity());
     if (overlay_) overlay_->visit(*renderer_, AffineTransform::identity());
     renderer_->endFrame();
+}
+
+void Director::keepDrawOrder() {
+    // Every shown node's children in draw order, which lookups of the topmost button rely on. Only
+    // a change since the last sort can leave them out of order.
+    const Arranged now{runningScene_.get(), overlay_.get(), Node::treeChanges()};
+    if (arranged_ == now) return;
+    Node::sortShownChildren(runningScene_.get(), overlay_.get());
+    arranged_ = now;
 }
 
 void Director::setFrameSize(const Size& pixels) {

@@ -53,6 +53,9 @@ public:
     // One frame of dt seconds. While stopped (in background) no timer or action advances, and the
     // frame is drawn only when there is an overlay to show over the still scene.
     void tick(float dt);
+    // One frame that nobody will see drawn (a window catching up after a stall shows only the
+    // last): it keeps the shown nodes in draw order, as an unseen window's frame does.
+    void tickUndrawn(float dt);
     void drawScene();
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
@@ -89,6 +92,9 @@ public:
 private:
     Director();
     void applyResolution();
+    void runFrame(float dt, bool drawn);
+    // What a visit leaves behind besides the picture.
+    void keepDrawOrder();
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;

@@ -66,6 +66,16 @@ TEST_F(QuietFrameRender, AnUnchangedFrameIsNotDrawnAgain) {
         EXPECT_EQ(drawn(), before + 1) << change.what << ", then nothing";
     }
 
+    // A frame nobody will see (caught up after a stall) is played but not drawn.
+    {
+        const unsigned long before = drawn();
+        sprite->setPosition(150, 300);
+        Director::getInstance()->tickUndrawn(1 / 60.f);
+        EXPECT_EQ(drawn(), before);
+        frames(1);
+        EXPECT_EQ(drawn(), before + 1);
+    }
+
     // A target drawn into between frames may show through a texture the frame uses.
     RefPtr<RenderTexture> target = RenderTexture::create(20, 20);
     Sprite* shown = Sprite::createWithTexture(target->getTexture());
