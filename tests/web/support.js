@@ -12,7 +12,9 @@ const buildDir = process.env.DJ_WEB_DIR || path.join(root, "build-web");
 function serve() {
   return new Promise((resolve, reject) => {
     const server = spawn("python3", [path.join(root, "scripts/web_serve.py"), buildDir, "0"], {stdio: ["ignore", "pipe", "inherit"]});
+    // The server goes with the tests, also when they are stopped from outside.
     process.on("exit", () => server.kill());
+    for (const [signal, code] of [["SIGINT", 130], ["SIGTERM", 143]]) process.on(signal, () => process.exit(code));
     let said = "";
     server.stdout.on("data", (chunk) => {
       said += chunk;
