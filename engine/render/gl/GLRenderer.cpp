@@ -256,8 +256,11 @@ bool GLRenderer::coversTarget(const TrianglesCommand& command, const AffineTrans
         p[i] = toClip.apply(command.vertices[i].position);
     }
     const bool upright = (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[2].x && p[1].x == p[3].x);
-    return upright && std::min(p[0].x, p[1].x) <= -1 && std::max(p[0].x, p[1].x) >= 1 &&
-           std::min(p[0].y, p[2].y) <= -1 && std::max(p[0].y, p[2].y) >= 1;
+    // Over every pixel's centre: a picture of the frame placed in points may end a rounding short
+    // of the edge. A quarter of a pixel in clip space:
+    const float slackX = 0.5f / static_cast<float>(t.pixelsWide), slackY = 0.5f / static_cast<float>(t.pixelsHigh);
+    return upright && std::min(p[0].x, p[1].x) <= -1 + slackX && std::max(p[0].x, p[1].x) >= 1 - slackX &&
+           std::min(p[0].y, p[2].y) <= -1 + slackY && std::max(p[0].y, p[2].y) >= 1 - slackY;
 }
 
 void GLRenderer::dropHiddenDraws() {
