@@ -12,6 +12,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/StoreFiles.h"
 
 namespace fs = std::filesystem;
@@ -78,7 +79,9 @@ std::string ReplayShelf::keep(const std::string& folder, const ReplayFile& file)
         LOG_WARN("replays: the game is not kept: %s", failed.text().c_str());
         return "";
     }
-    prune(folder);
+    // A throwaway folder (the bot's players) keeps every game: the bot checks each one's replay after
+    // the run, and the folder goes with it.
+    if (!eng::Settings::getInstance().inThrowawayFolder()) prune(folder);
     return path.string();
 }
 

@@ -7,7 +7,7 @@ class ReplayFile;
 
 // The kept replays in the writable folder's "replays/": one file per finished game, named
 // "<UTC time>-<score>.json", each written whole (a temp file renamed over). The last 50 games and the
-// ten best stay; older ones go as new ones come.
+// ten best stay; older ones go as new ones come (in a throwaway folder, the bot's, every game stays).
 class ReplayShelf {
   public:
     static constexpr size_t kLast = 50;

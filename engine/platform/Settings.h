@@ -75,6 +75,7 @@ class Settings {
     // write and wait as always but sync nothing, since no crash can lose what nobody keeps. Never for
     // a player's folder; open() takes every folder as durable again.
     void skipSyncsOfThrowawayFolder() { syncs_ = false; }
+    bool inThrowawayFolder() const { return !syncs_; }
     // Returns once every value set is in the file (without the syncs): before a folder goes or
     // another process takes it, and for whoever reads the file itself.
     void waitUntilWritten();

@@ -9,6 +9,7 @@
 #include "Classes/ReplayFile.h"
 #include "Classes/ReplayShelf.h"
 #include "Classes/UserReplayTool.h"
+#include "engine/platform/Settings.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +140,25 @@ TEST(ReplayShelfTest, KeepsTheLastFiftyAndTheTenBestOfTheOlderOnes) {
     const std::string again = ReplayShelf::keep(folder, file);
     EXPECT_EQ(fs::path(again).filename().string(), "20231114T233220Z_1-1079.json");
     EXPECT_EQ(ReplayShelf::list(folder).back(), again);
+}
+
+// The bot checks every game's replay after its run, so its throwaway folders lose none to the shelf.
+TEST(ReplayShelfTest, AThrowawayFolderKeepsEveryGame) {
+    TempDir temp("dicejar-shelf-throwaway");
+    ASSERT_TRUE(temp.ok());
+    eng::Settings& store = eng::Settings::getInstance();
+    ASSERT_TRUE(store.open(temp.path().string()));
+    store.skipSyncsOfThrowawayFolder();
+    const std::string folder = (temp.path() / "replays").string();
+    ReplayFile file;
+    file.steps = everyKindOfStep();
+    const size_t games = ReplayShelf::kLast + ReplayShelf::kBest + 5;
+    for (size_t game = 0; game < games; ++game) {
+        file.date = 1700000000 + 60 * static_cast<int64_t>(game);
+        file.score = static_cast<int>(game);
+        ASSERT_FALSE(ReplayShelf::keep(folder, file).empty());
+    }
+    EXPECT_EQ(ReplayShelf::list(folder).size(), games);
 }
 
 }  // namespace
