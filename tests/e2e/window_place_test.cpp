@@ -38,7 +38,13 @@ for i in $(seq 1 "$starts"); do
   w=$(xdotool search --sync --pid $pid --name 'Dice Jar' | head -1)
   until xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; do sleep 0.05; done
   if [ "$i" = 1 ] && [ "$move" = move ]; then xdotool windowmove --sync "$w" 300 100; fi
-  xdotool key --window "$w" ctrl+q
+  # The game may quit on the key's press and close its window before xdotool sends the releases, which
+  # xdotool reports as an error; a key that found no window is sent again to the one the game has now.
+  tries=0
+  until xdotool key --window "$w" ctrl+q 2>/dev/null || ! kill -0 $pid 2>/dev/null; do
+    tries=$((tries + 1)); [ $tries -lt 100 ] || { kill $pid; exit 1; }
+    sleep 0.05; w=$(xdotool search --pid $pid --name 'Dice Jar' 2>/dev/null | tail -1)
+  done
   wait $pid
   tr -d ' \n' < "$data/window.json" | sed 's/.*"x":\(-*[0-9]*\),"y":\(-*[0-9]*\),"width":\([0-9]*\),.*/\1 \2 \3/'
   echo
@@ -59,14 +65,17 @@ class WindowPlace : public ::testing::Test {
     // window.json after each start.
     std::vector<Place> starts(int count, bool moveFirst) {
         RunRequest request;
-        request.args = {"-c",
+        // A window that never comes or never quits fails the test in two minutes rather than hanging it.
+        request.args = {"120",
+                        "/bin/sh",
+                        "-c",
                         kStarts,
                         "sh",
                         DJ_BINARY,
                         temp.path().string(),
                         std::to_string(count),
                         moveFirst ? "move" : "stay"};
-        const RunResult run = runProgram("/bin/sh", request);
+        const RunResult run = runProgram("/usr/bin/timeout", request);
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         std::vector<Place> places;
         std::istringstream lines(run.out);
