@@ -33,17 +33,24 @@ while [ ! -s "$data/display" ]; do sleep 0.05; done
 export DISPLAY=:$(cat "$data/display")
 openbox >/dev/null 2>&1 & wm=$!
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.05; done
+# Running, and not only waiting to be reaped.
+alive() { [ -r /proc/$1/stat ] && ! grep -q '^[0-9]* (.*) Z' /proc/$1/stat; }
 for i in $(seq 1 "$starts"); do
   "$game" --data-dir "$data" --mute >/dev/null 2>&1 & pid=$!
   w=$(xdotool search --sync --pid $pid --name 'Dice Jar' | head -1)
   until xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; do sleep 0.05; done
   if [ "$i" = 1 ] && [ "$move" = move ]; then xdotool windowmove --sync "$w" 300 100; fi
-  # The game may quit on the key's press and close its window before xdotool sends the releases, which
-  # xdotool reports as an error; a key that found no window is sent again to the one the game has now.
+  # The key goes again every half second until the game has quit: a window that has no focus yet may
+  # miss it, and the game may close its window on the key's press, before xdotool's releases (which
+  # xdotool then reports as an error).
   tries=0
-  until xdotool key --window "$w" ctrl+q 2>/dev/null || ! kill -0 $pid 2>/dev/null; do
-    tries=$((tries + 1)); [ $tries -lt 100 ] || { kill $pid; exit 1; }
-    sleep 0.05; w=$(xdotool search --pid $pid --name 'Dice Jar' 2>/dev/null | tail -1)
+  while alive $pid; do
+    tries=$((tries + 1)); [ $tries -le 200 ] || { kill $pid; exit 1; }
+    if [ $((tries % 10)) = 1 ]; then
+      w=$(xdotool search --pid $pid --name 'Dice Jar' 2>/dev/null | tail -1)
+      [ -z "$w" ] || xdotool key --window "$w" ctrl+q 2>/dev/null || true
+    fi
+    sleep 0.05
   done
   wait $pid
   tr -d ' \n' < "$data/window.json" | sed 's/.*"x":\(-*[0-9]*\),"y":\(-*[0-9]*\),"width":\([0-9]*\),.*/\1 \2 \3/'
