@@ -42,11 +42,23 @@ constexpr RewardLook kLooks[] = {
     {"r_daoju9.png", nullptr, {-5, 10}},       // 5: item 2
     {"r_daoju10.png", nullptr, {-5, 15}},      // 6: item 3
 };
+constexpr int numberOf(SpecialProps kind) {
+    return static_cast<int>(kind);
+}
+constexpr int kFirstReward = numberOf(SpecialProps::DuckEnergy20),
+              kLastReward = numberOf(SpecialProps::Item3);
+bool isRewardKind(int kind) {
+    return kind >= kFirstReward && kind <= kLastReward;
+}
 const RewardLook& lookOf(int kind) {
-    return kLooks[(kind >= 1 && kind <= 6 ? kind : 1) - 1];
+    return kLooks[(isRewardKind(kind) ? kind : kFirstReward) - 1];
 }
 bool isItemKind(int kind) {
-    return kind >= static_cast<int>(SpecialProps::Item1) && kind <= static_cast<int>(SpecialProps::Item3);
+    return kind >= numberOf(SpecialProps::Item1) && kind <= numberOf(SpecialProps::Item3);
+}
+// Day 7's first reward: 0 (granted as the smallest boost) or a duck boost.
+bool isLastDayFirstKind(int kind) {
+    return kind >= 0 && kind <= numberOf(SpecialProps::DuckEnergy80);
 }
 
 constexpr float kIconScale = 0.35f;
@@ -169,10 +181,11 @@ DailySign::Week DailySign::createWeekData() {
     for (int day = 1; day <= kDays; ++day) {
         signData entry{"day_" + std::to_string(day)};
         if (day < kDays) {
-            entry.type = eng::Random::uniformInt(1, 6);
+            entry.type = eng::Random::uniformInt(kFirstReward, kLastReward);
         } else {
-            entry.type = eng::Random::uniformInt(0, 3);
-            entry.type_1 = eng::Random::uniformInt(4, 6);
+            entry.type = eng::Random::uniformInt(0, numberOf(SpecialProps::DuckEnergy80));
+            entry.type_1 =
+                eng::Random::uniformInt(numberOf(SpecialProps::Item1), numberOf(SpecialProps::Item3));
         }
         week.push_back(entry);
     }
@@ -202,8 +215,8 @@ std::optional<DailySign::Week> DailySign::loadWeekData(const std::string& text, 
     // Only kinds the week could have drawn: each of them has a picture and a grant.
     for (int day = 1; day <= kDays; ++day) {
         const signData& entry = week[static_cast<size_t>(day - 1)];
-        const bool fits = day < kDays ? entry.type >= 1 && entry.type <= 6
-                                      : entry.type >= 0 && entry.type <= 3 && isItemKind(entry.type_1);
+        const bool fits = day < kDays ? isRewardKind(entry.type)
+                                      : isLastDayFirstKind(entry.type) && isItemKind(entry.type_1);
         if (!fits) return std::nullopt;
     }
     return week;
@@ -532,7 +545,7 @@ void DailySign::grant() {
 }
 
 void DailySign::recordNewItem(int kind) {
-    const ItemInfo* item = ItemInfo::ofShopKind(kind);
+    const ItemInfo* item = ItemInfo::ofShopKind(static_cast<ShopKind>(kind));
     if (!item) return;
     item->add(1);
     itemTarget_ = GameState::getInstance()->itemIconPos[item->slot - 1];
@@ -583,7 +596,7 @@ void DailySign::flyToBottom(eng::Sprite* icon, int kind) {
         events().dispatchCustomEvent("reFreshItemBoard");
         self->landed();
     };
-    const ItemInfo* item = ItemInfo::ofShopKind(kind);
+    const ItemInfo* item = ItemInfo::ofShopKind(static_cast<ShopKind>(kind));
     eng::Node* board = icon ? icon->getParent() : nullptr;
     if (!item || !board) {
         arrive();

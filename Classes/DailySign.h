@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/InputHolds.h"
+#include "Classes/ItemInfo.h"
 #include "Classes/KeyScreen.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
@@ -19,9 +20,9 @@ enum class SpecialProps {
     DuckEnergy20 = 1,
     DuckEnergy50 = 2,
     DuckEnergy80 = 3,
-    Item1 = 4,
-    Item2 = 5,
-    Item3 = 6
+    Item1 = static_cast<int>(ShopKind::Arm),
+    Item2 = static_cast<int>(ShopKind::Bomb),
+    Item3 = static_cast<int>(ShopKind::Missile)
 };
 
 // One day of a sign-in week: "day_1".."day_7", taken or not, its reward kind and, on day 7 only, the

@@ -114,7 +114,7 @@ bool DiceShape::init(int kind) {
     return true;
 }
 
-void DiceShape::initChoiceWithType(int entry) {
+void DiceShape::initChoiceWithType(PieceEntry entry) {
     if (isItemKind(shapeType_))
         createDiceWithItems(shapeType_, entry);
     else
@@ -245,7 +245,7 @@ void DiceShape::initChoiceSprite() {
     });
 }
 
-void DiceShape::createDiceWithItems(int kind, int entry) {
+void DiceShape::createDiceWithItems(int kind, PieceEntry entry) {
     const int shown = kind == kMagicBoxItem ? kMagicBox : kind;
     eng::Sprite* top = eng::Sprite::create(SpecialEfficiency::diePicture(shown));
     top->setTag(shown);
@@ -254,13 +254,11 @@ void DiceShape::createDiceWithItems(int kind, int entry) {
     centreOn(backing, top, kind == kMissile ? -5 : 0);
     top->addChild(backing, -1);
     addChild(top, 1, "nodeTop");
-    if (entry == 1) {
-        // The duck's rewards fall in from above.
+    if (entry == PieceEntry::FallIn) {
         top->setPosition(kCentre + eng::Vec2(0, 300));
         top->runAction(eng::MoveBy::create(kItemSlideSeconds, {0, -300}));
     } else {
-        // Items from the bar slide in from the right, level with their button.
-        const float d = kind == 103 ? 90 : kind == 105 ? -90 : 0;
+        const float d = kind == kArm ? 90 : kind == kMissile ? -90 : 0;
         top->setPosition(kCentre + eng::Vec2(250, d));
         top->runAction(eng::MoveBy::create(kItemSlideSeconds, {-250, -d}));
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "Classes/PieceEntry.h"
 #include "engine/nodes/Sprite.h"
 
 // The one piece in the tray: one die, two joined dice, or an item piece. It is the child
@@ -31,9 +32,9 @@ class DiceShape : public eng::Sprite {
     using eng::Sprite::init;
     bool init(int kind);
 
-    // Builds the dice and their drop into the tray (entry: 1 an item falls from above, otherwise
-    // it slides in from the right), then takes the invisible touch picture.
-    void initChoiceWithType(int entry);
+    // Builds the dice and their drop into the tray (an item piece by its entry), then takes the
+    // invisible touch picture.
+    void initChoiceWithType(PieceEntry entry);
     // Turns a settled pair one step clockwise, when turning is allowed.
     void roTaMove();
     void stopNowAction();
@@ -64,7 +65,7 @@ class DiceShape : public eng::Sprite {
 
   private:
     void initChoiceSprite();
-    void createDiceWithItems(int kind, int entry);
+    void createDiceWithItems(int kind, PieceEntry entry);
     // Chooses topColorType, downColorType and possibly the kind, consuming the forced values.
     void chooseValues();
     static int drawValue();

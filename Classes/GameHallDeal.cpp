@@ -11,7 +11,7 @@ using namespace gamehall;
 
 // ---------------------------------------------------------------- dealing
 
-void GameHallLayer::createRandomChoice(int kind, int entry) {
+void GameHallLayer::createRandomChoice(int kind, PieceEntry entry) {
     if (eng::Node* old = getChildByName("choiceNodeExit")) old->removeFromParent(true);
     dragHold_.release();  // a piece taken away mid-drag hears no end of its touch
     // A saved game whose tray held an item brings that item back.
@@ -47,13 +47,13 @@ void GameHallLayer::createRandomChoice(int kind, int entry) {
                                                                                               piece);
 }
 
-void GameHallLayer::removeChoiceAndSaveInfo(int kind, int entry) {
+void GameHallLayer::removeChoiceAndSaveInfo(int kind, PieceEntry entry) {
     if (eng::Node* old = getChildByName("choiceNodeExit")) old->removeFromParent(true);
     createRandomChoice(kind, entry);
 }
 
 void GameHallLayer::dealNextPiece() {
-    if (!getPiece()) createRandomChoice(0, 0);
+    if (!getPiece()) createRandomChoice(0);
 }
 
 int GameHallLayer::getDiceShapetype(int kind) {

@@ -25,7 +25,6 @@ namespace {
 constexpr int kDuckZ = 101;
 constexpr int kPickerBlurZ = 199;
 constexpr int kPickerZ = 20000;
-constexpr int kRewardEntry = 1;  // the rewards fall into the tray from above
 
 // The arrival: a 0.8 s curve from the jar, bent out past the board's right side.
 constexpr float kFlightSeconds = 0.8f;
@@ -172,7 +171,7 @@ void GameHallLayer::takeDuckReward(int choice) {
             reFreshPropLayer(false);
         }
     removeDuck();
-    removeChoiceAndSaveInfo(gift, kRewardEntry);
+    removeChoiceAndSaveInfo(gift, PieceEntry::FallIn);
     storeTray();
     if (gift == DiceShape::kMagicBoxItem) showMagicHelpOnce();
 }

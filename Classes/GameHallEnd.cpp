@@ -327,14 +327,14 @@ void GameHallLayer::payNewGameBonus(int bonus) {
             // with its own record and piece); replacing it could take it from under the player's
             // finger and keep input locked.
             if (getPiece()) return;
-            createRandomChoice(0, 0);
+            createRandomChoice(0);
             GameState::getInstance()->saveInfoToFile();
         },
         kBonusDealAt, "bonusDeal");
 }
 
 void GameHallLayer::startNewGame(bool deal) {
-    if (deal) createRandomChoice(0, 0);
+    if (deal) createRandomChoice(0);
     GameState::getInstance()->setSaving(true, "a new game");
     // Saved at once, so that a crash before the next background never brings back the game it replaced.
     GameState::getInstance()->saveInfoToFile();

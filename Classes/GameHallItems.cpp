@@ -31,7 +31,6 @@ namespace {
 
 constexpr float kSlideSeconds = 0.3f;
 constexpr float kSlideDistance = 100;
-constexpr int kArmEntry = 2;  // an armed item slides into the tray from the right
 
 constexpr float kHandBackShrink = 0.2f;
 constexpr float kHandBackDeal = 0.13f;
@@ -107,7 +106,7 @@ void GameHallLayer::armItem(int slot, eng::Control::EventType event) {
     state->additemList(item.word);
     // The item it replaces in the tray goes back into its stock.
     if (const ItemInfo* replaced = ItemInfo::ofKind(inTray)) replaced->add(1);
-    removeChoiceAndSaveInfo(item.kind, kArmEntry);
+    removeChoiceAndSaveInfo(item.kind, PieceEntry::SlideIn);
     item.add(-1);
     storeTray();
     reFreshPropLayer(false);

@@ -180,7 +180,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     refreshCoin();
     initNewLead();
     loadFromFile();
-    createRandomChoice(0, 0);
+    createRandomChoice(0);
     showRestoredCounters();
     initCalendar();
     getRoCfg();

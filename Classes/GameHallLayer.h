@@ -8,6 +8,7 @@
 #include "Classes/InputHolds.h"
 #include "Classes/KeyFocus.h"
 #include "Classes/MergeChain.h"
+#include "Classes/PieceEntry.h"
 #include "engine/core/Scene.h"
 #include "engine/events/EventListener.h"
 #include "engine/scene/SceneBinding.h"
@@ -62,8 +63,8 @@ class GameHallLayer : public eng::Layer,
 
     // Dealing.
     // kind 0 chooses one die or two; 1, 2 or an item kind forces it. entry goes to the piece.
-    void createRandomChoice(int kind, int entry);
-    void removeChoiceAndSaveInfo(int kind, int entry);
+    void createRandomChoice(int kind, PieceEntry entry = PieceEntry::SlideIn);
+    void removeChoiceAndSaveInfo(int kind, PieceEntry entry);
     // The next piece after a drop or a hand-back, unless the tray already holds one (an item armed
     // or a gift taken meanwhile), which a deal must never cover.
     void dealNextPiece();

@@ -78,7 +78,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
         loadFromFile();
         showRestoredCounters();
         manFunc();
-        createRandomChoice(0, 0);
+        createRandomChoice(0);
         return;
     }
 
@@ -112,7 +112,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
             scheduleOnce(
                 [this](float) {
                     SpecialEfficiency::instance()->removeBlurer();
-                    createRandomChoice(0, 0);
+                    createRandomChoice(0);
                     taskHold.release();
                 },
                 kBannerLength, "tasktip2");

@@ -5,6 +5,7 @@
 
 #include "Classes/BoardDiceInfo.h"
 #include "Classes/InputHolds.h"
+#include "Classes/ItemInfo.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/TaskDiceData.h"
 #include "engine/core/Node.h"
@@ -47,7 +48,7 @@ class GameState : public eng::Ref {
     int forcedTaskStartScore = 0;                     // the next task's start score; 0 drawn
     std::optional<uint32_t> forcedMoveSeed;           // the seed the next landing piece gives the shared engine
     bool rotationEnabled = true;
-    int shopItemKind = 4;      // item kind (4, 5 or 6) the shop was opened for
+    ShopKind shopItemKind = ShopKind::Arm;  // the item the shop was opened for
     eng::Vec2 itemIconPos[3];  // world positions of the three item buttons
     int itemCounts[3] = {0, 0, 0};
     // The end of a game holds input from the full board until the rescue or the new game; the duck

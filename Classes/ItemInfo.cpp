@@ -12,9 +12,9 @@
 namespace {
 
 constexpr ItemInfo kItems[ItemInfo::kCount] = {
-    {1, DiceShape::kArm, 4, "r_daoju8.png", "ARM"},
-    {2, DiceShape::kBomb, 5, "r_daoju9.png", "TNT"},
-    {3, DiceShape::kMissile, 6, "r_daoju10.png", "MISSILE"},
+    {1, DiceShape::kArm, ShopKind::Arm, "r_daoju8.png", "ARM"},
+    {2, DiceShape::kBomb, ShopKind::Bomb, "r_daoju9.png", "TNT"},
+    {3, DiceShape::kMissile, ShopKind::Missile, "r_daoju10.png", "MISSILE"},
 };
 constexpr float kIdleUnit = 0.2f;
 constexpr float kMissileRest = 6;
@@ -31,7 +31,7 @@ const ItemInfo* ItemInfo::ofKind(int kind) {
     return nullptr;
 }
 
-const ItemInfo* ItemInfo::ofShopKind(int shopKind) {
+const ItemInfo* ItemInfo::ofShopKind(ShopKind shopKind) {
     for (const ItemInfo& item : kItems)
         if (item.shopKind == shopKind) return &item;
     return nullptr;

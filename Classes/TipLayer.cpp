@@ -16,7 +16,7 @@ namespace {
 
 // One offer per shop kind.
 struct Offer {
-    int shopKind;
+    ShopKind shopKind;
     int price;
     const char* priceImage;
     const char* itemImage;
@@ -25,13 +25,16 @@ struct Offer {
     const char* flyingImage;
     eng::Vec2 flyFrom;  // from the centre of the board
 };
+using enum ShopKind;
+// clang-format off
 const Offer kOffers[] = {
-    {4, 800, "z_button_800.png", "r_daoju8.png", "z_zi1.png", "Buy ARM", "dice103_1.png", {-30, 70}},
-    {5, 1200, "z_button_1200.png", "r_daoju9.png", "z_zi2.png", "Buy TNT", "dice104_1.png", {-38, 75}},
-    {6, 1200, "z_button_1200.png", "r_daoju10.png", "z_zi3.png", "Buy misssile", "dice105_1.png", {-30, 80}},
+    {Arm, 800, "z_button_800.png", "r_daoju8.png", "z_zi1.png", "Buy ARM", "dice103_1.png", {-30, 70}},
+    {Bomb, 1200, "z_button_1200.png", "r_daoju9.png", "z_zi2.png", "Buy TNT", "dice104_1.png", {-38, 75}},
+    {Missile, 1200, "z_button_1200.png", "r_daoju10.png", "z_zi3.png", "Buy misssile", "dice105_1.png", {-30, 80}},
 };
+// clang-format on
 
-const Offer* offerFor(int shopKind) {
+const Offer* offerFor(ShopKind shopKind) {
     for (const Offer& offer : kOffers)
         if (offer.shopKind == shopKind) return &offer;
     return nullptr;
@@ -82,7 +85,8 @@ void TipLayer::initUI() {
     const GameState* state = GameState::getInstance();
     const Offer* offer = offerFor(state->shopItemKind);
     if (!offer) {
-        LOG_WARN("item shop: no offer for item kind %d; nothing can be bought", state->shopItemKind);
+        LOG_WARN("item shop: no offer for item kind %d; nothing can be bought",
+                 static_cast<int>(state->shopItemKind));
         return;
     }
     price = offer->price;
@@ -107,14 +111,14 @@ void TipLayer::initUI() {
         }
 }
 
-int TipLayer::shopKindOfCaption(std::string caption) {
+ShopKind TipLayer::shopKindOfCaption(std::string caption) {
     UserReplayTool::trim(caption);
     for (const Offer& offer : kOffers) {
         std::string label = offer.label;
         UserReplayTool::trim(label);
         if (label == caption) return offer.shopKind;
     }
-    return 0;
+    return ShopKind::None;
 }
 
 void TipLayer::okBtnCall(eng::Ref*, eng::Control::EventType event) {

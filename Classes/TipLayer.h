@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Classes/InputHolds.h"
+#include "Classes/ItemInfo.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneBinding.h"
 
@@ -9,10 +10,9 @@ namespace eng {
 class Sprite;
 }
 
-// The item shop (scene file "Tip", type "TipLayer"), opened for the game state's shopItemKind (4 the
-// arm, 5 the bomb, 6 the missile) when the player taps an item that has run out. The buy button
-// takes the price in coins and flies buyItemNum items to the bar; it is grey and does nothing while
-// the coins are short.
+// The item shop (scene file "Tip", type "TipLayer"), opened for the game state's shopItemKind when
+// the player taps an item that has run out. The buy button takes the price in coins and flies
+// buyItemNum items to the bar; it is grey and does nothing while the coins are short.
 class TipLayer : public eng::Layer,
                  public eng::SceneMemberAssigner,
                  public eng::SceneSelectorResolver,
@@ -34,8 +34,8 @@ class TipLayer : public eng::Layer,
     void closeBtnCall(eng::Ref* sender, eng::Control::EventType event);
     // Adds buyItemNum to the count of the shop's item.
     void recordNewItem();
-    // The shop kind (4, 5 or 6) whose caption the move record holds (spaces or not); 0 for none.
-    static int shopKindOfCaption(std::string caption);
+    // The shop kind whose caption the move record holds (spaces or not); None for none.
+    static ShopKind shopKindOfCaption(std::string caption);
     // The bought item bounces, then flies to its slot on the bar; on arrival "itemOO" goes out,
     // input comes back and the shop is gone.
     void flyToBottom(eng::Sprite* item, eng::Sprite* glow);

@@ -124,7 +124,7 @@ class MergeScenario {
         SpecialEfficiency::instance()->addDiceCoin(hall_->getDiceByName(Station::keyOf(kCoinTag)));
         GameState* state = GameState::getInstance();
         state->forcedTopValue = 2;
-        hall_->createRandomChoice(DiceShape::kSingle, 0);
+        hall_->createRandomChoice(DiceShape::kSingle);
         driver_.advance(0.3);
         if (state->inputLocked()) return "a popup holds the hall";
         scoreBefore_ = state->score;

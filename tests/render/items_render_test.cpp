@@ -21,7 +21,7 @@ TEST_F(ItemsRender, BreakersLightTheirOwnLine) {
     };
     for (const Case c : {Case{100, 42, 20}, Case{102, 20, 42}}) {
         SCOPED_TRACE(c.kind);
-        hall->createRandomChoice(c.kind, 2);
+        hall->createRandomChoice(c.kind);
         advance(0.4);
         const eng::Image before = capture();
         DiceShape* piece = hall->getPiece();

@@ -233,7 +233,7 @@ TEST_F(BotItemTest, WaitsForTheMissilesLastStrike) {
     GameHallLayer* hall = makeHall();
     fillAllBut(hall, {kOwn});
     eng::Random::seed(1);  // a draw of eight other stations, so all eight missiles fly
-    deal(hall, kMissile, 2);
+    deal(hall, kMissile);
     dropOnStation(hall, kOwn);
     const eng::Director* director = eng::Director::getInstance();
     const double dropped = director->getTotalTime();

@@ -71,7 +71,7 @@ class ChainsTest : public HallTest {
     // A single of this value dealt into the tray and laid on the station, as a drag's end does.
     void drop(int tag, int value) {
         state()->forcedTopValue = value;
-        hall->createRandomChoice(DiceShape::kSingle, 0);
+        hall->createRandomChoice(DiceShape::kSingle);
         ASSERT_TRUE(hall->canLayOn(piece(hall), centreOf(station(hall, tag)), {0, 0}));
     }
     // The tray piece picked up and let go where it lies.
@@ -131,7 +131,7 @@ TEST_F(ChainsTest, PickingUpTheNextPieceDuringACascadeChangesNothing) {
             start(c);
             drop(c.landing, c.value);
             state()->forcedTopValue = kSecondValue;
-            hall->createRandomChoice(DiceShape::kSingle, 0);
+            hall->createRandomChoice(DiceShape::kSingle);
             advance(at);
             touchTrayPiece();
             const Outcome touched = settle();

@@ -7,7 +7,7 @@ namespace {
 class DiceShapeTest : public HallTest {
   protected:
     // A piece on the scene, as the hall deals it (kind and entry as given).
-    DiceShape* build(int kind, int entry = 0) {
+    DiceShape* build(int kind, PieceEntry entry = PieceEntry::SlideIn) {
         DiceShape* piece = DiceShape::create(kind);
         piece->initChoiceWithType(entry);
         scene()->addChild(piece, 104);
@@ -91,12 +91,14 @@ TEST_F(DiceShapeTest, KindsOtherThanTwoOrAnItemBuildOneDie) {
 
 TEST_F(DiceShapeTest, ItemPiecesFallOrSlideToTheCentreAndNeverSettleOrTurn) {
     const struct {
-        int kind, entry;
+        int kind;
+        PieceEntry entry;
         int shown;
         eng::Vec2 start;
     } cases[] = {
-        {100, 1, 100, {100, 431}}, {101, 1, 7, {100, 431}},   {102, 1, 102, {100, 431}},
-        {103, 2, 103, {350, 221}}, {104, 2, 104, {350, 131}}, {105, 2, 105, {350, 41}},
+        {100, PieceEntry::FallIn, 100, {100, 431}},  {101, PieceEntry::FallIn, 7, {100, 431}},
+        {102, PieceEntry::FallIn, 102, {100, 431}},  {103, PieceEntry::SlideIn, 103, {350, 221}},
+        {104, PieceEntry::SlideIn, 104, {350, 131}}, {105, PieceEntry::SlideIn, 105, {350, 41}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -101,7 +101,7 @@ class EarningsTest : public HostedHallTest {
     void dropSingle(int tag = 22, int value = 5) {
         state()->forcedTopValue = value;
         state()->forcedSingleKind = true;
-        hall->createRandomChoice(DiceShape::kSingle, 0);
+        hall->createRandomChoice(DiceShape::kSingle);
         advance(0.3);
         dropOnStation(hall, tag);
     }

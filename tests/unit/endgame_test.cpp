@@ -41,7 +41,7 @@ class EndGameTest : public HallTest {
         int value = 0;
         for (const Station* s : state()->stations)
             if (!s->getStationType()) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
-        hall->createRandomChoice(0, 0);
+        hall->createRandomChoice(0);
     }
     // The analytics events of that name, each as its key, value list.
     std::vector<std::vector<std::string>> sent(const std::string& event) const {

@@ -141,7 +141,7 @@ class HallTest : public EngineTest {
     }
 
     // A new piece of this kind in the tray, settled.
-    DiceShape* deal(GameHallLayer* hall, int kind = 0, int entry = 0) {
+    DiceShape* deal(GameHallLayer* hall, int kind = 0, PieceEntry entry = PieceEntry::SlideIn) {
         hall->createRandomChoice(kind, entry);
         advance(0.3);
         return piece(hall);

@@ -112,7 +112,7 @@ TEST_F(HoldsTest, TheBlastEndingUnderAPopupLeavesThePopupHoldingTheBoard) {
         hall->placeRestoredDice(11, 7);
         hall->placeRestoredDice(21, 7);
         state()->forcedTopValue = 7;
-        hall->createRandomChoice(DiceShape::kSingle, 0);
+        hall->createRandomChoice(DiceShape::kSingle);
         advance(0.3);
         dropOnStation(hall, 12);
         open(popup);  // before the blast takes its hold 0.45 s after the landing

@@ -54,7 +54,7 @@ class ItemsTest : public HostedHallTest {
         HostedHallTest::SetUp();
         state()->usedItemList.clear();
         state()->buyItemNum = 1;
-        state()->shopItemKind = 4;
+        state()->shopItemKind = ShopKind::Arm;
         host.remote = {
             {"CoinPercent", 10}, {"ShowGradeScore", 1000}, {"BuyItemNum", 1}, {"RwdAddCoinNum", 1000}};
         hall = loadHall();
@@ -111,7 +111,7 @@ class ItemsTest : public HostedHallTest {
     }
     // An item piece of that kind dealt into the tray and placed on the station, as the player does.
     void place(int kind, int tag) {
-        deal(hall, kind, 2);
+        deal(hall, kind);
         dropOnStation(hall, tag);
         ASSERT_TRUE(state()->inputLocked()) << "the effect holds the input";
     }
@@ -185,7 +185,7 @@ TEST_F(ItemsTest, ArmingPutsTheItemInTheTrayAndRefundsAnArmedOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.inTray) deal(hall, c.inTray, 2);
+        if (c.inTray) deal(hall, c.inTray);
         hall->itemBarOpen = c.barOpen;
         setCounts(c.before);
         host.events.clear();
@@ -225,7 +225,7 @@ TEST_F(ItemsTest, AnItemThatRanOutOpensItsShop) {
         press("ItemUse" + std::to_string(slot));
         auto* shop = dynamic_cast<TipLayer*>(hall->getChildByName("tipLayer"));
         ASSERT_NE(shop, nullptr);
-        EXPECT_EQ(state()->shopItemKind, 3 + slot);
+        EXPECT_EQ(static_cast<int>(state()->shopItemKind), 3 + slot);
         EXPECT_EQ(shop->getLocalZOrder(), 20000);
         EXPECT_TRUE(state()->inputLocked());
         EXPECT_EQ(trayKind(), before);
@@ -286,7 +286,7 @@ TEST_F(ItemsTest, AnArmedItemDroppedOnTheOpenBarGoesBack) {
 }
 
 TEST_F(ItemsTest, TheDucksRewardsCannotBeHandedBack) {
-    deal(hall, 100, 1);
+    deal(hall, 100, PieceEntry::FallIn);
     advance(0.2);
     releaseAt(hall, worldOf(hall->itemSlide.get()));
     advance(0.3);

@@ -65,7 +65,7 @@ class LeavingTest : public HallTest {
     void drop(int tag, int top, int down = 0) {
         state()->forcedTopValue = top;
         state()->forcedDownValue = down;
-        hall->createRandomChoice(down ? DiceShape::kPair : DiceShape::kSingle, 0);
+        hall->createRandomChoice(down ? DiceShape::kPair : DiceShape::kSingle);
         const eng::Vec2 second = down ? centreOf(station(hall, tag + 1)) : eng::Vec2(0, 0);
         ASSERT_TRUE(hall->canLayOn(piece(hall), centreOf(station(hall, tag)), second));
     }
@@ -158,7 +158,7 @@ TEST_F(LeavingTest, LeftDuringAnItemsEffectTheGameComesBackWholeOrWithTheItemInT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto dropItem = [&] {
-            hall->createRandomChoice(c.kind, 0);
+            hall->createRandomChoice(c.kind);
             ASSERT_TRUE(hall->canLayOn(piece(hall), centreOf(station(hall, 22)), {0, 0}));
         };
         startAfresh(board, 40, 100);

@@ -343,7 +343,7 @@ TEST_F(PlacementTest, SevenSpinsWithoutShadowAndCoinsGoOnToTheBoard) {
 }
 
 TEST_F(PlacementTest, ItemPieceLocksInputForItsEffectWhichSendsTheMove) {
-    deal(hall, 104, 2);
+    deal(hall, 104);
     advance(0.2);
     const size_t steps = replaySteps();
     dropOn(12);

@@ -415,7 +415,7 @@ TEST_F(TaskTest, ALostTaskOffersRetryAndBackAndKeepsTheSavedGame) {
     int value = 0;
     for (const Station* s : state()->stations)
         if (!s->getStationType()) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
-    hall->createRandomChoice(0, 0);
+    hall->createRandomChoice(0);
     advance(0.85);
     ASSERT_EQ(named("taskLoseLayer"), 1u);
     EXPECT_EQ(named("countDownLayer"), 0u);
@@ -433,7 +433,7 @@ TEST_F(TaskTest, ALostTaskOffersRetryAndBackAndKeepsTheSavedGame) {
     advance(3.2);
     for (const Station* s : state()->stations)
         if (!s->getStationType()) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
-    hall->createRandomChoice(0, 0);
+    hall->createRandomChoice(0);
     advance(0.85);
     press(hall->getChildByName("taskLoseLayer"), "Back");
     advance(1);
@@ -504,7 +504,7 @@ TEST_F(TaskTest, ALostTaskScreenThatCannotBeLoadedLeavesTheTaskAsByBack) {
     int value = 0;
     for (const Station* s : state()->stations)
         if (!s->getStationType()) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
-    hall->createRandomChoice(0, 0);
+    hall->createRandomChoice(0);
     advance(2);
     EXPECT_EQ(named("taskLoseLayer"), 0u);
     EXPECT_EQ(sentCount("task1_fail"), 1u);
