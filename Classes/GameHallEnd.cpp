@@ -10,6 +10,9 @@
 #include "Classes/GameHallShared.h"
 #include "Classes/GameOverLayer.h"
 #include "Classes/GameStats.h"
+#include "Classes/HallCoins.h"
+#include "Classes/HallSign.h"
+#include "Classes/HallTutorial.h"
 #include "Classes/GameState.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/LoadlytInstance.h"
@@ -151,17 +154,6 @@ void GameHallLayer::showContinueOffer() {
     unschedule("fail1");
 }
 
-eng::Node* GameHallLayer::openScreen(const char* file, const char* name, int z) {
-    eng::Node* screen = LoadlytInstance::getInstance()->load(file, nullptr);
-    if (!screen) {
-        LOG_WARN("hall: the scene file %s could not be read; the screen \"%s\" is left out", file, name);
-        return nullptr;
-    }
-    screen->setName(name);
-    addChild(screen, z);
-    return screen;
-}
-
 void GameHallLayer::downAndOver() {
     showInter();
     scheduleOnce(
@@ -271,9 +263,8 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
         [this](float) {
             // The game after the first-run tutorial offers the weekly sign-in and leaves the task
             // calendar shut; later games may open it.
-            if (tutorialRan) {
-                tutorialRan = false;
-                addSignLayer();
+            if (tutorial().takeSignInTurn()) {
+                sign().open();
                 return;
             }
             GameState::getInstance()->taskAutoOpenReady = true;
@@ -308,7 +299,7 @@ void GameHallLayer::payNewGameBonus(int bonus) {
     // The bonus is the player's at once (stored even if the app is left now); the counter shows it
     // when the new game is dealt. The new game is saved from now on: an item armed while the coins
     // fly is part of it.
-    creditCoinsToShowLater(bonus);
+    coins().creditToShowLater(bonus);
     GameState::getInstance()->boardInfoToReplaySv();
     startNewGame(false);
     fly(kBonusCoinZ);
@@ -321,8 +312,7 @@ void GameHallLayer::payNewGameBonus(int bonus) {
         2 * kBonusCoinGap, "bonusCoin3");
     scheduleOnce(
         [this, bonus](float) {
-            coinsFlying_ -= bonus;
-            refreshCoin();
+            coins().showCredited(bonus);
             // A piece in the tray now came meanwhile (an item armed, or a restart from the settings
             // with its own record and piece); replacing it could take it from under the player's
             // finger and keep input locked.
@@ -392,8 +382,4 @@ void GameHallLayer::storeRescuedGame(const std::vector<int>& clearedTags) {
     GameStats::update([](GameStats& s) { s.gameResumed(); });
     state->setSaving(true, "the game is rescued");
     state->saveInfoToFile();
-}
-
-void GameHallLayer::closeSetup() {
-    playTimeline(this, "setout");
 }

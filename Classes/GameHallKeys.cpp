@@ -8,6 +8,7 @@
 #include "Classes/DropItemsLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallStats.h"
 #include "Classes/InterInstance.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/KeyHelpLayer.h"
@@ -234,7 +235,7 @@ void GameHallLayer::keySound() {
 }
 
 void GameHallLayer::keyStats() {
-    if (!GameState::inputLocked()) showStats();
+    if (!GameState::inputLocked()) stats().show();
 }
 
 void GameHallLayer::keyHelp() {

@@ -4,6 +4,7 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallTutorial.h"
 #include "Classes/PieceTurn.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
@@ -194,6 +195,6 @@ void GameHallLayer::afterPlacement() {
         removeChildByName("hand");
         removeChildByName("newone");
     } else {
-        runNewLead();
+        tutorial().runStep();
     }
 }

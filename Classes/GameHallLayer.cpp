@@ -6,8 +6,14 @@
 #include "Classes/FrameBackdrop.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallCoins.h"
+#include "Classes/HallSettings.h"
+#include "Classes/HallSign.h"
+#include "Classes/HallStats.h"
+#include "Classes/HallTutorial.h"
 #include "Classes/HostBridge.h"
 #include "Classes/ItemInfo.h"
+#include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/UserBehaviorReport.h"
 #include "engine/actions/Actions.h"
@@ -48,13 +54,13 @@ const HallEvent kHallEvents[] = {
     {"randomChoice2", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(2); }},
     {"randomChoice3", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(3); }},
     {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
-    {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.closeSetup(); }},
-    {"showStats", [](GameHallLayer& hall, eng::EventCustom*) { hall.showStats(); }},
-    {"diceLook", [](GameHallLayer& hall, eng::EventCustom*) { hall.refreshDiceLook(); }},
-    {"addSign", [](GameHallLayer& hall, eng::EventCustom*) { hall.addSignLayer(); }},
-    {"comeToForeground", [](GameHallLayer& hall, eng::EventCustom*) { hall.followToday(); }},
+    {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.settings().close(); }},
+    {"showStats", [](GameHallLayer& hall, eng::EventCustom*) { hall.stats().show(); }},
+    {"diceLook", [](GameHallLayer& hall, eng::EventCustom*) { hall.settings().refreshDiceLook(); }},
+    {"addSign", [](GameHallLayer& hall, eng::EventCustom*) { hall.sign().open(); }},
+    {"comeToForeground", [](GameHallLayer& hall, eng::EventCustom*) { hall.sign().followToday(); }},
     {"reFreshItemBoard", [](GameHallLayer& hall, eng::EventCustom*) { hall.reFreshPropLayer(false); }},
-    {"refreshCoin", [](GameHallLayer& hall, eng::EventCustom*) { hall.refreshCoin(); }},
+    {"refreshCoin", [](GameHallLayer& hall, eng::EventCustom*) { hall.coins().refresh(); }},
     {"itemOO",
      [](GameHallLayer& hall, eng::EventCustom* e) { hall.changeOneOne(std::atoi(e->getText().c_str())); }},
     {"changePercent",
@@ -75,18 +81,24 @@ const HallEvent kHallEvents[] = {
 // Button handlers of the hall's scene file, by selector name. Other selectors resolve to nothing.
 struct HallSelector {
     const char* name;
-    void (GameHallLayer::*handle)(eng::Ref* sender, eng::Control::EventType event);
+    void (*handle)(GameHallLayer& hall, eng::Ref* sender, eng::Control::EventType event);
 };
+template <void (GameHallLayer::*handle)(eng::Ref*, eng::Control::EventType)>
+void onHall(GameHallLayer& hall, eng::Ref* sender, eng::Control::EventType event) {
+    (hall.*handle)(sender, event);
+}
 const HallSelector kHallSelectors[] = {
-    {"addbtn", &GameHallLayer::buyCoin},
-    {"setbtn", &GameHallLayer::btnPauseCloseCallFunc},
-    {"ItemUse", &GameHallLayer::ItemUseCall},
-    {"ItemUse1", &GameHallLayer::ItemUseCall1},
-    {"ItemUse2", &GameHallLayer::ItemUseCall2},
-    {"ItemUse3", &GameHallLayer::ItemUseCall3},
-    {"calendarbtn", &GameHallLayer::calendarBtn},
-    {"taskClosebtn", &GameHallLayer::taskCloseBtn},
-    {"taskRefreshbtn", &GameHallLayer::taskRefreshBtn},
+    {"addbtn",
+     [](GameHallLayer& hall, eng::Ref* s, eng::Control::EventType e) { hall.coins().buyButton(s, e); }},
+    {"setbtn",
+     [](GameHallLayer& hall, eng::Ref* s, eng::Control::EventType e) { hall.settings().pauseButton(s, e); }},
+    {"ItemUse", onHall<&GameHallLayer::ItemUseCall>},
+    {"ItemUse1", onHall<&GameHallLayer::ItemUseCall1>},
+    {"ItemUse2", onHall<&GameHallLayer::ItemUseCall2>},
+    {"ItemUse3", onHall<&GameHallLayer::ItemUseCall3>},
+    {"calendarbtn", onHall<&GameHallLayer::calendarBtn>},
+    {"taskClosebtn", onHall<&GameHallLayer::taskCloseBtn>},
+    {"taskRefreshbtn", onHall<&GameHallLayer::taskRefreshBtn>},
 };
 
 }  // namespace
@@ -94,6 +106,13 @@ const HallSelector kHallSelectors[] = {
 GameHallLayer* GameHallLayer::create() {
     return eng::createAutoreleased<GameHallLayer>();
 }
+
+GameHallLayer::GameHallLayer()
+    : coins_(std::make_unique<HallCoins>(*this)),
+      settings_(std::make_unique<HallSettings>(*this)),
+      sign_(std::make_unique<HallSign>(*this)),
+      stats_(std::make_unique<HallStats>(*this)),
+      tutorial_(std::make_unique<HallTutorial>(*this)) {}
 
 GameHallLayer::~GameHallLayer() {
     eng::Settings::getInstance().setSaveFailureListener(nullptr);
@@ -136,12 +155,23 @@ bool GameHallLayer::isMember(const eng::Node* node) const {
     return members_.contains(node);
 }
 
+eng::Node* GameHallLayer::openScreen(const char* file, const char* name, int z) {
+    eng::Node* screen = LoadlytInstance::getInstance()->load(file, nullptr);
+    if (!screen) {
+        LOG_WARN("hall: the scene file %s could not be read; the screen \"%s\" is left out", file, name);
+        return nullptr;
+    }
+    screen->setName(name);
+    addChild(screen, z);
+    return screen;
+}
+
 eng::Control::Handler GameHallLayer::resolveSelector(eng::Ref*, const std::string& name) {
     for (const HallSelector& selector : kHallSelectors)
         if (name == selector.name) {
             auto handle = selector.handle;
             return [this, handle](eng::Ref* sender, eng::Control::EventType event) {
-                (this->*handle)(sender, event);
+                handle(*this, sender, event);
             };
         }
     return nullptr;
@@ -175,10 +205,10 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
         return;
     }
     initScore();
-    initCoin();
+    coins().init();
     reFreshPropLayer(true);
-    refreshCoin();
-    initNewLead();
+    coins().refresh();
+    tutorial().start();
     loadFromFile();
     createRandomChoice(0);
     showRestoredCounters();
@@ -190,7 +220,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
                                                          std::to_string(state->coinNum));
     state->restartSchedule();
     state->restartTimerSchedule();
-    followToday();
+    sign().followToday();
 }
 
 // ------------ remote values

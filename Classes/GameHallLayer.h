@@ -17,6 +17,11 @@
 
 class DailyTaskLayer;
 class DiceShape;
+class HallCoins;
+class HallSettings;
+class HallSign;
+class HallStats;
+class HallTutorial;
 enum class GAME_MODEL;
 class NumberScroller;
 class Station;
@@ -36,10 +41,20 @@ class GameHallLayer : public eng::Layer,
                       public eng::SceneLoadedListener {
   public:
     static GameHallLayer* create();
+    GameHallLayer();
     // The scene members the hall keeps, by name.
     static const std::vector<std::string>& memberNames();
     ~GameHallLayer() override;
     bool init() override;
+
+    // The hall's sections, each owning its own state.
+    HallCoins& coins() const { return *coins_; }
+    HallSettings& settings() const { return *settings_; }
+    HallSign& sign() const { return *sign_; }
+    HallStats& stats() const { return *stats_; }
+    HallTutorial& tutorial() const { return *tutorial_; }
+    // A screen from its scene file, named and put on the hall at z; null (logged) when it cannot be read.
+    eng::Node* openScreen(const char* file, const char* name, int z);
 
     // Scene-file binding: the named members the rules use; then the set-up, in its fixed order.
     bool assignMember(eng::Ref* target, const std::string& name, eng::Node* node) override;
@@ -122,25 +137,6 @@ class GameHallLayer : public eng::Layer,
     bool itemMoveUnsettled = false;
     int effectStepsToCome = 0;
 
-    // ------------ coins
-    // Builds the five counter digits in coinNumParent, all showing 0.
-    void initCoin();
-    // Redraws the counter from the game state's coinNum 0.2 s later; every call makes its own redraw.
-    void refreshCoin();
-    // Coins earned now fly from `from` (a point in the hall's space) to the counter: credited and
-    // stored at once, they reach the counter's display 1.2 s later, when the flight lands.
-    void addCoinAction(const eng::Vec2& from, int amount);
-    // Coins won now, not by a move (a task's reward): stored at once, kept off the counter until
-    // flyCreditedCoins shows them.
-    void creditCoinsToShowLater(int amount);
-    // Coins already credited fly from `from` to the counter, which shows them when they land.
-    void flyCreditedCoins(const eng::Vec2& from, int amount);
-    // The "+" beside the counter: opens the coin offer unless an input hold is held, at the press and
-    // when its action runs, or the offer is open.
-    void buyCoin(eng::Ref* sender, eng::Control::EventType event);
-    // The counter's digit displays: units first.
-    std::vector<NumberScroller*> coinDigits;
-
     // ------------ score, merge debris, jar figure and board shake
     // The four score digits at the members ge, shi, bai, qian (units first in scoreDigits) and the
     // best score label.
@@ -193,20 +189,6 @@ class GameHallLayer : public eng::Layer,
     void clearAndRescue();
     void clearAndRescue(int pattern);
     static constexpr int kRescuePatterns = 6;
-    // The settings panel slides away (the hall scene's "setout").
-    void closeSetup();
-
-    // ------------ statistics
-    // The statistics panel, over the hall (handler of "showStats", sent by the settings panel, and
-    // the S key); one at a time.
-    void showStats();
-    // The dice on the board and in the tray take the pictures of the colour-blind switch's state.
-    void refreshDiceLook();
-
-    // ------------ settings panel
-    // The pause button ("setbtn"): unless an input hold is held, at the press and when its action
-    // runs, the settings panel opens (holding input) and slides in ("setin") over a blur of the screen.
-    void btnPauseCloseCallFunc(eng::Ref* sender, eng::Control::EventType event);
 
     // ------------ merge resolution
     // A drop's chain from its landed die (and a pair's other die), running until it ends; the
@@ -316,20 +298,6 @@ class GameHallLayer : public eng::Layer,
     // The first magic box shows its help, once in a player's life, unless the duck guide is up.
     void showMagicHelpOnce();
 
-    // ------------ first-run tutorial
-    // At set-up: the lesson when the tutorial counter is 4 (the first run); otherwise the weekly sign-in.
-    void initNewLead();
-    // Runs the lesson's step for the current counter (after the set-up and after every placement).
-    void runNewLead();
-    bool tutorialRan = false;  // the lesson ran in this hall; its new game offers the sign-in
-
-    // ------------ weekly sign-in
-    // Opens the sign-in ("signLayer" at z 20000) unless a popup holds input or it is already there.
-    void addSignLayer();
-    // Today follows the clock: at the next UTC midnight and on coming back to the foreground the
-    // calendar takes today again, and a new day opens its tasks and offers its sign-in gift.
-    void followToday();
-
     // ------------ task calendar and task play
     // Switches the hall to normal play (the saved normal game comes back) or to task play (the task's
     // board is already laid: counters, a start score, the banner and the first piece).
@@ -418,13 +386,6 @@ class GameHallLayer : public eng::Layer,
     void startKeyFocus();
     void followKeyFocus(eng::Node* screen);
 
-    // ------------ coins
-    void showCoinCount();
-    // Runs `call` on the hall `seconds` later under a key of its own.
-    void coinLater(float seconds, std::function<void()> call);
-    unsigned coinCalls_ = 0;
-    int coinsFlying_ = 0;  // credited, not yet shown by the counter
-
     void startCustonListener();
     void listenTo(const char* name, void (*handle)(GameHallLayer&, eng::EventCustom*));
     void initUI();
@@ -446,8 +407,6 @@ class GameHallLayer : public eng::Layer,
     void addPrompt(const char* name, const Station* station);
 
     // ------------ end of a game, rescue and new game
-    // A screen from its scene file, named and put on the hall at z; null (logged) when it cannot be read.
-    eng::Node* openScreen(const char* file, const char* name, int z);
     void showContinueOffer();
     void payNewGameBonus(int bonus);
     // The rescued game is saved again from now on, first as it is once these stations are cleared.
@@ -507,4 +466,9 @@ class GameHallLayer : public eng::Layer,
     std::vector<std::shared_ptr<MergeChain>> chains_;
     eng::SceneMembers members_{memberNames()};
     std::vector<eng::RefPtr<eng::EventListenerCustom>> listeners_;
+    std::unique_ptr<HallCoins> coins_;
+    std::unique_ptr<HallSettings> settings_;
+    std::unique_ptr<HallSign> sign_;
+    std::unique_ptr<HallStats> stats_;
+    std::unique_ptr<HallTutorial> tutorial_;
 };

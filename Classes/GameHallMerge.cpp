@@ -8,6 +8,7 @@
 #include "Classes/GameHallShared.h"
 #include "Classes/GameStats.h"
 #include "Classes/GameState.h"
+#include "Classes/HallCoins.h"
 #include "Classes/HostBridge.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
@@ -198,7 +199,7 @@ void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
         state->addMergePoints(value);
         if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
         flyIntoMerge(die.get(), start->getPosition());
-        if (hasCoin(die.get())) addCoinAction(die->getPosition(), kDieCoin);
+        if (hasCoin(die.get())) coins().addCoinAction(die->getPosition(), kDieCoin);
     }
     moveDiceToTrash(chain, static_cast<int>(n), value);
     if (station) station->setStationType(true);
@@ -333,7 +334,7 @@ void GameHallLayer::clearOneDiceEffect(int tag) {
         breakSoundReady = false;
         scheduleOnce([this](float) { breakSoundReady = true; }, kBreakSoundPause, "breakSoundReady");
     }
-    if (hasCoin(die.get())) addCoinAction(die->getPosition(), kDieCoin);
+    if (hasCoin(die.get())) coins().addCoinAction(die->getPosition(), kDieCoin);
     if (Station* station = getStationByTag(tag)) station->setStationType(false);
     removeFromDiceVec({die});
     if (value >= DiceShape::kFirstItem) {
@@ -387,7 +388,7 @@ void GameHallLayer::createIncentiveWord(MergeChain& chain, const eng::Vec2& p, e
     word->setPosition(p);
     word->setScale(0);
     parent->addChild(word, kWordZ);
-    if (state->coinsEnabled) addCoinAction(p, praise.coins);
+    if (state->coinsEnabled) coins().addCoinAction(p, praise.coins);
     const int height = eng::Random::uniformInt(500, 800);
     const int turn = eng::Random::uniformInt(4, 6);
     word->runAction(eng::Sequence::create(

@@ -6,6 +6,7 @@
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallCoins.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
@@ -195,7 +196,7 @@ void GameHallLayer::showTaskWin() {
     }
     // The reward is stored with the task's pass mark; its coins fly later, when the dice are gone.
     const int coins = taskReward(state->taskIndex);
-    creditCoinsToShowLater(coins);
+    this->coins().creditToShowLater(coins);
     scheduleOnce(
         [this, coins](float) {
             removeChildByName("TaskWin");
@@ -210,7 +211,7 @@ void GameHallLayer::showTaskWin() {
             scheduleOnce(
                 [this, coins](float) {
                     GameState::getInstance()->clearBoard();
-                    flyCreditedCoins(eng::Vec2(getContentSize().width / 2, getContentSize().height / 2), coins);
+                    this->coins().flyCredited(eng::Vec2(getContentSize().width / 2, getContentSize().height / 2), coins);
                 },
                 kWinCoinsAfter, "addcoin");
         },

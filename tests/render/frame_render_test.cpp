@@ -1,6 +1,7 @@
 // The hall in a frame wider than the design: the bars go on through the bands beside it, and a
 // popup dims and blurs the bands as it does the design.
 #include "Classes/FrameBackdrop.h"
+#include "Classes/HallSettings.h"
 #include "engine/ui/Control.h"
 #include "render/HallRenderFixture.h"
 
@@ -40,7 +41,7 @@ TEST_F(FrameRender, TheBarsReachTheFramesEdges) {
 
 TEST_F(FrameRender, APopupDimsTheBandsAsItDimsTheDesign) {
     const eng::Image before = capture();
-    hall->btnPauseCloseCallFunc(nullptr, eng::Control::EventType::TouchUpInside);
+    hall->settings().pauseButton(nullptr, eng::Control::EventType::TouchUpInside);
     advance(1.0);
     const eng::Image after = capture();
     // Blurred and dimmed alike: the background's brightness falls by the same share on both sides

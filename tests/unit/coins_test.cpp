@@ -97,10 +97,10 @@ TEST_F(CoinsTest, CounterHidesLeadingZerosAndCentresTheShownDigits) {
     GameHallLayer* hall = makeCoinHall();
     eng::Node* parent = hall->member("coinNumParent");
     ASSERT_EQ(parent->getChildren().size(), 5u);
-    ASSERT_EQ(hall->coinDigits.size(), 5u);
+    ASSERT_EQ(hall->coins().digits().size(), 5u);
     // Child i of coinNumParent is the digit of weight 10^(4 - i).
-    EXPECT_EQ(parent->getChildren()[0], hall->coinDigits[4]);
-    EXPECT_EQ(parent->getChildren()[4], hall->coinDigits[0]);
+    EXPECT_EQ(parent->getChildren()[0], hall->coins().digits()[4]);
+    EXPECT_EQ(parent->getChildren()[4], hall->coins().digits()[0]);
 
     struct Case {
         int coins;
@@ -133,7 +133,7 @@ TEST_F(CoinsTest, CounterRedrawsOnlyAfterItsDelayAndTheCountStopsAtTheCap) {
     writeSetting(SettingsKeys::coinNum, 99990);
     GameHallLayer* hall = makeCoinHall();
     advance(0.5);
-    NumberScroller* units = hall->coinDigits[0];
+    NumberScroller* units = hall->coins().digits()[0];
     EXPECT_EQ(units->getNumber(), 0);
 
     state()->setCoinNum(25);  // would pass the cap
@@ -150,12 +150,14 @@ TEST_F(CoinsTest, CounterRedrawsOnlyAfterItsDelayAndTheCountStopsAtTheCap) {
 TEST_F(CoinsTest, CoinFlightCreditsAtOnceAndTheCounterShowsEachAmountWhenItLands) {
     GameHallLayer* hall = makeCoinHall();
     advance(0.5);
-    auto shown = [hall] { return hall->coinDigits[1]->getNumber() * 10 + hall->coinDigits[0]->getNumber(); };
-    hall->addCoinAction({200, 600}, 10);
+    auto shown = [hall] {
+        return hall->coins().digits()[1]->getNumber() * 10 + hall->coins().digits()[0]->getNumber();
+    };
+    hall->coins().addCoinAction({200, 600}, 10);
     EXPECT_EQ(state()->coinNum, 10);
     EXPECT_EQ(readSetting(SettingsKeys::coinNum), 10) << "stored when earned";
     advance(0.6);
-    hall->addCoinAction({300, 600}, 20);  // a second flight while the first is still under way
+    hall->coins().addCoinAction({300, 600}, 20);  // a second flight while the first is still under way
     EXPECT_EQ(flyingCoins(hall), 2) << "one flying coin per credit";
     EXPECT_EQ(state()->coinNum, 30);
 

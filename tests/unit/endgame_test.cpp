@@ -315,14 +315,14 @@ TEST_F(EndGameTest, OnlyGamesAfterTheTutorialsOwnMayOpenTheTaskCalendarByThemsel
     advance(0.6);
     hall->removeChildByName("signLayer");
     state()->taskAutoOpenReady = false;
-    hall->tutorialRan = true;
+    hall->tutorial().noteRan();
     // The tutorial's game is followed by the sign-in's turn: the calendar stays shut.
     state()->restartGame(false);
     advance(0.68);
-    EXPECT_TRUE(hall->tutorialRan);
+    EXPECT_TRUE(hall->tutorial().ran());
     EXPECT_EQ(hall->getChildByName("signLayer"), nullptr);
     advance(0.05);
-    EXPECT_FALSE(hall->tutorialRan);
+    EXPECT_FALSE(hall->tutorial().ran());
     EXPECT_NE(hall->getChildByName("signLayer"), nullptr);
     EXPECT_FALSE(state()->taskAutoOpenReady);
     // The next new game is an ordinary one.

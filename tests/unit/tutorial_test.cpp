@@ -81,7 +81,7 @@ class TutorialTest : public HallTest {
 // is refused and the piece goes back to the tray, and the drop on the step's stations is taken.
 TEST_F(TutorialTest, FiveStepsInOrderTakeThePieceOnlyOnTheirStations) {
     GameHallLayer* hall = firstRun();
-    EXPECT_TRUE(hall->tutorialRan);
+    EXPECT_TRUE(hall->tutorial().ran());
     EXPECT_EQ(eventCount("start_lead"), 1);
     const eng::Vec2 tray = hall->trayPosition();
 
@@ -182,7 +182,7 @@ TEST_F(TutorialTest, FirstStepPopsItsCardInAndEmptiesTheDuckMeter) {
     state()->duckPercent = 40;
     bar->setPercent(40);
     state()->tutorialStep = 4;
-    hall->runNewLead();
+    hall->tutorial().runStep();
     EXPECT_EQ(state()->duckPercent, 0);
     EXPECT_EQ(bar->getPercent(), 0);
 
@@ -200,7 +200,7 @@ TEST_F(TutorialTest, FirstStepPopsItsCardInAndEmptiesTheDuckMeter) {
 TEST_F(TutorialTest, LaterRunShowsNoneOfTheLesson) {
     GameHallLayer* hall = makeHall();
     advance(0.4);
-    EXPECT_FALSE(hall->tutorialRan);
+    EXPECT_FALSE(hall->tutorial().ran());
     EXPECT_EQ(freeStations().size(), 25u);
     dropOnStation(hall, 33);
     advance(1);
