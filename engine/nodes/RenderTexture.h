@@ -9,7 +9,8 @@
 
 namespace eng {
 
-// An offscreen picture to draw nodes into: RGBA with depth and stencil, one pixel per point.
+// An offscreen picture to draw nodes into: RGBA (with depth and stencil from its first clip on),
+// one pixel per point.
 // Between begin() and end() every draw of the Director's renderer goes into it, at once (so a
 // node can be captured from a timer or a touch handler). Its texture is upside down, like any
 // picture drawn by GL (row 0 is the bottom); the sprite it shows, getSprite(), is flipped back.

@@ -6,6 +6,7 @@
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/gl/Framebuffer.h"
 #include "render/GLTestFixture.h"
 
 using namespace eng;
@@ -135,6 +136,29 @@ TEST_F(ClippingRender, ClipsInTheWindowFramebufferToo) {
     glReadPixels(115, 100, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
     EXPECT_TRUE(near({in[0], in[1], in[2], in[3]}, kRed));
     EXPECT_TRUE(near({out[0], out[1], out[2], out[3]}, kBlack));
+}
+
+TEST_F(ClippingRender, ATargetTakesItsStencilAtItsFirstClipAndKeepsWhatItHeld) {
+    Renderer& renderer = Director::getInstance()->getRenderer();
+    Framebuffer target(Texture2D::createEmpty(200, 200));
+    Sprite* blue = Sprite::create(writePicture("blue.png", solid(200, 200, kBlue)));
+    blue->setPosition(100, 100);
+    renderer.pushRenderTarget(&target);
+    renderer.clear({0, 0, 0, 1}, true);
+    blue->visit(renderer, AffineTransform::identity());
+    renderer.popRenderTarget();
+    EXPECT_FALSE(target.hasStencil()) << "nothing clipped yet";
+
+    // A second pass, without a clear, clips the red square over the blue.
+    ClippingNode* clip = clipRedSquare(0.05f, false);
+    renderer.pushRenderTarget(&target);
+    clip->visit(renderer, AffineTransform::identity());
+    renderer.popRenderTarget();
+    EXPECT_TRUE(target.hasStencil());
+    const Image image = target.readPixels();
+    EXPECT_TRUE(near(at(image, 85, 100), kRed)) << "inside the mask";
+    EXPECT_TRUE(near(at(image, 115, 100), kBlue)) << "outside the mask the first pass stays";
+    EXPECT_TRUE(near(at(image, 10, 10), kBlue));
 }
 
 TEST_F(ClippingRender, ScissorRectanglesIntersectWhenNested) {

@@ -386,6 +386,7 @@ void GLRenderer::pushRenderTarget(Framebuffer* target) {
         makeTarget(target->getName(), target->getPixelsWide(), target->getPixelsHigh(), points));
     Target& t = targets_.back();
     t.texture = target->getTexture();
+    t.offscreen = target;
     t.opaque = t.texture->isOpaque();
     t.firstOp = ops_.size();
 }
@@ -408,6 +409,7 @@ void GLRenderer::beginClipMask(bool inverted, float alphaThreshold) {
             LOG_WARN("render: clipping nested deeper than %u levels is not clipped", kStencilLevels);
         return;
     }
+    if (t.offscreen) t.offscreen->useStencil();
     t.clips.push_back({inverted, alphaThreshold, false});
     // Start this level's bit as "outside the mask"; the mask's fragments flip it.
     recordClear(GL_STENCIL_BUFFER_BIT, {}, inverted ? 0xFF : 0, 1u << (t.clips.size() - 1));

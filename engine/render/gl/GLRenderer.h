@@ -75,6 +75,7 @@ class GLRenderer : public Renderer, public GLResource {
         unsigned clipOverflow = 0;  // levels beyond the stencil's 8 bits, not clipping
         std::vector<PixelRect> scissors;
         Texture2D* texture = nullptr;  // an offscreen target's picture; null for the window
+        Framebuffer* offscreen = nullptr;  // null for the window
         bool opaque = false;           // every pixel has full alpha, as far as the draws so far tell
         size_t firstOp = 0;            // its own ops in ops_ start here
     };
