@@ -11,6 +11,8 @@
 #include "Classes/GameOverLayer.h"
 #include "Classes/GameStats.h"
 #include "Classes/HallCoins.h"
+#include "Classes/HallDuck.h"
+#include "Classes/HallScore.h"
 #include "Classes/HallSign.h"
 #include "Classes/HallTutorial.h"
 #include "Classes/GameState.h"
@@ -175,7 +177,7 @@ void GameHallLayer::downAndOver() {
 void GameHallLayer::downAndOverEvent() {
     downAndOver();
     if (GameState::getInstance()->isNewBest)
-        scheduleOnce([this](float) { shockNodes(); }, kNewBestShakeDelay, "newBestShake");
+        scheduleOnce([this](float) { score().shockNodes(); }, kNewBestShakeDelay, "newBestShake");
 }
 
 eng::FiniteTimeAction* GameHallLayer::myActionDrop(int pattern) {
@@ -231,12 +233,12 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
     state->sevenAllowed = false;
     state->duckPercent = 0;
     state->score = 0;
-    removeDuck();
+    duck().removeDuck();
     if (auto* jar = dynamic_cast<eng::Sprite*>(member("trash"))) jar->setTexture("yuan.png");
     if (auto* best = dynamic_cast<eng::Label*>(member("bestScore")))
         best->setString(std::to_string(readSetting(SettingsKeys::BestScore)));
     removeChildByName("swallow");
-    scheduleOnce([this](float) { scoreChangeFunc(0); }, kNewGameScoreRefresh, "recreateScore");
+    scheduleOnce([this](float) { score().scoreChangeFunc(0); }, kNewGameScoreRefresh, "recreateScore");
 
     if (mode == "restart") {
         // An armed item goes back to the bar; a duck's gift stays in the tray for the new game.

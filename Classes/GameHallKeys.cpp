@@ -8,6 +8,7 @@
 #include "Classes/DropItemsLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallDuck.h"
 #include "Classes/HallStats.h"
 #include "Classes/InterInstance.h"
 #include "Classes/ItemInfo.h"
@@ -226,7 +227,7 @@ void GameHallLayer::keyTurn() {
 }
 
 void GameHallLayer::keyDuck() {
-    tapDuck();
+    duck().tapDuck();
 }
 
 void GameHallLayer::keySound() {

@@ -7,6 +7,8 @@
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
+#include "Classes/HallDuck.h"
+#include "Classes/HallScore.h"
 #include "Classes/HallSettings.h"
 #include "Classes/HallSign.h"
 #include "Classes/HallStats.h"
@@ -36,7 +38,7 @@ struct HallEvent {
     void (*handle)(GameHallLayer& hall, eng::EventCustom* event);
 };
 const HallEvent kHallEvents[] = {
-    {"showDuck", [](GameHallLayer& hall, eng::EventCustom*) { hall.showDuckHelper(); }},
+    {"showDuck", [](GameHallLayer& hall, eng::EventCustom*) { hall.duck().showDuckHelper(); }},
     {"reCreate",
      [](GameHallLayer& hall, eng::EventCustom* e) {
          GameHallLayer::getRoCfg();
@@ -45,14 +47,14 @@ const HallEvent kHallEvents[] = {
     {"saveToFile", [](GameHallLayer&, eng::EventCustom*) { GameState::getInstance()->saveInfoToFile(); }},
     {"alldiceRemove", [](GameHallLayer& hall, eng::EventCustom*) { hall.alldiceRemove(); }},
     {"startRota", [](GameHallLayer& hall, eng::EventCustom*) { hall.allDiceMove(); }},
-    {"shockNodes", [](GameHallLayer& hall, eng::EventCustom*) { hall.shockNodes(); }},
+    {"shockNodes", [](GameHallLayer& hall, eng::EventCustom*) { hall.score().shockNodes(); }},
     // The shop registers this twice; one event runs both, which do the same.
     {"stopAnimation", [](GameHallLayer& hall, eng::EventCustom*) { hall.stopAllItemAnimation(); }},
     {"stopAnimation", [](GameHallLayer& hall, eng::EventCustom*) { hall.stopAllItemAnimation(); }},
     // The picker's reward, as "randomChoice%d" of its choice.
-    {"randomChoice1", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(1); }},
-    {"randomChoice2", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(2); }},
-    {"randomChoice3", [](GameHallLayer& hall, eng::EventCustom*) { hall.takeDuckReward(3); }},
+    {"randomChoice1", [](GameHallLayer& hall, eng::EventCustom*) { hall.duck().takeDuckReward(1); }},
+    {"randomChoice2", [](GameHallLayer& hall, eng::EventCustom*) { hall.duck().takeDuckReward(2); }},
+    {"randomChoice3", [](GameHallLayer& hall, eng::EventCustom*) { hall.duck().takeDuckReward(3); }},
     {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
     {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.settings().close(); }},
     {"showStats", [](GameHallLayer& hall, eng::EventCustom*) { hall.stats().show(); }},
@@ -64,7 +66,9 @@ const HallEvent kHallEvents[] = {
     {"itemOO",
      [](GameHallLayer& hall, eng::EventCustom* e) { hall.changeOneOne(std::atoi(e->getText().c_str())); }},
     {"changePercent",
-     [](GameHallLayer& hall, eng::EventCustom* e) { hall.changePercent(std::atoi(e->getText().c_str())); }},
+     [](GameHallLayer& hall, eng::EventCustom* e) {
+         hall.duck().changePercent(std::atoi(e->getText().c_str()));
+     }},
     {"downAndOver", [](GameHallLayer& hall, eng::EventCustom*) { hall.downAndOverEvent(); }},
     {eng::kEventKeyPressed,
      [](GameHallLayer& hall, eng::EventCustom* e) { hall.onKeyPressed(e->getText()); }},
@@ -109,6 +113,8 @@ GameHallLayer* GameHallLayer::create() {
 
 GameHallLayer::GameHallLayer()
     : coins_(std::make_unique<HallCoins>(*this)),
+      duck_(std::make_unique<HallDuck>(*this)),
+      score_(std::make_unique<HallScore>(*this)),
       settings_(std::make_unique<HallSettings>(*this)),
       sign_(std::make_unique<HallSign>(*this)),
       stats_(std::make_unique<HallStats>(*this)),
@@ -204,7 +210,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
         eng::Director::getInstance()->end(eng::kExitCannotStart);
         return;
     }
-    initScore();
+    score().initScore();
     coins().init();
     reFreshPropLayer(true);
     coins().refresh();
@@ -274,7 +280,7 @@ void GameHallLayer::initUI() {
         dimmer->setLocalZOrder(1000);
     }
     if (eng::Node* setup = member("setup")) setup->setLocalZOrder(1001);
-    initDuckBar();
+    duck().initBar();
     // The bar slides whatever holds the icons; the shop flies bought items to where they sit.
     if (eng::Node* icon = member("item1")) itemSlide = icon->getParent();
     if (FrameBackdrop* bands = FrameBackdrop::create("hall_bg.png")) {

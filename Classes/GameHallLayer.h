@@ -18,6 +18,8 @@
 class DailyTaskLayer;
 class DiceShape;
 class HallCoins;
+class HallDuck;
+class HallScore;
 class HallSettings;
 class HallSign;
 class HallStats;
@@ -49,6 +51,8 @@ class GameHallLayer : public eng::Layer,
 
     // The hall's sections, each owning its own state.
     HallCoins& coins() const { return *coins_; }
+    HallDuck& duck() const { return *duck_; }
+    HallScore& score() const { return *score_; }
     HallSettings& settings() const { return *settings_; }
     HallSign& sign() const { return *sign_; }
     HallStats& stats() const { return *stats_; }
@@ -136,35 +140,6 @@ class GameHallLayer : public eng::Layer,
     // clears, a missile's hits, which may come after input is back) has run.
     bool itemMoveUnsettled = false;
     int effectStepsToCome = 0;
-
-    // ------------ score, merge debris, jar figure and board shake
-    // The four score digits at the members ge, shi, bai, qian (units first in scoreDigits) and the
-    // best score label.
-    void initScore();
-    // Points just gained (negative or 0 only refresh): redraws the digits and feeds the duck meter.
-    void scoreChangeFunc(int delta);
-    // Redraws the digits from the game state's score 0.2 s later (normal play only).
-    void addScore();
-    // The merged dice of a group of n dice of value `value` break into fragments that fly from the
-    // chain's merge point into the jar, drawn around its z; this also starts the score update of the
-    // merge (score - the chain's scoreBefore).
-    void moveDiceToTrash(const MergeChain& chain, int n, int value);
-    // The jar figure for the score (steps of 50, a celebration every 300).
-    void manFunc();
-    // A short damped jolt of the whole board, ending exactly where it started, 0.77 s later.
-    void shockNodes();
-    // Shows a gain of `amount` the meter already holds: the bar climbs in ten steps of amount / 10,
-    // 0.05 s apart, never past the meter, and shows it exactly at the last. A request made while
-    // another is climbing replaces the steps that one has left.
-    void changePercent(int amount);
-    // Shows the game state's duckPercent on the meter.
-    void showDuckPercent();
-    // The meter bar in the member "bar", empty (the hall starts with an empty meter).
-    void initDuckBar();
-    // The digits of this score at once: its last four digits, or 9999 on fire from 9999 up.
-    void showScoreDigits(int score);
-    std::vector<NumberScroller*> scoreDigits;  // units, tens, hundreds, thousands
-    eng::RefPtr<eng::LoadingBar> duckBar;      // the meter bar, a child of the member "bar"
 
     // ------------ end of a game, rescue and new game
     // The board is full: input locked, the saved game forgotten (normal play), and 0.8 s later the
@@ -277,24 +252,6 @@ class GameHallLayer : public eng::Layer,
     // The arms (0 up, 1 down, 2 right, 3 left) that would point off the board from station `name`.
     static std::vector<int> noShowArmArr(const std::string& name);
 
-    // ------------ helper duck
-    // The full meter's duck flies from the jar to its place and waits there, quacking now and then;
-    // a tap on it while no item effect runs (and nothing but the duck lesson holds input) opens the
-    // item picker.
-    void duckFullCall();
-    // The first-time guide to the full duck, once in a player's life ("newOneDuck") and in normal play
-    // only; a meter below full or the sign-in on screen uses the chance up without a guide.
-    void showDuckHelper();
-    // A tap on the waiting duck (or its key): false when there is none or it is out of reach.
-    bool tapDuck();
-    // The duck was tapped: the guide goes, the screen frosts, and 0.1 s later the picker opens as
-    // "itemsLayer" (unless one is open). The duck waits until a reward is chosen.
-    void clickDuckCallBack();
-    // The duck leaves the board and the meter is empty at once; its bar drains, 5 points every 0.02 s.
-    void removeDuck();
-    // The picker's choice 1..3: the duck goes and its reward (column breaker, magic box, row
-    // breaker) drops into the tray in place of the piece there; an armed item goes back to its stock.
-    void takeDuckReward(int choice);
     // The first magic box shows its help, once in a player's life, unless the duck guide is up.
     void showMagicHelpOnce();
 
@@ -467,6 +424,8 @@ class GameHallLayer : public eng::Layer,
     eng::SceneMembers members_{memberNames()};
     std::vector<eng::RefPtr<eng::EventListenerCustom>> listeners_;
     std::unique_ptr<HallCoins> coins_;
+    std::unique_ptr<HallDuck> duck_;
+    std::unique_ptr<HallScore> score_;
     std::unique_ptr<HallSettings> settings_;
     std::unique_ptr<HallSign> sign_;
     std::unique_ptr<HallStats> stats_;

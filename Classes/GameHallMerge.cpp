@@ -9,6 +9,7 @@
 #include "Classes/GameStats.h"
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
+#include "Classes/HallScore.h"
 #include "Classes/HostBridge.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
@@ -201,7 +202,7 @@ void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
         flyIntoMerge(die.get(), start->getPosition());
         if (hasCoin(die.get())) coins().addCoinAction(die->getPosition(), kDieCoin);
     }
-    moveDiceToTrash(chain, static_cast<int>(n), value);
+    score().moveDiceToTrash(chain, static_cast<int>(n), value);
     if (station) station->setStationType(true);
     chain.first = addMergedDie(start.get(), made, n, chain.point);
 }
@@ -258,7 +259,7 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
         flyIntoMerge(die.get(), box->getPosition());
     }
     // No debris carries these points to the digits, so they are shown at once (the duck is not fed).
-    addScore();
+    score().addScore();
 
     const eng::RefPtr<eng::Node> keep(box);  // off boardDice, it waits on its station for the blast
     const eng::Vec2 at = chain.point;
@@ -274,7 +275,7 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
             effect->runAction(eng::Sequence::create(
                 eng::DelayTime::create(kBlastBang), eng::CallFunc::create([this, effect] {
                     doVibrate(kBlastVibration);
-                    shockNodes();
+                    score().shockNodes();
                     if (eng::ParticleSystem* smoke = eng::ParticleSystem::create("RocketStartSmoke.plist")) {
                         smoke->setAutoRemoveOnFinish(true);
                         smoke->setPosition(effect->getPosition());

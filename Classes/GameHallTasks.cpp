@@ -7,6 +7,8 @@
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
+#include "Classes/HallDuck.h"
+#include "Classes/HallScore.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
@@ -78,7 +80,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
         UserReplayTool::getInstance()->clearGameReplayData();
         loadFromFile();
         showRestoredCounters();
-        manFunc();
+        score().manFunc();
         createRandomChoice(0);
         return;
     }
@@ -91,7 +93,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
     UserReplayTool::getInstance()->noteTaskStart();
     removeChildByName("DuckAlive");
     state->duckPercent = 0;
-    showDuckPercent();
+    duck().showPercent();
     const std::string counter = printed("0/%d", state->taskGoalCount);
     if (eng::Label* left = asLabel(member("leftNum"))) left->setString(counter);
     if (eng::Label* right = asLabel(member("rightNum"))) right->setString(counter);
@@ -106,7 +108,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
             openScreen("TaskTip", "TaskTip", kTaskScreenZ);
             scheduleOnce(
                 [this](float) {
-                    manFunc();
+                    score().manFunc();
                     SpecialEfficiency::instance()->addSpriteBlurer(kTaskBlurZ);
                 },
                 kBannerBlurAfter, "tasktip1");
@@ -123,7 +125,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
 
 void GameHallLayer::showRestoredCounters() {
     // A restored full meter brings the duck back (-2 adds nothing); otherwise only the display refreshes.
-    scoreChangeFunc(GameState::getInstance()->duckPercent == 100 ? -2 : 0);
+    score().scoreChangeFunc(GameState::getInstance()->duckPercent == 100 ? -2 : 0);
 }
 
 int GameHallLayer::taskGoalFor(int value) const {

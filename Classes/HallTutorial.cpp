@@ -4,6 +4,7 @@
 
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
+#include "Classes/HallDuck.h"
 #include "Classes/HallSign.h"
 #include "Classes/NewPlayerLead.h"
 
@@ -17,7 +18,7 @@ void HallTutorial::start() {
 }
 
 void HallTutorial::runStep() {
-    NewPlayerLead::create()->newOneLead(hall_.member("nShape"), hall_.duckBar.get());
+    NewPlayerLead::create()->newOneLead(hall_.member("nShape"), hall_.duck().bar());
 }
 
 bool HallTutorial::takeSignInTurn() {

@@ -10,6 +10,7 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
+#include "Classes/HallDuck.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
@@ -226,7 +227,7 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
             if (stock.count() < 1) stock.add(1 - stock.count());
             board->armItem(slot, eng::Control::EventType::TouchUpInside);
         } else {
-            board->takeDuckReward(kind - DiceShape::kFirstItem + 1);
+            board->duck().takeDuckReward(kind - DiceShape::kFirstItem + 1);
         }
         if (!advanceUntil(
                 [&] {

@@ -58,7 +58,7 @@ class DuckTest : public HostedHallTest {
     // The meter at 99, then a merge's gain of 3 fills it.
     void fillMeter() {
         state()->duckPercent = 99;
-        hall->scoreChangeFunc(3);
+        hall->score().scoreChangeFunc(3);
     }
     // A full meter's duck, landed at its place.
     void bringDuck() {
@@ -96,7 +96,7 @@ class DuckTest : public HostedHallTest {
 TEST_F(DuckTest, AFullMeterBringsOneDuckThatFliesFromTheJarToItsPlace) {
     openHall();
     state()->duckPercent = 98;
-    hall->scoreChangeFunc(9);
+    hall->score().scoreChangeFunc(9);
     EXPECT_EQ(state()->duckPercent, 100) << "101 is capped";
     ASSERT_NE(duck(), nullptr);
     EXPECT_EQ(duck()->getLocalZOrder(), 101);
@@ -105,7 +105,7 @@ TEST_F(DuckTest, AFullMeterBringsOneDuckThatFliesFromTheJarToItsPlace) {
     advance(0.8);
     EXPECT_EQ(worldOf(duck()), worldOf(hall->member("bigDuck")));
 
-    for (int gain : {30, 0, -2}) hall->scoreChangeFunc(gain);
+    for (int gain : {30, 0, -2}) hall->score().scoreChangeFunc(gain);
     EXPECT_EQ(childrenNamed(hall, "DuckAlive"), 1) << "a full meter with a waiting duck brings no other";
     EXPECT_EQ(state()->duckPercent, 100);
 
@@ -226,7 +226,7 @@ TEST_F(DuckTest, ConfirmingDealsTheChosenRewardFromAboveAndDrainsTheMeter) {
         EXPECT_LT(state()->duckPercent, 100);
         advance(0.4);
         EXPECT_EQ(state()->duckPercent, 0);
-        EXPECT_EQ(hall->duckBar->getPercent(), 0);
+        EXPECT_EQ(hall->duck().bar()->getPercent(), 0);
         advance(0.1);
         EXPECT_EQ(picker(), nullptr) << "gone 0.5 s after its \"out\"";
         EXPECT_EQ(hall->getChildByName("spriteBlur"), nullptr);
@@ -362,7 +362,7 @@ TEST_F(DuckTest, ANewGameTakesTheDuckAwayAndEmptiesTheMeter) {
     EXPECT_EQ(duck(), nullptr);
     advance(0.5);
     EXPECT_EQ(state()->duckPercent, 0);
-    EXPECT_EQ(hall->duckBar->getPercent(), 0);
+    EXPECT_EQ(hall->duck().bar()->getPercent(), 0);
 }
 
 TEST_F(DuckTest, TheDuckIconHopsEveryMinuteAndOnDuckMoveThenShines) {

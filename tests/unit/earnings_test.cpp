@@ -108,7 +108,7 @@ class EarningsTest : public HostedHallTest {
     // The duck waits beside a full meter, stored so.
     void bringDuck() {
         state()->duckPercent = 99;
-        hall->scoreChangeFunc(3);
+        hall->score().scoreChangeFunc(3);
         advance(1);
         ASSERT_NE(hall->getChildByName("DuckAlive"), nullptr);
         dispatch("saveToFile");

@@ -13,6 +13,8 @@
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
+#include "Classes/HallDuck.h"
+#include "Classes/HallScore.h"
 #include "Classes/HallSettings.h"
 #include "Classes/HallTutorial.h"
 #include "Classes/LoadlytInstance.h"

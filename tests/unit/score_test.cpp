@@ -53,10 +53,10 @@ class ScoreTest : public HallTest {
 
     static std::vector<int> shownDigits(const GameHallLayer* hall) {
         std::vector<int> shown;
-        for (const NumberScroller* digit : hall->scoreDigits) shown.push_back(digit->getNumber());
+        for (const NumberScroller* digit : hall->score().digits()) shown.push_back(digit->getNumber());
         return shown;
     }
-    static float meter(const GameHallLayer* hall) { return hall->duckBar->getPercent(); }
+    static float meter(const GameHallLayer* hall) { return hall->duck().bar()->getPercent(); }
     static std::string picture(const eng::Node* node) {
         return shownPicture(dynamic_cast<const eng::Sprite*>(node));
     }
@@ -70,10 +70,10 @@ class ScoreTest : public HallTest {
 TEST_F(ScoreTest, SetUpBuildsTheDigitsTheBestScoreAndAnEmptyMeter) {
     writeSetting(SettingsKeys::BestScore, 2940);
     GameHallLayer* hall = makeScoreHall();
-    ASSERT_EQ(hall->scoreDigits.size(), 4u);
+    ASSERT_EQ(hall->score().digits().size(), 4u);
     const char* members[] = {"ge", "shi", "bai", "qian"};  // units first
     for (int i = 0; i < 4; ++i) {
-        const NumberScroller* digit = hall->scoreDigits[i];
+        const NumberScroller* digit = hall->score().digits()[i];
         EXPECT_EQ(digit->getParent(), top);
         EXPECT_EQ(digit->getPosition(), hall->member(members[i])->getPosition() + eng::Vec2(-12, -21)) << i;
         EXPECT_FLOAT_EQ(digit->getScale(), 1.1f);
@@ -81,7 +81,7 @@ TEST_F(ScoreTest, SetUpBuildsTheDigitsTheBestScoreAndAnEmptyMeter) {
     }
     EXPECT_EQ(best->getString(), "2940");
 
-    const eng::LoadingBar* meterBar = hall->duckBar.get();
+    const eng::LoadingBar* meterBar = hall->duck().bar();
     ASSERT_NE(meterBar, nullptr);
     EXPECT_EQ(meterBar->getParent(), bar);
     EXPECT_EQ(meterBar->getLocalZOrder(), 2);
@@ -117,14 +117,14 @@ TEST_F(ScoreTest, DigitsShowTheScoreAndCatchFireFrom9999) {
         GameHallLayer* hall = makeScoreHall();
         advance(1.5);
         state()->score = c.score;
-        hall->addScore();
+        hall->score().addScore();
         advance(0.2 - kFrame);
         EXPECT_EQ(shownDigits(hall), (std::vector<int>{0, 0, 0, 0})) << "redrawn before 0.2 s";
         advance(2 * kFrame);
         EXPECT_EQ(shownDigits(hall), c.digits);
         auto* fire = dynamic_cast<eng::ParticleSystem*>(top->getChildByName("lighting"));
         EXPECT_EQ(fire != nullptr, c.fire);
-        for (const NumberScroller* digit : hall->scoreDigits)
+        for (const NumberScroller* digit : hall->score().digits())
             EXPECT_EQ(digit->getNumberOfRunningActions() > 0, c.fire) << "bobbing";
         if (!fire) continue;
         EXPECT_EQ(fire->getLocalZOrder(), 2);
@@ -132,7 +132,7 @@ TEST_F(ScoreTest, DigitsShowTheScoreAndCatchFireFrom9999) {
         EXPECT_EQ(fire->getPosition(), hall->member("bai")->getPosition() + eng::Vec2(20, -5));
         EXPECT_TRUE(fire->isScheduled("parlighting1"));
         // A second redraw on fire lights no second fire.
-        hall->addScore();
+        hall->score().addScore();
         advance(0.3);
         int fires = 0;
         for (const eng::Node* child : top->getChildren()) fires += child->getName() == "lighting";
@@ -143,16 +143,16 @@ TEST_F(ScoreTest, DigitsShowTheScoreAndCatchFireFrom9999) {
 TEST_F(ScoreTest, FireGoesOutAndDigitsComeToRestWhenTheScoreFallsBelow9999) {
     GameHallLayer* hall = makeScoreHall();
     state()->score = 10000;
-    hall->addScore();
+    hall->score().addScore();
     advance(0.5);  // bobbing, away from their resting places
     state()->score = 12;
-    hall->addScore();
+    hall->score().addScore();
     advance(0.2 + kFrame);
     EXPECT_EQ(top->getChildByName("lighting"), nullptr);
     const char* members[] = {"ge", "shi", "bai", "qian"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(hall->scoreDigits[i]->getNumberOfRunningActions(), 0u);
-        EXPECT_EQ(hall->scoreDigits[i]->getPosition(),
+        EXPECT_EQ(hall->score().digits()[i]->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(hall->score().digits()[i]->getPosition(),
                   hall->member(members[i])->getPosition() + eng::Vec2(-12, -21));
     }
     EXPECT_EQ(shownDigits(hall), (std::vector<int>{2, 1, 0, 0}));
@@ -162,7 +162,7 @@ TEST_F(ScoreTest, TaskPlayLeavesTheDigitsAlone) {
     GameHallLayer* hall = makeScoreHall();
     state()->gameModel = GAME_MODEL::Task;
     state()->score = 55;
-    hall->addScore();
+    hall->score().addScore();
     advance(0.5);
     EXPECT_EQ(shownDigits(hall), (std::vector<int>{0, 0, 0, 0}));
 }
@@ -186,8 +186,8 @@ TEST_F(ScoreTest, MeterGrowsByAThirdOfEachGainInNormalPlayUpToFull) {
         SCOPED_TRACE(testing::Message() << c.before << " + " << c.gain);
         state()->gameModel = c.mode;
         state()->duckPercent = c.before;
-        hall->showDuckPercent();
-        hall->scoreChangeFunc(c.gain);
+        hall->duck().showPercent();
+        hall->score().scoreChangeFunc(c.gain);
         EXPECT_EQ(state()->duckPercent, c.after);
         EXPECT_EQ(meter(hall), c.after);
     }
@@ -195,7 +195,7 @@ TEST_F(ScoreTest, MeterGrowsByAThirdOfEachGainInNormalPlayUpToFull) {
 
 TEST_F(ScoreTest, FillEventShowsAHeldGainInTenStepsNeverPastTheMeter) {
     GameHallLayer* hall = makeScoreHall();
-    hall->duckBar->setPercent(70);
+    hall->duck().bar()->setPercent(70);
     state()->duckPercent = 100;  // +50 was granted, capped at full
     dispatch("changePercent", "50");
     EXPECT_EQ(meter(hall), 70);
@@ -210,9 +210,9 @@ TEST_F(ScoreTest, FillEventShowsAHeldGainInTenStepsNeverPastTheMeter) {
     EXPECT_EQ(hall->getChildByName("DuckAlive"), nullptr) << "the duck waits for the next score step";
 
     // A tenth below a whole point climbs nothing until the last step shows the meter as it is.
-    hall->duckBar->setPercent(20);
+    hall->duck().bar()->setPercent(20);
     state()->duckPercent = 29;
-    hall->changePercent(9);
+    hall->duck().changePercent(9);
     advance(0.45);
     EXPECT_EQ(meter(hall), 20);
     advance(0.1);
@@ -234,7 +234,7 @@ TEST_F(ScoreTest, JarFigureFollowsTheScoreInStepsOf50) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
         state()->score = c.score;
-        hall->manFunc();
+        hall->score().manFunc();
         EXPECT_EQ(picture(jar), pathOf(c.picture));
         EXPECT_EQ(jar->getTag(), c.tag);
     }
@@ -244,11 +244,11 @@ TEST_F(ScoreTest, JarCelebratesOnceBetween350And399ThenStartsAgainAt400) {
     GameHallLayer* hall = makeScoreHall();
     auto* jar = dynamic_cast<eng::Sprite*>(hall->member("trash"));
     state()->score = 340;
-    hall->manFunc();
+    hall->score().manFunc();
     EXPECT_EQ(jar->getTag(), 5);
 
     state()->score = 352;
-    hall->manFunc();
+    hall->score().manFunc();
     EXPECT_EQ(jar->getNumberOfRunningActions(), 1u) << "the celebration runs";
     advance(2);
     EXPECT_EQ(jar->getNumberOfRunningActions(), 0u);
@@ -256,12 +256,12 @@ TEST_F(ScoreTest, JarCelebratesOnceBetween350And399ThenStartsAgainAt400) {
     EXPECT_EQ(jar->getTag(), -999);
 
     state()->score = 380;
-    hall->manFunc();
+    hall->score().manFunc();
     EXPECT_EQ(jar->getNumberOfRunningActions(), 0u) << "no second celebration";
     EXPECT_EQ(jar->getTag(), -999);
 
     state()->score = 400;
-    hall->manFunc();
+    hall->score().manFunc();
     EXPECT_EQ(picture(jar), pathOf("man1.png"));
     EXPECT_EQ(jar->getTag(), 1);
 }
@@ -272,16 +272,16 @@ TEST_F(ScoreTest, JarCountsFromTheTaskStartInTaskPlay) {
     state()->gameModel = GAME_MODEL::Task;
     state()->taskStartScore = 600;
     state()->score = 600;
-    hall->manFunc();
+    hall->score().manFunc();
     EXPECT_EQ(picture(jar), pathOf("yuan.png"));
     state()->score = 660;
-    hall->manFunc();
+    hall->score().manFunc();
     EXPECT_EQ(picture(jar), pathOf("man2.png"));
 }
 
 TEST_F(ScoreTest, ShakeEndsExactlyAtRestAfter077Seconds) {
     GameHallLayer* hall = makeScoreHall();
-    hall->shockNodes();
+    hall->score().shockNodes();
     float highest = 0;
     for (int f = 0; f < 46; ++f) {  // 46 frames: 0.767 s, just short of the end
         frames(1);
@@ -294,9 +294,9 @@ TEST_F(ScoreTest, ShakeEndsExactlyAtRestAfter077Seconds) {
     EXPECT_EQ(hall->getNumberOfRunningActions(), 0u);
 
     // A jolt started during another replaces it and still ends at rest.
-    hall->shockNodes();
+    hall->score().shockNodes();
     advance(0.3);
-    hall->shockNodes();
+    hall->score().shockNodes();
     advance(0.77 + kFrame);
     EXPECT_EQ(hall->getPosition(), eng::Vec2(0, 0));
     EXPECT_EQ(hall->getNumberOfRunningActions(), 0u);
@@ -316,7 +316,7 @@ TEST_F(ScoreTest, DebrisSendsOneFragmentPerDieIntoTheJarAndUpdatesItOnceAtTheEnd
         chain.scoreBefore = 160 - 4 * n;  // n dice of 4
         chain.point = point;
         chain.z = 33;
-        hall->moveDiceToTrash(chain, n, 4);
+        hall->score().moveDiceToTrash(chain, n, 4);
 
         EXPECT_EQ(state()->duckPercent, (4 * n) / 3) << "the gain is score - the chain's scoreBefore";
         EXPECT_EQ(jar->getLocalZOrder(), 33);
@@ -385,7 +385,7 @@ TEST_F(ScoreTest, FragmentDrawsItsPathThenItsDriftAcrossAndDownThenItsFlightTime
     chain.point = point;
     chain.z = 43;
     eng::Random::seed(seed);
-    hall->moveDiceToTrash(chain, 1, 2);
+    hall->score().moveDiceToTrash(chain, 1, 2);
     advance(0.75);
     const eng::Node* fragment = hall->getChildByName("copyDice0");
     ASSERT_NE(fragment, nullptr);
@@ -401,7 +401,7 @@ TEST_F(ScoreTest, LastFragmentIsAroundUntilItsFadeHasEnded) {
     MergeChain chain;
     chain.point = point;
     chain.z = 43;
-    hall->moveDiceToTrash(chain, 3, 2);
+    hall->score().moveDiceToTrash(chain, 3, 2);
     advance(2 * 0.2 + 0.8 - kFrame);
     const eng::Node* last = hall->getChildByName("copyDice2");
     ASSERT_NE(last, nullptr);
@@ -414,10 +414,10 @@ TEST_F(ScoreTest, HallFromItsSceneFileHasTheScoreInTheTopBarAndTheMeterInItsBar)
     ASSERT_NE(game, nullptr);
     auto* hall = dynamic_cast<GameHallLayer*>(state()->boardNode.get());
     ASSERT_NE(hall, nullptr);
-    ASSERT_EQ(hall->scoreDigits.size(), 4u);
-    EXPECT_EQ(hall->scoreDigits[0]->getParent(), hall->member("ge")->getParent());
-    ASSERT_NE(hall->duckBar.get(), nullptr);
-    EXPECT_EQ(hall->duckBar->getParent(), hall->member("bar"));
+    ASSERT_EQ(hall->score().digits().size(), 4u);
+    EXPECT_EQ(hall->score().digits()[0]->getParent(), hall->member("ge")->getParent());
+    ASSERT_NE(hall->duck().bar(), nullptr);
+    EXPECT_EQ(hall->duck().bar()->getParent(), hall->member("bar"));
 }
 
 }  // namespace

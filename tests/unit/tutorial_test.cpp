@@ -177,7 +177,7 @@ TEST_F(TutorialTest, FirstStepPopsItsCardInAndEmptiesTheDuckMeter) {
     GameHallLayer* hall = makeHall(false);
     bind(hall, "bar", eng::Node::create(), {320, 1060});
     hall->onNodeLoaded(hall);
-    auto* bar = static_cast<eng::LoadingBar*>(hall->duckBar.get());
+    auto* bar = static_cast<eng::LoadingBar*>(hall->duck().bar());
     ASSERT_NE(bar, nullptr);
     state()->duckPercent = 40;
     bar->setPercent(40);

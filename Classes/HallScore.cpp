@@ -1,11 +1,13 @@
-#include "Classes/GameHallLayer.h"
+#include "Classes/HallScore.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "Classes/AudioCtrl.h"
+#include "Classes/GameHallLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallDuck.h"
 #include "Classes/NumberScroller.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
@@ -16,9 +18,6 @@
 #include "engine/platform/Random.h"
 
 using namespace gamehall;
-
-// ---------------------------------------------------------------- score, merge debris, jar figure and board
-// shake
 
 namespace {
 // Score digit members, units first, and where a column rests relative to its member.
@@ -36,13 +35,6 @@ constexpr float kBobHeight = 20;
 // Each column's bob: seconds of one move up or down, and of the pause after it (units first).
 constexpr float kBobMove[] = {0.3f, 0.25f, 0.32f, 0.21f};
 constexpr float kBobPause[] = {0.05f, 0.03f, 0.04f, 0.06f};
-
-constexpr int kDuckBarZ = 2;
-const eng::Vec2 kDuckBarOffset(23, 4);  // from the centre of the "bar" member
-const eng::Size kDuckBarSize(228, 28);
-const eng::Rect kDuckBarCaps(50, 12, 50, 12);
-constexpr float kDuckFillStep = 0.05f;
-constexpr unsigned kDuckFillSteps = 10;
 
 // Debris: where a fragment's curve bends (second control point) and ends, from the jar.
 struct DebrisPath {
@@ -75,77 +67,77 @@ constexpr float kShakeStep = 0.07f;
 constexpr int kShakeActionTag = 0x5ac;  // a new jolt replaces one still running
 }  // namespace
 
-void GameHallLayer::initScore() {
-    scoreDigits.clear();
-    if (auto* best = dynamic_cast<eng::Label*>(member("bestScore")))
+void HallScore::initScore() {
+    digits_.clear();
+    if (auto* best = dynamic_cast<eng::Label*>(hall_.member("bestScore")))
         best->setString(printed("%d", readSetting(SettingsKeys::BestScore)));
     for (const char* name : kScoreMembers)
-        if (!member(name) || !member(name)->getParent()) {
+        if (!hall_.member(name) || !hall_.member(name)->getParent()) {
             LOG_WARN("hall: the scene file has no score digit member \"%s\"; the score is not shown", name);
             return;
         }
     for (const char* name : kScoreMembers) {
-        eng::Node* place = member(name);
+        eng::Node* place = hall_.member(name);
         NumberScroller* digit =
             NumberScroller::create(1, kScoreDigitWidth, kScoreDigitHeight, 0, eng::Color3B(255, 255, 255));
         digit->setScale(kScoreDigitScale);
         digit->setNumber(0);
         digit->setPosition(place->getPosition() + kScoreDigitOffset);
         place->getParent()->addChild(digit);
-        scoreDigits.push_back(digit);
+        digits_.push_back(digit);
     }
 }
 
-void GameHallLayer::scoreChangeFunc(int delta) {
+void HallScore::scoreChangeFunc(int delta) {
     GameState* state = GameState::getInstance();
     addScore();
     if (state->gameModel == GAME_MODEL::Normal) {
         state->duckPercent = std::trunc(state->duckPercent + static_cast<float>(delta / 3));
-        showDuckPercent();
+        hall_.duck().showPercent();
     }
     if (state->duckPercent >= kDuckFull) state->duckPercent = kDuckFull;
-    if (state->duckPercent >= kDuckFull && !getChildByName("DuckAlive")) {
-        duckFullCall();
-        showDuckHelper();
+    if (state->duckPercent >= kDuckFull && !hall_.getChildByName("DuckAlive")) {
+        hall_.duck().duckFullCall();
+        hall_.duck().showDuckHelper();
     }
 }
 
-void GameHallLayer::addScore() {
+void HallScore::addScore() {
     // Task play shows its own counters; the mode is read when the redraw runs.
-    runAction(eng::Sequence::create(eng::DelayTime::create(kScoreRedrawDelay), eng::CallFunc::create([this] {
-                                        const GameState* state = GameState::getInstance();
-                                        if (state->gameModel == GAME_MODEL::Normal)
-                                            showScoreDigits(state->score);
-                                    })));
+    hall_.runAction(
+        eng::Sequence::create(eng::DelayTime::create(kScoreRedrawDelay), eng::CallFunc::create([this] {
+                                  const GameState* state = GameState::getInstance();
+                                  if (state->gameModel == GAME_MODEL::Normal) showScoreDigits(state->score);
+                              })));
 }
 
-void GameHallLayer::showScoreDigits(int score) {
-    eng::Node* place = member(kScoreMembers[0]);
+void HallScore::showScoreDigits(int score) {
+    eng::Node* place = hall_.member(kScoreMembers[0]);
     eng::Node* top = place ? place->getParent() : nullptr;
-    if (!top || scoreDigits.size() != std::size(kScoreMembers)) return;
+    if (!top || digits_.size() != std::size(kScoreMembers)) return;
     if (score < kScoreCap) {
         top->removeChildByName("lighting");
-        for (size_t i = 0; i < scoreDigits.size(); ++i) {
-            scoreDigits[i]->stopAllActions();
-            scoreDigits[i]->setPosition(member(kScoreMembers[i])->getPosition() + kScoreDigitOffset);
+        for (size_t i = 0; i < digits_.size(); ++i) {
+            digits_[i]->stopAllActions();
+            digits_[i]->setPosition(hall_.member(kScoreMembers[i])->getPosition() + kScoreDigitOffset);
         }
         int rest = score;
-        for (NumberScroller* digit : scoreDigits) {
+        for (NumberScroller* digit : digits_) {
             digit->setNumber(rest % 10);
             rest /= 10;
         }
         return;
     }
-    for (NumberScroller* digit : scoreDigits) digit->setNumber(9);
+    for (NumberScroller* digit : digits_) digit->setNumber(9);
     if (top->getChildByName("lighting")) return;
     if (eng::ParticleSystem* fire = eng::ParticleSystem::create("fire.plist")) {
         fire->setScale(kFireScale);
-        fire->setPosition(member("bai")->getPosition() + kFireOffset);
+        fire->setPosition(hall_.member("bai")->getPosition() + kFireOffset);
         top->addChild(fire, kFireZ, "lighting");
         fire->schedule([fire](float) { fire->resetSystem(); }, kFireRestart, "parlighting1");
     }
-    for (size_t i = 0; i < scoreDigits.size(); ++i) {
-        NumberScroller* digit = scoreDigits[i];
+    for (size_t i = 0; i < digits_.size(); ++i) {
+        NumberScroller* digit = digits_[i];
         if (digit->getNumberOfRunningActions() > 0) continue;  // already bobbing
         digit->runAction(eng::RepeatForever::create(eng::Sequence::create(
             eng::MoveBy::create(kBobMove[i], {0, kBobHeight}), eng::DelayTime::create(kBobPause[i]),
@@ -153,64 +145,24 @@ void GameHallLayer::showScoreDigits(int score) {
     }
 }
 
-void GameHallLayer::initDuckBar() {
-    GameState* state = GameState::getInstance();
-    state->duckPercent = 0;
-    eng::Node* holder = member("bar");
-    if (!holder) {
-        LOG_WARN("hall: no \"bar\" member; the duck meter is not shown");
-        duckBar.reset();
-        return;
-    }
-    eng::LoadingBar* bar = eng::LoadingBar::create("progress2.png", kDuckBarCaps);
-    bar->setContentSize(kDuckBarSize);
-    const eng::Size& size = holder->getContentSize();
-    bar->setPosition(eng::Vec2(size.width / 2, size.height / 2) + kDuckBarOffset);
-    holder->addChild(bar, kDuckBarZ);
-    duckBar = bar;
-    showDuckPercent();
-    state->duckBarPos = holder->convertToWorldSpace(bar->getPosition());
-}
-
-void GameHallLayer::showDuckPercent() {
-    if (duckBar) duckBar->setPercent(GameState::getInstance()->duckPercent);
-}
-
-void GameHallLayer::changePercent(int amount) {
-    // The meter gained the amount when it was granted (and was stored then); the bar climbs to it in
-    // tenths, never past what the meter holds, and shows it exactly at the last step.
-    const float step = static_cast<float>(amount / static_cast<int>(kDuckFillSteps));
-    auto steps = std::make_shared<unsigned>(0);
-    schedule(
-        [this, step, steps](float) {
-            if (!duckBar) return;
-            const float held = GameState::getInstance()->duckPercent;
-            if (++*steps == kDuckFillSteps)
-                showDuckPercent();
-            else
-                duckBar->setPercent(std::min(duckBar->getPercent() + step, held));
-        },
-        kDuckFillStep, kDuckFillSteps - 1, 0, "percent1");
-}
-
-void GameHallLayer::moveDiceToTrash(const MergeChain& chain, int n, int value) {
+void HallScore::moveDiceToTrash(const MergeChain& chain, int n, int value) {
     GameState* state = GameState::getInstance();
     const eng::Vec2 point = chain.point;
     const int mergeZ = chain.z;
     scoreChangeFunc(state->score - chain.scoreBefore);
-    eng::Node* jar = member("trash");
-    if (eng::Node* halo = member("quan")) halo->setLocalZOrder(mergeZ);
+    eng::Node* jar = hall_.member("trash");
+    if (eng::Node* halo = hall_.member("quan")) halo->setLocalZOrder(mergeZ);
     if (jar) jar->setLocalZOrder(mergeZ);
-    runAction(eng::Sequence::create(eng::DelayTime::create(kDebrisSoundDelay), eng::CallFunc::create([] {
-                                        AudioCtrl::playEffect("music/jindong.mp3");
-                                    })));
+    hall_.runAction(
+        eng::Sequence::create(eng::DelayTime::create(kDebrisSoundDelay),
+                              eng::CallFunc::create([] { AudioCtrl::playEffect("music/jindong.mp3"); })));
     if (!jar) return;  // warned at set-up: no jar to fly into
-    const eng::Vec2 jarAt = convertToNodeSpace(worldOf(jar));
+    const eng::Vec2 jarAt = hall_.convertToNodeSpace(worldOf(jar));
     const std::string picture = printed("ui1/fei%d.png", value);
     for (int i = 0; i < n; ++i) {
         eng::Sprite* fragment = eng::Sprite::create(picture);
         fragment->setPosition(point);
-        addChild(fragment, mergeZ + 1, printed("copyDice%d", i));
+        hall_.addChild(fragment, mergeZ + 1, printed("copyDice%d", i));
         const float start = static_cast<float>(i) * kDebrisStagger;
 
         eng::Sprite* shadow = eng::Sprite::create("ui1/jintouying.png");
@@ -227,7 +179,7 @@ void GameHallLayer::moveDiceToTrash(const MergeChain& chain, int n, int value) {
         const int driftX = eng::Random::uniformInt(-15, 15);
         const int driftY = eng::Random::uniformInt(-75, -60);
         const eng::Vec2 drift(static_cast<float>(driftX), static_cast<float>(driftY));
-        if (taskCollectMove(fragment, value, i)) continue;
+        if (hall_.taskCollectMove(fragment, value, i)) continue;
         const float flight = static_cast<float>(eng::Random::uniformReal(kDebrisFlightMin, kDebrisFlightMax));
         const bool last = i == n - 1;
         fragment->runAction(
@@ -256,8 +208,8 @@ void GameHallLayer::moveDiceToTrash(const MergeChain& chain, int n, int value) {
     }
 }
 
-void GameHallLayer::manFunc() {
-    auto* jar = dynamic_cast<eng::Sprite*>(member("trash"));
+void HallScore::manFunc() {
+    auto* jar = dynamic_cast<eng::Sprite*>(hall_.member("trash"));
     if (!jar) return;
     const GameState* state = GameState::getInstance();
     const bool task = state->gameModel == GAME_MODEL::Task;
@@ -285,11 +237,11 @@ void GameHallLayer::manFunc() {
     }
 }
 
-void GameHallLayer::shockNodes() {
-    stopActionByTag(kShakeActionTag);
+void HallScore::shockNodes() {
+    hall_.stopActionByTag(kShakeActionTag);
     std::vector<eng::FiniteTimeAction*> steps;
     for (const eng::Vec2& at : kShakePath) steps.push_back(eng::MoveTo::create(kShakeStep, at));
     eng::Action* shake = eng::Sequence::create(steps);
     shake->setTag(kShakeActionTag);
-    runAction(shake);
+    hall_.runAction(shake);
 }
