@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 
@@ -64,15 +63,8 @@ TextureCache* TextureCache::peekInstance() {
 }
 
 TextureCache::~TextureCache() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
     // Requests never started are not delivered; they no longer count as work in flight.
-    if (Director* director = Director::peekInstance())
-        for (size_t i = 0; i < jobs_.size(); ++i) director->getTaskQueue().endWork();
+    decoder_.stop();
     g_instance = nullptr;
 }
 
@@ -130,54 +122,23 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
         });
         return;
     }
-    queue.beginWork();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back({key, std::move(callback), sizesOnly_});
-        if (background::isInline()) {
-            queue.post([] {
-                if (TextureCache* cache = peekInstance()) {
-                    std::unique_lock<std::mutex> lock(cache->mutex_);
-                    cache->runFirstJob(lock);
-                }
-            });
-            return;
-        }
-        if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
-    }
-    wake_.notify_one();
-}
-
-void TextureCache::workerLoop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (stopping_) return;
-        runFirstJob(lock);
-    }
-}
-
-void TextureCache::runFirstJob(std::unique_lock<std::mutex>& lock) {
-    if (jobs_.empty()) return;  // dropped meanwhile
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    lock.unlock();
-    auto error = std::make_shared<std::string>();
-    auto image =
-        std::make_shared<std::optional<Picture>>(readPicture(job.fullPath, job.sizeOnly, *error));
-    TaskQueue& queue = Director::getInstance()->getTaskQueue();
-    queue.post([path = job.fullPath, callback = std::move(job.callback), image, error] {
-        TextureCache* cache = peekInstance();
-        if (!cache) return;
-        Texture2D* texture = nullptr;
-        if (*image)
-            texture = cache->insert(path, **image);
-        else
-            cache->warnOnce(path, *error);
-        if (callback) callback(texture);
-    });
-    queue.endWork();
-    lock.lock();
+    struct Read {
+        std::optional<Picture> picture;
+        std::string error;
+    };
+    auto read = std::make_shared<Read>();
+    decoder_.run(
+        [read, key, sizeOnly = sizesOnly_] { read->picture = readPicture(key, sizeOnly, read->error); },
+        [read, key, callback = std::move(callback)] {
+            TextureCache* cache = peekInstance();
+            if (!cache) return;
+            Texture2D* texture = nullptr;
+            if (read->picture)
+                texture = cache->insert(key, *read->picture);
+            else
+                cache->warnOnce(key, read->error);
+            if (callback) callback(texture);
+        });
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& name) const {

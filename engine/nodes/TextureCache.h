@@ -1,14 +1,11 @@
 #pragma once
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "engine/core/Ref.h"
+#include "engine/platform/BackgroundJobs.h"
 #include "engine/render/gl/Texture2D.h"
 
 namespace eng {
@@ -51,27 +48,14 @@ class TextureCache {
 
   private:
     TextureCache();
-    struct Job {
-        std::string fullPath;
-        Callback callback;
-        bool sizeOnly;
-    };
     std::string keyFor(const std::string& name) const;
     Texture2D* insert(const std::string& fullPath, const Picture& picture);
     void warnOnce(const std::string& name, const std::string& why);
-    void workerLoop();
-    // Decodes the first waiting job and posts its texture to the main thread.
-    void runFirstJob(std::unique_lock<std::mutex>& lock);
 
     std::map<std::string, RefPtr<Texture2D>> textures_;
     std::set<std::string> warned_;
     bool sizesOnly_ = false;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;
+    BackgroundJobs decoder_;  // reads and decodes the files of addImageAsync, in request order
 };
 
 }  // namespace eng

@@ -2,19 +2,26 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace eng {
 
-// Long file work that must not hold up a frame (unpacking an archive): each job runs on a thread of
-// its own, one after the other, and its `done` runs afterwards on the main thread, from the
-// Director's task queue. Where background work runs inline (Background.h), the job itself waits in
-// the queue and runs there between frames. A job counts as work in flight until its `done` is
+// Work that must not hold up a frame: the jobs of one runner run on a thread of its own, one after
+// the other, and each job's `done` runs afterwards on the main thread, from the Director's task
+// queue. Where background work runs inline (Background.h), the jobs wait in the runner and run one
+// at a time from the task queue, between frames. A job counts as work in flight until its `done` is
 // posted. Jobs still waiting when the runner stops are dropped, their `done` not run.
+//
+// getInstance() is the runner for long file work (unpacking an archive); a service whose results
+// keep their own order (decoding pictures, preloading sounds) owns a runner of its own, so that it
+// never waits behind an archive.
 class BackgroundJobs {
   public:
     static BackgroundJobs& getInstance();
+    BackgroundJobs();
+    ~BackgroundJobs();
     BackgroundJobs(const BackgroundJobs&) = delete;
     BackgroundJobs& operator=(const BackgroundJobs&) = delete;
 
@@ -23,19 +30,23 @@ class BackgroundJobs {
     void stop();
 
   private:
-    BackgroundJobs() = default;
-    ~BackgroundJobs();
     struct Job {
         std::function<void()> work, done;
     };
-    void loop();
-    // Runs one job and posts its end; called without the lock.
-    static void runOne(Job& job);
+    // What the thread and the inline runs share: an inline run still queued when its runner is gone
+    // finds nothing to do.
+    struct Line {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Job> jobs;
+        bool stopping = false;
+    };
+    static void loop(Line& line);
+    // Runs the first waiting job (none when stop dropped it meanwhile) and posts its end; `lock`
+    // holds the line's mutex and is let go while the job runs.
+    static void runFirst(Line& line, std::unique_lock<std::mutex>& lock);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
+    std::shared_ptr<Line> line_;
     std::thread thread_;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/Background.h"
+#include "engine/platform/BackgroundJobs.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FileWriter.h"
 #include "engine/platform/audio/AudioEngine.h"
@@ -51,6 +52,17 @@ TEST_F(InlineWorkTest, JobsRunOnTheNextFrameAndTheirResultsArriveOnTheOneAfterIn
     frames(1);
     EXPECT_EQ(answers, (std::vector<std::string>{"gone.png none", "a.png 4", "a.mp3"}));
     EXPECT_EQ(queue.inFlight(), 0);
+}
+
+TEST_F(InlineWorkTest, AStoppedRunnerDropsTheJobsStillWaitingAndRunsTheNextOnes) {
+    eng::BackgroundJobs jobs;
+    std::vector<std::string> ran;
+    jobs.run([&] { ran.push_back("dropped"); }, [&] { ran.push_back("dropped done"); });
+    jobs.stop();
+    jobs.run([&] { ran.push_back("later"); }, [&] { ran.push_back("later done"); });
+    frames(2);
+    EXPECT_EQ(ran, (std::vector<std::string>{"later", "later done"}));
+    EXPECT_EQ(eng::Director::getInstance()->getTaskQueue().inFlight(), 0);
 }
 
 TEST_F(InlineWorkTest, AFileIsWrittenBeforeTheHandOverReturns) {

@@ -1,13 +1,9 @@
 #include "engine/platform/audio/AudioEngine.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <set>
-#include <thread>
 
-#include "engine/core/Director.h"
-#include "engine/platform/Background.h"
+#include "engine/platform/BackgroundJobs.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/audio/null/NullAudioBackend.h"
@@ -15,80 +11,11 @@
 namespace eng {
 namespace {
 
-// One worker that decodes preloads and posts each result to the main thread, in request order.
-class Loader {
-public:
-    struct Job {
-        AudioBackend* backend;
-        std::string path;  // "" for a file that was not found
-        std::function<void(bool)> done;
-        TaskQueue* queue;
-    };
-
-    ~Loader() { stop(); }
-
-    void submit(Job job) {
-        job.queue->beginWork();
-        std::lock_guard<std::mutex> lock(mutex_);
-        TaskQueue* queue = job.queue;
-        jobs_.push_back(std::move(job));
-        if (background::isInline()) {
-            queue->post([this] {
-                std::unique_lock<std::mutex> lock(mutex_);
-                runFirstJob(lock);
-            });
-            return;
-        }
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-        wake_.notify_one();
-    }
-
-    // Finishes the job under way and drops the rest.
-    void stop() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
-        for (Job& job : jobs_) job.queue->endWork();
-        jobs_.clear();
-        stopping_ = false;
-    }
-
-private:
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) return;
-            runFirstJob(lock);
-        }
-    }
-
-    // `lock` holds mutex_. A job dropped by stop() meanwhile is not run.
-    void runFirstJob(std::unique_lock<std::mutex>& lock) {
-        if (jobs_.empty()) return;
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        lock.unlock();
-        const bool ok = !job.path.empty() && job.backend->preload(job.path);
-        job.queue->post([done = std::move(job.done), ok] { done(ok); });
-        job.queue->endWork();  // after the post, so in-flight work is never invisible
-        lock.lock();
-    }
-
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-};
-
 struct AudioState {
-    // The loader goes first at exit: it may be inside the backend.
+    // The loader goes first at exit: it may be inside the backend. It decodes preloads and posts
+    // each result to the main thread, in request order.
     std::unique_ptr<AudioBackend> backend;
-    Loader loader;
+    BackgroundJobs loader;
     std::set<std::string> missing;  // reported once each, not at every play
 
     ~AudioState() {
@@ -158,9 +85,11 @@ void AudioEngine::stopAll() { state().current().stopAll(); }
 
 void AudioEngine::preload(const std::string& file, std::function<void(bool ok)> done) {
     AudioState& s = state();
-    TaskQueue& queue = Director::getInstance()->getTaskQueue();
-    std::string path = s.resolve(file);
-    s.loader.submit({&s.current(), std::move(path), std::move(done), &queue});
+    AudioBackend* backend = &s.current();
+    const std::string path = s.resolve(file);  // "" for a file that was not found
+    auto ok = std::make_shared<bool>(false);
+    s.loader.run([backend, path, ok] { *ok = !path.empty() && backend->preload(path); },
+                 [done = std::move(done), ok] { done(*ok); });
 }
 
 void AudioEngine::uncacheAll() { state().current().uncacheAll(); }
