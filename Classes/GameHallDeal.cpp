@@ -86,10 +86,7 @@ int GameHallLayer::getDiceShapetype(int kind) {
 }
 
 int GameHallLayer::boardValueAt(int tag) const {
-    const std::string name = Station::keyOf(tag);
-    for (const auto& die : GameState::getInstance()->boardDice)
-        if (die->getName() == name) return die->getTag();
-    return 0;
+    return GameState::getInstance()->boardDice.model().valueAt(tag);
 }
 
 void GameHallLayer::findCanAliveNum() {

@@ -188,18 +188,19 @@ eng::FiniteTimeAction* GameHallLayer::myActionDrop(int pattern) {
 }
 
 void GameHallLayer::allDiceMove() {
-    const std::vector<eng::RefPtr<eng::Node>>& dice = GameState::getInstance()->boardDice;
+    const BoardDice& dice = GameState::getInstance()->boardDice;
     for (size_t i = 0; i < dice.size(); ++i)
         dice[i]->runAction(eng::Repeat::create(myActionDrop(static_cast<int>(i % 2)), kEndShakeRounds));
     AudioCtrl::playEffect("hechengdiaoluo.mp3");
-    scheduleOnce([this](float) { diceDropFunc(GameState::getInstance()->boardDice); }, kBlowAwayAfter,
-                 "diceDrop");
+    scheduleOnce([this](float) { diceDropFunc(); }, kBlowAwayAfter, "diceDrop");
 }
 
-void GameHallLayer::diceDropFunc(std::vector<eng::RefPtr<eng::Node>> dice) {
+void GameHallLayer::diceDropFunc() {
     SpecialEfficiency* effects = SpecialEfficiency::instance();
-    for (const eng::RefPtr<eng::Node>& held : dice) {
-        eng::Node* die = held.get();
+    const BoardDice& board = GameState::getInstance()->boardDice;
+    for (size_t i = 0; i < board.size(); ++i) {
+        eng::Node* die = board[i].get();
+        const int value = board.dice()[i].value;
         die->setLocalZOrder(die->getLocalZOrder() + kBlownZRaise);
         const auto wait = static_cast<float>(eng::Random::uniformReal(kBlowWaitMin, kBlowWaitMax));
         die->runAction(eng::Sequence::create(
@@ -207,7 +208,7 @@ void GameHallLayer::diceDropFunc(std::vector<eng::RefPtr<eng::Node>> dice) {
                 die->removeChildByName("shadow");
                 die->removeChildByName("hasCoin");
             }),
-            eng::Spawn::create(effects->baozhaFunc(die->getTag()),
+            eng::Spawn::create(effects->baozhaFunc(value),
                                eng::BezierTo::create(kBlowFlight, effects->tileBz(die->getPosition()))),
             eng::RemoveSelf::create()));
     }
@@ -215,7 +216,7 @@ void GameHallLayer::diceDropFunc(std::vector<eng::RefPtr<eng::Node>> dice) {
 }
 
 void GameHallLayer::alldiceRemove() {
-    diceDropFunc(GameState::getInstance()->boardDice);
+    diceDropFunc();
 }
 
 void GameHallLayer::recreateFunc(const std::string& mode) {

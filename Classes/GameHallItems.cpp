@@ -333,13 +333,12 @@ std::vector<int> GameHallLayer::missileFindTarget() {
     return tags;
 }
 
-void GameHallLayer::checkItemEffect(eng::Node* piece, int kind) {
+void GameHallLayer::checkItemEffect(eng::Node* piece, int tag, int kind) {
     const std::vector<int> targets = missileFindTarget();
     UserReplayTool* replay = UserReplayTool::getInstance();
     if (kind == DiceShape::kMissile)
         for (int target : targets) replay->addBrokenDice(target);
     replay->nowStepUpload();
-    const int tag = stationNumber(piece);
     switch (kind) {
         case DiceShape::kColumnBreaker:
         case DiceShape::kRowBreaker:
@@ -378,20 +377,20 @@ void GameHallLayer::checkItemEffect(eng::Node* piece, int kind) {
     }
 }
 
-void GameHallLayer::playItemPieceAnimation(eng::Node* piece) {
-    switch (piece->getTag()) {
+void GameHallLayer::playItemPieceAnimation(eng::Node* piece, const BoardDice::Die& item) {
+    switch (item.value) {
         case DiceShape::kColumnBreaker:
         case DiceShape::kRowBreaker:
-            playCrushAnimation(piece, piece->getTag() == DiceShape::kColumnBreaker);
+            playCrushAnimation(piece, item.value == DiceShape::kColumnBreaker);
             break;
         case DiceShape::kArm:
-            playArmAnimation(piece);
+            playArmAnimation(piece, item.tag);
             break;
         case DiceShape::kBomb:
-            playBombAnimation(piece);
+            playBombAnimation(piece, item.tag);
             break;
         case DiceShape::kMissile:
-            playMissileAnimation(piece);
+            playMissileAnimation(piece, item.tag);
             break;
         default:
             piece->removeFromParent();
@@ -461,10 +460,9 @@ eng::FiniteTimeAction* GameHallLayer::fallAway(eng::Node* piece, eng::FiniteTime
                               eng::EaseIn::create(eng::BezierBy::create(kFallSeconds, kFall), 1));
 }
 
-void GameHallLayer::playArmAnimation(eng::Node* piece) {
+void GameHallLayer::playArmAnimation(eng::Node* piece, int tag) {
     SpecialEfficiency* effects = SpecialEfficiency::instance();
-    const int tag = stationNumber(piece);
-    const std::vector<int> hidden = noShowArmArr(piece->getName());
+    const std::vector<int> hidden = noShowArmArr(Station::keyOf(tag));
     piece->setLocalZOrder(kEffectZ);
     auto shootArms = eng::CallFunc::create([this, piece, tag, hidden] {
         SpecialEfficiency* fx = SpecialEfficiency::instance();
@@ -508,8 +506,8 @@ void GameHallLayer::playArmAnimation(eng::Node* piece) {
 
 // ------------ bomb
 
-void GameHallLayer::playBombAnimation(eng::Node* piece) {
-    Station* station = getStationByTag(stationNumber(piece));
+void GameHallLayer::playBombAnimation(eng::Node* piece, int tag) {
+    Station* station = getStationByTag(tag);
     piece->runAction(
         eng::Sequence::create(eng::DelayTime::create(kBombPlate), eng::CallFunc::create([station] {
                                   if (!station) return;
@@ -542,13 +540,14 @@ void GameHallLayer::boom3x3(eng::Node*, int tag) {
     const eng::Vec2 p = convertToNodeSpace(worldOf(station));
     later(kBlastAt, [this, p] {
         boomFlash(p);
-        for (const eng::RefPtr<eng::Node>& die : GameState::getInstance()->boardDice) {
-            const Station* home = getStationByTag(stationNumber(die.get()));
+        const BoardDice& board = GameState::getInstance()->boardDice;
+        for (size_t i = 0; i < board.size(); ++i) {
+            const Station* home = getStationByTag(board.dice()[i].tag);
             if (!home) continue;
             const eng::Vec2 at = home->getPosition();
             const float d = static_cast<float>(GameState::getDistance(p, at));
             const eng::Vec2 v((at.x - p.x) / kDieWidth, (at.y - p.y) / kDieHeight);
-            if (const int s = boomStrength(d)) boomMove(die.get(), d, v, s);
+            if (const int s = boomStrength(d)) boomMove(board[i].get(), d, v, s);
         }
     });
     later(kBlastAt + kRippleAfter, [this, tag, p] {
@@ -596,9 +595,9 @@ void GameHallLayer::boomMove(eng::Node* die, float d, const eng::Vec2& v, int s)
 
 // ------------ missile
 
-void GameHallLayer::playMissileAnimation(eng::Node* piece) {
+void GameHallLayer::playMissileAnimation(eng::Node* piece, int tag) {
     SpecialEfficiency* effects = SpecialEfficiency::instance();
-    Station* station = getStationByTag(stationNumber(piece));
+    Station* station = getStationByTag(tag);
     piece->removeChildByName("shadow");
     piece->runAction(eng::Sequence::create(
         eng::DelayTime::create(kLauncherStart), eng::CallFunc::create([station] {
@@ -650,7 +649,7 @@ void GameHallLayer::fireMissiles(const std::vector<int>& targets) {
     SpecialEfficiency* effects = SpecialEfficiency::instance();
     for (size_t i = 0; i < targets.size(); ++i) {
         const int tag = targets[i];
-        eng::Node* die = getDiceByName(Station::keyOf(tag));
+        eng::Node* die = dieAt(tag);
         if (!die) continue;  // the missile's own station, or a die already gone
         const eng::Vec2 target = die->getPosition();
         const eng::Vec2 start = target + eng::Vec2(0, kDropHeight);

@@ -118,7 +118,7 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
     if (coin) SpecialEfficiency::instance()->addDiceCoin(die);
     addChild(die, piece->getLocalZOrder());
     station->setStationType(true);
-    state->boardDice.push_back(die);
+    state->boardDice.add(die, station->getTag(), value, coin);
     replay->setSingleStep(value, station->getTag(), coin);
 
     if (value < DiceShape::kFirstItem) {
@@ -131,7 +131,7 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
         // The item's effect locks input until it is done, and sends the move record itself.
         itemEffectHold = InputHolds::getInstance()->take("item effect");
         effectsIdle = false;
-        checkItemEffect(die, value);
+        checkItemEffect(die, station->getTag(), value);
     }
     afterPlacement();
     piece->removeFromParent();
@@ -176,13 +176,16 @@ bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const en
     // The smaller value is checked first; on equal values the second die.
     const bool topFirst = topValue < downValue;
     auto chain = startChain(topFirst ? top : down, topFirst ? down : top);
+    // The pair joins the board once it has landed; its stations are taken at once.
+    const BoardDice::Die topDie{station->getTag(), topValue, topCoin}, downDie{partnerTag, downValue, downCoin};
     eng::RefPtr<eng::Node> placedTop(top), placedDown(down);
-    runAction(eng::Sequence::create(eng::DelayTime::create(kMergeDelay),
-                                    eng::CallFunc::create([this, placedTop, placedDown, chain] {
-                                        GameState::getInstance()->boardDice.push_back(placedTop);
-                                        GameState::getInstance()->boardDice.push_back(placedDown);
-                                        resolveMerge(chain);
-                                    })));
+    runAction(eng::Sequence::create(
+        eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, placedTop, placedDown, topDie, downDie, chain] {
+            BoardDice& board = GameState::getInstance()->boardDice;
+            board.add(placedTop.get(), topDie.tag, topDie.value, topDie.coin);
+            board.add(placedDown.get(), downDie.tag, downDie.value, downDie.coin);
+            resolveMerge(chain);
+        })));
     afterPlacement();
     replay->setPairStep(topValue, downValue, station->getTag(), orientation, topCoin, downCoin);
     replay->nowStepUpload();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/BoardDice.h"
 #include "Classes/BoardRoom.h"
 #include "Classes/InputHolds.h"
 #include "Classes/KeyFocus.h"
@@ -116,9 +117,9 @@ class GameHallLayer : public eng::Layer,
     // The tray changed outside a move (an item armed or handed back, a gift taken): the game is
     // stored with the tray as it is now, in the frame the counts it goes with are stored.
     void storeTray();
-    // A die of value v on the station with tag t, as a restored game or a task board has it; null
-    // when there is no such station.
-    eng::Sprite* placeRestoredDice(int t, int v);
+    // A die of value v (with a coin when `coin`) on the station with tag t, as a restored game or a
+    // task board has it; null when there is no such station.
+    eng::Sprite* placeRestoredDice(int t, int v, bool coin = false);
     // The player hears once per run, by a notice, that progress cannot be saved (a full or
     // read-only disk); the store keeps trying at every change.
     void watchSaving();
@@ -154,7 +155,7 @@ class GameHallLayer : public eng::Layer,
     // One round of the shake, eight 0.02 s moves summing to zero: pattern A (0) or B (1).
     static eng::FiniteTimeAction* myActionDrop(int pattern);
     // Each die bursts and flies off the board after a random 0.3..0.5 s; boardDice is emptied at once.
-    void diceDropFunc(std::vector<eng::RefPtr<eng::Node>> dice);
+    void diceDropFunc();
     void alldiceRemove();
     // The hall's half of a new game: "over" after a lost game (with the coin bonus), "restart" from the
     // settings (the game is reported and a piece dealt at once).
@@ -183,10 +184,8 @@ class GameHallLayer : public eng::Layer,
     void clearDeleteVec(MergeChain& chain, eng::Node* start);
     // The die is on the board (in boardDice).
     bool isOnBoard(const eng::Node* die) const;
-    // The first die in boardDice with that name (its station's key), or null.
-    eng::Node* getDiceByName(const std::string& name) const;
-    // Takes these dice out of boardDice, keeping the order of the others.
-    void removeFromDiceVec(const std::vector<eng::RefPtr<eng::Node>>& dice);
+    // The sprite of the die lying on the station, or null.
+    eng::Node* dieAt(int tag) const;
     // Praises a chain: from two merges on, a praise word flies off from p in `parent` and pays coins;
     // the chain's count starts again from 0.
     void createIncentiveWord(MergeChain& chain, const eng::Vec2& p, eng::Node* parent);
@@ -195,11 +194,17 @@ class GameHallLayer : public eng::Layer,
     void clearOneDiceEffect(int tag);
     // Places one shard of a burst over `die`: random size, turn and corner, three rand() draws.
     void initSuikuai(eng::Sprite* shard, const eng::Node* die);
-    // The dice a magic box blasts: the box first, then its eight neighbours that hold a die.
-    std::vector<eng::RefPtr<eng::Node>> boomSpriteVec(eng::Node* box);
+    // A die a magic box blasts, as the board held it.
+    struct BlastVictim {
+        eng::RefPtr<eng::Node> sprite;
+        BoardDice::Die die;
+    };
+    // The dice a magic box on station boxTag blasts: the box first, then its eight neighbours that
+    // hold a die.
+    std::vector<BlastVictim> boomSpriteVec(eng::Node* box, int boxTag);
     // The blast of the magic box: every victim is linked from `from`, glows, and bursts 2 s later;
     // victims score nothing and their coins are lost.
-    void clearMagicFunc(const eng::Vec2& from, eng::Node* box);
+    void clearMagicFunc(const eng::Vec2& from, eng::Node* box, int boxTag);
     // The magic-box help screen ("MagicBoxHelp"), 0.5 s later, in normal play.
     void playMagicHelp();
     bool breakSoundReady = true;  // the break sound plays at most once per 0.5 s
@@ -237,9 +242,9 @@ class GameHallLayer : public eng::Layer,
     bool itemBarMoving = false;
 
     // ------------ item effects
-    // Runs the effect of the item piece just placed (kind 100..105): the missile's targets go into the
+    // Runs the effect of the item piece just placed on station `tag` (kind 100..105): the missile's targets go into the
     // move record, the move is sent, and the piece's effect clears the dice it reaches.
-    void checkItemEffect(eng::Node* piece, int kind);
+    void checkItemEffect(eng::Node* piece, int tag, int kind);
     // Up to eight occupied stations drawn at random (the missile's own among them), from a generator
     // of its own.
     std::vector<int> missileFindTarget();
@@ -380,11 +385,11 @@ class GameHallLayer : public eng::Layer,
     void effectStepDone();
     void settleItemMove();
     // A placed item piece's own animation once its station is cleared; it removes itself at the end.
-    void playItemPieceAnimation(eng::Node* piece);
+    void playItemPieceAnimation(eng::Node* piece, const BoardDice::Die& item);
     void playCrushAnimation(eng::Node* piece, bool column);
-    void playArmAnimation(eng::Node* piece);
-    void playBombAnimation(eng::Node* piece);
-    void playMissileAnimation(eng::Node* piece);
+    void playArmAnimation(eng::Node* piece, int tag);
+    void playBombAnimation(eng::Node* piece, int tag);
+    void playMissileAnimation(eng::Node* piece, int tag);
     // Column or row breaker: the line's clears, the unlock with the clear of its last station.
     void clearLine(int tag, bool column);
     // A spent arm or missile launcher plays `animation` while it falls off the board over everything;
@@ -407,15 +412,16 @@ class GameHallLayer : public eng::Layer,
     void endChain(const std::shared_ptr<MergeChain>& chain);
     // The move has settled: the game in play is stored.
     void storeSettledGame();
-    // The merge of a group of 7s: the others fly into `box`, which blasts 0.15 s later.
-    void mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
-                         const std::vector<eng::RefPtr<eng::Node>>& group);
+    // The merge of a group of 7s (`dice` what the board held of each): the others fly into `box`, on
+    // station boxTag, which blasts 0.15 s later.
+    void mergeMagicBoxes(const MergeChain& chain, eng::Node* box, int boxTag,
+                         const std::vector<eng::RefPtr<eng::Node>>& group, const std::vector<BoardDice::Die>& dice);
     // A merged die flies into `to`, hides, and leaves the scene 0.6 s later.
     static void flyIntoMerge(eng::Node* die, const eng::Vec2& to);
     // The die of the next value on the merging station (centre `at`), with its drop-in glow.
-    eng::Node* addMergedDie(eng::Node* start, int value, size_t groupSize, const eng::Vec2& at);
-    // Nine shards of `die` on the hall at z, starting `delay` s from now, 0.02 s apart.
-    void shatter(const eng::Node* die, int z, float delay);
+    eng::Node* addMergedDie(int tag, int value, size_t groupSize, const eng::Vec2& at);
+    // Nine shards of `die` (of that value) on the hall at z, starting `delay` s from now, 0.02 s apart.
+    void shatter(const eng::Node* die, int value, int z, float delay);
 
     InputHolds::Hold dragHold_;  // from the piece's touch-down to its end
     // The landing prompts on the hall now, so a finger's move clears them without a search by name.

@@ -73,14 +73,8 @@ constexpr float kMagicHelpDelay = 0.5f;
 constexpr float kTaskRefreshDelay = 2;
 constexpr int kMagicHelpZ = 9999;
 
-// The board dice as the rules' model sees them: a station holds the first die named after it.
-BoardModel boardModel() {
-    BoardModel board;
-    for (const auto& die : GameState::getInstance()->boardDice) {
-        const int tag = stationNumber(die.get());
-        if (board.valueAt(tag) == 0) board.set(tag, die->getTag());
-    }
-    return board;
+BoardDice& boardDice() {
+    return GameState::getInstance()->boardDice;
 }
 }  // namespace
 
@@ -131,14 +125,14 @@ void GameHallLayer::storeSettledGame() {
 }
 
 bool GameHallLayer::isOnBoard(const eng::Node* die) const {
-    const auto& board = GameState::getInstance()->boardDice;
-    return std::any_of(board.begin(), board.end(),
-                       [die](const eng::RefPtr<eng::Node>& d) { return d.get() == die; });
+    return boardDice().contains(die);
 }
 
 void GameHallLayer::checkDeleteStation(MergeChain& chain, eng::Node* die) {
-    for (int tag : boardModel().group(stationNumber(die))) {
-        eng::Node* member = getDiceByName(Station::keyOf(tag));
+    const BoardDice::Die* start = boardDice().find(die);
+    if (!start) return;
+    for (int tag : boardDice().model().group(start->tag)) {
+        eng::Node* member = dieAt(tag);
         const bool inGroup =
             std::any_of(chain.group.begin(), chain.group.end(),
                         [member](const eng::RefPtr<eng::Node>& d) { return d.get() == member; });
@@ -146,22 +140,8 @@ void GameHallLayer::checkDeleteStation(MergeChain& chain, eng::Node* die) {
     }
 }
 
-eng::Node* GameHallLayer::getDiceByName(const std::string& name) const {
-    for (const auto& die : GameState::getInstance()->boardDice)
-        if (die->getName() == name) return die.get();
-    return nullptr;
-}
-
-void GameHallLayer::removeFromDiceVec(const std::vector<eng::RefPtr<eng::Node>>& dice) {
-    std::vector<eng::RefPtr<eng::Node>>& board = GameState::getInstance()->boardDice;
-    std::vector<eng::RefPtr<eng::Node>> kept;
-    for (const auto& die : board) {
-        const bool listed = std::any_of(dice.begin(), dice.end(), [&die](const eng::RefPtr<eng::Node>& gone) {
-            return gone.get() == die.get();
-        });
-        if (!listed) kept.push_back(die);
-    }
-    board = std::move(kept);
+eng::Node* GameHallLayer::dieAt(int tag) const {
+    return boardDice().spriteAt(tag);
 }
 
 void GameHallLayer::flyIntoMerge(eng::Node* die, const eng::Vec2& to) {
@@ -170,12 +150,15 @@ void GameHallLayer::flyIntoMerge(eng::Node* die, const eng::Vec2& to) {
 }
 
 void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
-    const eng::RefPtr<eng::Node> start(startDie);  // it may leave the board below
+    const eng::RefPtr<eng::Node> start(startDie);  // it leaves the board below
     GameState* state = GameState::getInstance();
-    const int value = start->getTag();
+    const BoardDice::Die* onBoard = boardDice().find(start.get());
+    if (!onBoard) return;  // a chain only merges from a die on the board
+    const BoardDice::Die from = *onBoard;
+    const int value = from.value;
     const size_t n = chain.group.size();
     ++chain.count;
-    Station* station = getStationByTag(stationNumber(start.get()));
+    Station* station = getStationByTag(from.tag);
     chain.point = station ? station->getPosition() : start->getPosition();
     chain.z = start->getLocalZOrder();
     chain.scoreBefore = state->score;
@@ -186,28 +169,31 @@ void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
     if (n >= BoardModel::kBigGroup) chain.count += kBigGroupBonus;
     const std::vector<eng::RefPtr<eng::Node>> group = std::move(chain.group);
     chain.group.clear();
-    removeFromDiceVec(group);
+    std::vector<BoardDice::Die> dice;  // what the board held of each, before they leave it
+    for (const auto& die : group) dice.push_back(*boardDice().find(die.get()));
+    boardDice().remove(group);
     for (const auto& die : group)
         if (die.get() == chain.second.get()) chain.second.reset();
     const int made = BoardModel::nextValue(value);
     GameStats::update([made](GameStats& s) { s.merged(made); });
     if (made == 0) {  // magic boxes blast instead
-        mergeMagicBoxes(chain, start.get(), group);
+        mergeMagicBoxes(chain, start.get(), from.tag, group, dice);
         return;
     }
 
-    for (const auto& die : group) {
+    for (size_t i = 0; i < group.size(); ++i) {
+        eng::Node* die = group[i].get();
         state->addMergePoints(value);
-        if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
-        flyIntoMerge(die.get(), start->getPosition());
-        if (hasCoin(die.get())) coins().addCoinAction(die->getPosition(), kDieCoin);
+        if (Station* home = getStationByTag(dice[i].tag)) home->setStationType(false);
+        flyIntoMerge(die, start->getPosition());
+        if (dice[i].coin) coins().addCoinAction(die->getPosition(), kDieCoin);
     }
     score().moveDiceToTrash(chain, static_cast<int>(n), value);
     if (station) station->setStationType(true);
-    chain.first = addMergedDie(start.get(), made, n, chain.point);
+    chain.first = addMergedDie(from.tag, made, n, chain.point);
 }
 
-eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t groupSize, const eng::Vec2& at) {
+eng::Node* GameHallLayer::addMergedDie(int tag, int value, size_t groupSize, const eng::Vec2& at) {
     GameState* state = GameState::getInstance();
     SpecialEfficiency* effects = SpecialEfficiency::instance();
     eng::Sprite* die = effects->createDiceWithShadow(value);
@@ -216,12 +202,10 @@ eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t group
         showMagicHelpOnce();
         showMagicBox(die);
     }
-    die->setTag(value);
-    die->setName(start->getName());
+    state->boardDice.add(die, tag, value);
     die->setContentSize({Station::kWidth, Station::kHeight});
     die->setPosition(at);
-    addChild(die, kLandedZBase - stationNumber(start));
-    state->boardDice.push_back(die);
+    addChild(die, kLandedZBase - tag);
 
     // Named as the loading screen reads it ahead, so the first merge finds it without a walk
     // through the search folders.
@@ -244,19 +228,21 @@ eng::Node* GameHallLayer::addMergedDie(eng::Node* start, int value, size_t group
     return die;
 }
 
-void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
-                                    const std::vector<eng::RefPtr<eng::Node>>& group) {
+void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box, int boxTag,
+                                    const std::vector<eng::RefPtr<eng::Node>>& group,
+                                    const std::vector<BoardDice::Die>& dice) {
     GameState* state = GameState::getInstance();
-    for (const auto& die : group) {
+    for (size_t i = 0; i < group.size(); ++i) {
+        eng::Node* die = group[i].get();
         state->addMergePoints(DiceShape::kMagicBox);
         // No fragments fly from a magic box: its 7s count for the task at once, shown 2 s later.
         if (const int goal = taskGoalFor(DiceShape::kMagicBox)) {
             ++(goal == 1 ? state->taskCollected1 : state->taskCollected2);
             scheduleOnce([this](float) { refreshTaskNum(); }, kTaskRefreshDelay, "refresh");
         }
-        if (die.get() == box) continue;
-        if (Station* home = getStationByTag(stationNumber(die.get()))) home->setStationType(false);
-        flyIntoMerge(die.get(), box->getPosition());
+        if (die == box) continue;
+        if (Station* home = getStationByTag(dice[i].tag)) home->setStationType(false);
+        flyIntoMerge(die, box->getPosition());
     }
     // No debris carries these points to the digits, so they are shown at once (the duck is not fed).
     score().addScore();
@@ -264,7 +250,7 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
     const eng::RefPtr<eng::Node> keep(box);  // off boardDice, it waits on its station for the blast
     const eng::Vec2 at = chain.point;
     runAction(eng::Sequence::create(
-        eng::DelayTime::create(kBlastDelay), eng::CallFunc::create([this, keep, at] {
+        eng::DelayTime::create(kBlastDelay), eng::CallFunc::create([this, keep, boxTag, at] {
             AudioCtrl::playEffect("music/mofangbaozha.mp3");
             // Without its picture (the reader logs it) the blast still locks, shakes and unlocks on time.
             eng::Node* effect = LoadlytInstance::getInstance()->load("MagicBoxRota", nullptr);
@@ -285,33 +271,34 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box,
                 eng::DelayTime::create(kBlastAfterBang),
                 // Let go before the removal: removing the node ends this sequence.
                 eng::CallFunc::create([hold] { hold->release(); }), eng::RemoveSelf::create()));
-            if (Station* home = getStationByTag(stationNumber(keep.get()))) home->setStationType(true);
-            clearMagicFunc(at, keep.get());
+            if (Station* home = getStationByTag(boxTag)) home->setStationType(true);
+            clearMagicFunc(at, keep.get(), boxTag);
         })));
 }
 
-std::vector<eng::RefPtr<eng::Node>> GameHallLayer::boomSpriteVec(eng::Node* box) {
-    std::vector<eng::RefPtr<eng::Node>> victims{box};
-    for (int tag : boardModel().blastVictims(stationNumber(box)))
-        if (eng::Node* die = getDiceByName(Station::keyOf(tag))) victims.push_back(die);
+std::vector<GameHallLayer::BlastVictim> GameHallLayer::boomSpriteVec(eng::Node* box, int boxTag) {
+    std::vector<BlastVictim> victims{{box, {boxTag, DiceShape::kMagicBox, false}}};
+    for (int tag : boardDice().model().blastVictims(boxTag))
+        if (eng::Node* die = dieAt(tag)) victims.push_back({die, *boardDice().find(die)});
     return victims;
 }
 
-void GameHallLayer::clearMagicFunc(const eng::Vec2& from, eng::Node* box) {
-    const std::vector<eng::RefPtr<eng::Node>> victims = boomSpriteVec(box);
+void GameHallLayer::clearMagicFunc(const eng::Vec2& from, eng::Node* box, int boxTag) {
+    const std::vector<BlastVictim> victims = boomSpriteVec(box, boxTag);
     AudioCtrl::playEffect("shaizipolie.mp3");
-    removeFromDiceVec(victims);
+    for (const BlastVictim& victim : victims) boardDice().remove(victim.sprite.get());
     SpecialEfficiency* effects = SpecialEfficiency::instance();
-    for (const auto& victim : victims) {
-        eng::Node* die = victim.get();
+    for (const BlastVictim& victim : victims) {
+        eng::Node* die = victim.sprite.get();
+        const int value = victim.die.value;
         effects->linkTwoBoxParticle(from, die->getPosition());
-        shatter(die, kBlastShardZ, kBlastShardDelay);
-        if (Station* home = getStationByTag(stationNumber(die))) home->setStationType(false);
+        shatter(die, value, kBlastShardZ, kBlastShardDelay);
+        if (Station* home = getStationByTag(victim.die.tag)) home->setStationType(false);
         // A box's own spin would fight the glow's frames; it rests on its still picture until then.
         die->stopAllActions();
         if (auto* sprite = dynamic_cast<eng::Sprite*>(die)) {
             const eng::Size size = sprite->getContentSize();
-            sprite->setTexture(SpecialEfficiency::diePicture(die->getTag()));
+            sprite->setTexture(SpecialEfficiency::diePicture(value));
             sprite->setContentSize(size);
         }
         die->runAction(
@@ -321,33 +308,33 @@ void GameHallLayer::clearMagicFunc(const eng::Vec2& from, eng::Node* box) {
                                           coin->setVisible(false);
                                   }),
                                   eng::DelayTime::create(kVictimGlowWait),
-                                  eng::Repeat::create(effects->guangHuangFunc(die->getTag()), kVictimGlows),
+                                  eng::Repeat::create(effects->guangHuangFunc(value), kVictimGlows),
                                   eng::RemoveSelf::create()));
     }
 }
 
 void GameHallLayer::clearOneDiceEffect(int tag) {
-    const eng::RefPtr<eng::Node> die = getDiceByName(Station::keyOf(tag));
+    const eng::RefPtr<eng::Node> die = dieAt(tag);
     if (!die) return;
-    const int value = die->getTag();
+    const BoardDice::Die cleared = *boardDice().find(die.get());
+    const int value = cleared.value;
     if (breakSoundReady && value < DiceShape::kFirstItem) {
         AudioCtrl::playEffect("shaizipolie.mp3");
         breakSoundReady = false;
         scheduleOnce([this](float) { breakSoundReady = true; }, kBreakSoundPause, "breakSoundReady");
     }
-    if (hasCoin(die.get())) coins().addCoinAction(die->getPosition(), kDieCoin);
+    if (cleared.coin) coins().addCoinAction(die->getPosition(), kDieCoin);
     if (Station* station = getStationByTag(tag)) station->setStationType(false);
-    removeFromDiceVec({die});
+    boardDice().remove(die.get());
     if (value >= DiceShape::kFirstItem) {
-        playItemPieceAnimation(die.get());
+        playItemPieceAnimation(die.get(), cleared);
         return;
     }
-    shatter(die.get(), kShardZ, 0);
+    shatter(die.get(), value, kShardZ, 0);
     die->removeFromParent();
 }
 
-void GameHallLayer::shatter(const eng::Node* die, int z, float delay) {
-    const int value = die->getTag();
+void GameHallLayer::shatter(const eng::Node* die, int value, int z, float delay) {
     SpecialEfficiency* effects = SpecialEfficiency::instance();
     for (int i = 0; i < kShards; ++i) {
         eng::Animate* breaking = effects->suikuaiFunc(value);  // loads the shards' sheet

@@ -15,10 +15,8 @@ using namespace gamehall;
 
 void GameHallLayer::loadFromFile() {
     GameState* state = GameState::getInstance();
-    for (const SaveRecord::Dice& saved : state->restoreSavedCounters()) {
-        eng::Sprite* die = placeRestoredDice(saved.tag, saved.value);
-        if (die && saved.hasCoin) SpecialEfficiency::instance()->addDiceCoin(die);
-    }
+    for (const SaveRecord::Dice& saved : state->restoreSavedCounters())
+        placeRestoredDice(saved.tag, saved.value, saved.hasCoin);
     state->boardInfoToReplaySv();
 }
 
@@ -27,7 +25,7 @@ void GameHallLayer::storeTray() {
     storeSettledGame();
 }
 
-eng::Sprite* GameHallLayer::placeRestoredDice(int t, int v) {
+eng::Sprite* GameHallLayer::placeRestoredDice(int t, int v, bool coin) {
     Station* station = getStationByTag(t);
     if (!station) {
         LOG_WARN("hall: no station %02d for a restored die of value %d; left out", t, v);
@@ -36,12 +34,11 @@ eng::Sprite* GameHallLayer::placeRestoredDice(int t, int v) {
     eng::Sprite* die = SpecialEfficiency::instance()->createDiceWithShadow(v);
     die->setContentSize({Station::kWidth, Station::kHeight});
     die->setPosition(station->getPosition());
-    die->setTag(v);
+    GameState::getInstance()->boardDice.add(die, t, v, coin);
     if (v == DiceShape::kMagicBox) showMagicBox(die);
-    die->setName(Station::keyOf(t));
     addChild(die, kLandedZBase - t);
     station->setStationType(true);
-    GameState::getInstance()->boardDice.push_back(die);
+    if (coin) SpecialEfficiency::instance()->addDiceCoin(die);
     return die;
 }
 

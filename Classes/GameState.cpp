@@ -17,12 +17,6 @@
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Log.h"
 
-namespace {
-bool hasCoin(const eng::Node* dice) {
-    return dice->getChildByName("hasCoin") != nullptr;
-}
-}  // namespace
-
 GameState* GameState::getInstance() {
     static GameState* const instance = new GameState();
     return instance;
@@ -171,9 +165,7 @@ SaveRecord GameState::currentRecord() const {
     if (const auto* pair = dynamic_cast<const DiceShape*>(piece); pair && *record.down != 0)
         record.turn = pair->getNowRotiType();
     record.duckPercent = duckPercent;
-    for (const auto& dice : boardDice)
-        record.dice.push_back(
-            {hasCoin(dice.get()), static_cast<int>(stolByme(dice->getName())), dice->getTag()});
+    for (const BoardDice::Die& die : boardDice.dice()) record.dice.push_back({die.coin, die.tag, die.value});
     return record;
 }
 
@@ -216,8 +208,8 @@ std::vector<SaveRecord::Dice> GameState::restoreSavedCounters() {
 std::vector<BoardDiceInfo> GameState::boardInfo() const {
     std::vector<BoardDiceInfo> board;
     board.reserve(boardDice.size());
-    for (const auto& dice : boardDice)
-        board.push_back({hasCoin(dice.get()), dice->getName(), std::to_string(dice->getTag())});
+    for (const BoardDice::Die& die : boardDice.dice())
+        board.push_back({die.coin, Station::keyOf(die.tag), std::to_string(die.value)});
     return board;
 }
 

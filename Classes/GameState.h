@@ -6,6 +6,7 @@
 #include "Classes/BoardDiceInfo.h"
 #include "Classes/InputHolds.h"
 #include "Classes/ItemInfo.h"
+#include "Classes/BoardDice.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/TaskDiceData.h"
 #include "engine/core/Node.h"
@@ -56,7 +57,7 @@ class GameState : public eng::Ref {
     InputHolds::Hold gameEndHold, duckLessonHold;
     float duckPercent = 0;                          // duck meter, 0..100
     std::vector<Station*> stations;                 // in load order; owned by boardNode
-    std::vector<eng::RefPtr<eng::Node>> boardDice;  // dice on the board, in order of arrival
+    BoardDice boardDice;  // the dice on the board, in order of arrival, and their sprites
     bool sevenAllowed = false;                      // a 7 was made in this game
     bool duckGuideShowing = false;
     bool signLayerShowing = false;

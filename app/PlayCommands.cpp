@@ -101,19 +101,17 @@ template <typename Out>
 void writeBoard(Out& w, const GameState& state) {
     w.Key("board");
     w.StartArray();
-    for (const auto& die : state.boardDice) {
-        const int tag = static_cast<int>(GameState::stolByme(die->getName()));
-        const bool coin = die->getChildByName("hasCoin") != nullptr;
+    for (const BoardDice::Die& die : state.boardDice.dice()) {
         if constexpr (kTakesWhole<Out>) {
-            w.die(tag, die->getTag(), coin);
+            w.die(die.tag, die.value, die.coin);
         } else {
             w.StartObject();
             w.Key("tag");
-            w.Int(tag);
+            w.Int(die.tag);
             w.Key("value");
-            w.Int(die->getTag());
+            w.Int(die.value);
             w.Key("coin");
-            w.Bool(coin);
+            w.Bool(die.coin);
             w.EndObject();
         }
     }

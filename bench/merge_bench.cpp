@@ -121,7 +121,7 @@ class MergeScenario {
         if (!error.empty()) return error;
         for (const Die& d : kCascade) hall_->placeRestoredDice(d.tag, d.value);
         for (const Die& d : kOthers) hall_->placeRestoredDice(d.tag, d.value);
-        SpecialEfficiency::instance()->addDiceCoin(hall_->getDiceByName(Station::keyOf(kCoinTag)));
+        GameState::getInstance()->boardDice.giveCoin(kCoinTag);
         GameState* state = GameState::getInstance();
         state->forcedTopValue = 2;
         hall_->createRandomChoice(DiceShape::kSingle);
@@ -260,9 +260,9 @@ class MergeScenario {
     std::string outcome() const {
         const GameState* state = GameState::getInstance();
         for (int tag : kEmptied)
-            if (hall_->getStationByTag(tag)->getStationType() || hall_->getDiceByName(Station::keyOf(tag)))
+            if (hall_->getStationByTag(tag)->getStationType() || hall_->dieAt(tag))
                 return "station " + std::to_string(tag) + " was not emptied";
-        const eng::Node* made = hall_->getDiceByName(Station::keyOf(kLanding));
+        const eng::Node* made = hall_->dieAt(kLanding);
         if (!made || made->getTag() != kMade) return "no 5 on the landing station";
         if (state->score - scoreBefore_ != kScoreGained)
             return "score gained " + std::to_string(state->score - scoreBefore_);

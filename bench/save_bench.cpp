@@ -33,9 +33,7 @@ void storeMoves(benchmark::State& state, Until until) {
     game->boardDice.clear();
     for (int tag : {0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 30, 31, 32, 33, 34}) {
         eng::RefPtr<eng::Node> die(eng::Node::create());
-        die->setName((tag < 10 ? "0" : "") + std::to_string(tag));
-        die->setTag(1 + tag % 6);
-        game->boardDice.push_back(die);
+        game->boardDice.add(die.get(), tag, 1 + tag % 6);
     }
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {

@@ -313,7 +313,7 @@ TEST_F(EarningsTest, AMergeAtTheCoinCapNeverStoresFewerCoinsThanBefore) {
         SCOPED_TRACE("left " + std::to_string(at) + " s after the drop");
         startWith({0, 0, 0}, 99995);
         hall->placeRestoredDice(11, 4);
-        SpecialEfficiency::instance()->addDiceCoin(hall->placeRestoredDice(21, 4));
+        hall->placeRestoredDice(21, 4, true);
         dropSingle(12, 4);
         advance(at);
         EXPECT_GE(readSetting(SettingsKeys::coinNum), 99995);

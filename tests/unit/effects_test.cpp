@@ -459,7 +459,7 @@ TEST_F(EffectsTest, ScreenShotSavesNumberedFilesOnlyWhenAsked) {
 TEST_F(EffectsTest, BlurCoversTheHallAndHoldsTheDice) {
     eng::Sprite* die = fx().createDiceWithShadow(2);
     hall()->addChild(die);
-    GameState::getInstance()->boardDice.push_back(die);
+    GameState::getInstance()->boardDice.add(die, 22, 2);
     die->runAction(eng::MoveBy::create(1, {100, 0}));
 
     fx().addSpriteBlurer(199);

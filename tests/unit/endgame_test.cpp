@@ -104,7 +104,7 @@ TEST_F(EndGameTest, SecondLossShakesBlowsAwayAndShowsTheEndScreenWithTheGameRepo
     writeSetting(SettingsKeys::BestScore, 50);
     lose(hall);
     const int leftover = piece(hall)->getTopColorType();
-    std::vector<eng::RefPtr<eng::Node>> dice = state()->boardDice;
+    std::vector<eng::RefPtr<eng::Node>> dice = state()->boardDice.sprites();
 
     advance(0.8 + 0.5);
     EXPECT_EQ(hall->getChildByName("countDownLayer"), nullptr);

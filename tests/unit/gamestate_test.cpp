@@ -57,13 +57,9 @@ class GameStateTest : public EngineTest {
     // A die as the hall lays it on the board: tag = value, name = station key, maybe a coin child.
     eng::Node* addDice(int station, int value, bool coin) {
         eng::Node* dice = eng::Node::create();
-        dice->setTag(value);
-        char key[8];
-        std::snprintf(key, sizeof key, "%02d", station);
-        dice->setName(key);
         if (coin) dice->addChild(eng::Node::create(), 1, "hasCoin");
         board->addChild(dice, 55 - station);
-        gs->boardDice.push_back(dice);
+        gs->boardDice.add(dice, station, value, coin);
         return dice;
     }
 

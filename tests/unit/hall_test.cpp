@@ -111,7 +111,7 @@ TEST_F(HallSetUpTest, SavedBoardComesBackWithItsSevenAndItsCoin) {
     GameHallLayer* hall = makeHall();
     state()->score = 140;
     fill(hall, {23}, 7);
-    SpecialEfficiency::instance()->addDiceCoin(hall->placeRestoredDice(4, 2));
+    hall->placeRestoredDice(4, 2, true);
     fill(hall, {40}, 6);
     dispatch("saveToFile");
 

@@ -359,10 +359,10 @@ TEST_F(ItemsTest, ArmClearsItsRowAndColumnWithTheArmsThatFitTheBoard) {
 
 TEST_F(ItemsTest, BombClearsTheBlockAroundItWithoutWrapping) {
     lay(allBut({40}));
-    SpecialEfficiency::instance()->addDiceCoin(hall->getDiceByName("41"));
-    SpecialEfficiency::instance()->addDiceCoin(hall->getDiceByName("22"));
+    GameState::getInstance()->boardDice.giveCoin(41);
+    GameState::getInstance()->boardDice.giveCoin(22);
     const int coins = state()->coinNum;
-    eng::Node* far = hall->getDiceByName("22");  // down and right of the bomb, 277 points off
+    eng::Node* far = hall->dieAt(22);  // down and right of the bomb, 277 points off
     placeNow(104, 40);
     until(1.2);
     EXPECT_TRUE(state()->inputLocked());

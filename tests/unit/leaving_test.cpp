@@ -54,8 +54,7 @@ class LeavingTest : public HallTest {
         hall = makeHall();
         bind(hall, "coinPos", eng::Node::create(), {60, 1340});
         for (const Die& d : board) {
-            eng::Sprite* die = hall->placeRestoredDice(d.tag, d.value);
-            if (d.coin) SpecialEfficiency::instance()->addDiceCoin(die);
+            hall->placeRestoredDice(d.tag, d.value, d.coin);
         }
         state()->score = score;
         advance(0.3);
@@ -220,7 +219,7 @@ TEST_F(LeavingTest, TheRescuedGameIsStoredWholeAtOnceAndAfterItsMoves) {
         SCOPED_TRACE("pattern " + std::to_string(pattern));
         startAfresh({}, 30, 50);
         fillAllBut(hall, {});
-        SpecialEfficiency::instance()->addDiceCoin(hall->getDiceByName("40"));  // cleared by both patterns
+        GameState::getInstance()->boardDice.giveCoin(40);  // cleared by both patterns
         loseAndRescue(pattern);
         advance(2);
         Game rescued = now();
@@ -231,7 +230,7 @@ TEST_F(LeavingTest, TheRescuedGameIsStoredWholeAtOnceAndAfterItsMoves) {
             SCOPED_TRACE("left " + std::to_string(at) + " s after the rescue");
             startAfresh({}, 30, 50);
             fillAllBut(hall, {});
-            SpecialEfficiency::instance()->addDiceCoin(hall->getDiceByName("40"));
+            GameState::getInstance()->boardDice.giveCoin(40);
             loseAndRescue(pattern);
             advance(at);
             Game back = leaveAndStartAgain();

@@ -49,7 +49,7 @@ class MergeTest : public HallTest {
     }
     // The value of the board die on that station (in boardDice), 0 for none.
     int valueAt(int tag) const {
-        const eng::Node* die = hall->getDiceByName(Station::keyOf(tag));
+        const eng::Node* die = hall->dieAt(tag);
         return die ? die->getTag() : 0;
     }
     bool occupied(int tag) const { return station(hall, tag)->getStationType(); }
@@ -120,7 +120,7 @@ TEST_F(MergeTest, GroupsOfThreeOrMoreConnectedDiceMergeIntoTheNextValue) {
 
 TEST_F(MergeTest, MergedDiceLeaveTheBoardAtOnceAndTheNewDieDropsIn) {
     lay({{11, 2}, {21, 2}});
-    eng::RefPtr<eng::Node> left(hall->getDiceByName("11")), upper(hall->getDiceByName("21"));
+    eng::RefPtr<eng::Node> left(hall->dieAt(11)), upper(hall->dieAt(21));
     drop(12, 2);
     eng::RefPtr<eng::Node> landed(hall->getChildByName("12"));
     const std::shared_ptr<MergeChain> chain = lastChain();
@@ -276,8 +276,8 @@ TEST_F(MergeTest, NoPraiseInTaskPlayAndNoCoinsWhenCoinsAreOff) {
 
 TEST_F(MergeTest, CoinsOnMergedDicePayTenEach) {
     lay({{11, 2}, {21, 2}, {31, 5}});
-    SpecialEfficiency::instance()->addDiceCoin(hall->getDiceByName("11"));
-    SpecialEfficiency::instance()->addDiceCoin(hall->getDiceByName("31"));  // not in the group
+    GameState::getInstance()->boardDice.giveCoin(11);
+    GameState::getInstance()->boardDice.giveCoin(31);  // not in the group
     drop(12, 2);
     advance(0.31);
     EXPECT_EQ(coinsGained(), 10);  // credited as it is earned; the flight only shows it
@@ -297,7 +297,7 @@ TEST_F(MergeTest, FirstMagicBoxMadeByAMergeShowsItsHelpOnce) {
         lay({{11, 6}, {21, 6}});
         drop(12, 6);
         advance(0.31);
-        eng::Node* box = hall->getDiceByName("12");
+        eng::Node* box = hall->dieAt(12);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->getTag(), 7);
         EXPECT_EQ(box->getChildByName("shadow"), nullptr);
@@ -327,8 +327,8 @@ TEST_F(MergeTest, ThreeMagicBoxesBlastTheBoxAndItsEightNeighbours) {
     // 11 and 21 are the other boxes; around 12: 01 02 03 13 22 23 (21 and 11 merge away); 14 and 32
     // lie outside the blast. The die on 13 carries a coin that the blast does not pay.
     lay({{11, 7}, {21, 7}, {1, 1}, {2, 2}, {3, 3}, {13, 4}, {22, 5}, {23, 6}, {14, 1}, {32, 2}});
-    SpecialEfficiency::instance()->addDiceCoin(hall->getDiceByName("13"));
-    eng::RefPtr<eng::Node> victim(hall->getDiceByName("22"));
+    GameState::getInstance()->boardDice.giveCoin(13);
+    eng::RefPtr<eng::Node> victim(hall->dieAt(22));
     state()->score = 100;
     drop(12, 7);
     eng::RefPtr<eng::Node> box(hall->getChildByName("12"));
@@ -375,8 +375,8 @@ TEST_F(MergeTest, ThreeMagicBoxesBlastTheBoxAndItsEightNeighbours) {
 
 TEST_F(MergeTest, ClearingOneDieBreaksItAndPaysItsCoin) {
     lay({{22, 3}, {23, 4}});
-    SpecialEfficiency::instance()->addDiceCoin(hall->getDiceByName("22"));
-    eng::RefPtr<eng::Node> die(hall->getDiceByName("22"));
+    GameState::getInstance()->boardDice.giveCoin(22);
+    eng::RefPtr<eng::Node> die(hall->dieAt(22));
     const size_t shardsBefore = childrenAtZ(60);
     hall->clearOneDiceEffect(22);
     EXPECT_EQ(die->getParent(), nullptr);
@@ -403,7 +403,7 @@ TEST_F(MergeTest, ClearingOneDieBreaksItAndPaysItsCoin) {
 
 TEST_F(MergeTest, ShardPlacementTakesThreeRandDrawsInOrder) {
     lay({{22, 3}});
-    const eng::Node* die = hall->getDiceByName("22");
+    const eng::Node* die = hall->dieAt(22);
     const eng::Vec2 corner = die->getPosition() - eng::Vec2(46, 52);
     const eng::Vec2 offsets[] = {{20, 20}, {80, 20}, {80, 80}, {50, 80}};
     for (unsigned seed : {1u, 7u, 12345u}) {

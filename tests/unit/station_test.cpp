@@ -94,9 +94,9 @@ TEST_F(StationTest, ValueAssistRunsThreeTimesPerHall) {
     GameHallLayer* hall = makeHall(false);
     hall->loadStations();
     // 22 is the only empty station; two 3s above and below it would make a group of three.
-    fillAllBut(hall, {22});
-    hall->getChildByName("32")->setTag(3);
-    hall->getChildByName("12")->setTag(3);
+    fillAllBut(hall, {22, 32, 12});
+    hall->placeRestoredDice(32, 3);
+    hall->placeRestoredDice(12, 3);
     for (int i = 0; i < 5; ++i) {
         state()->forcedSingleValue = 0;
         EXPECT_EQ(hall->checkBlankStation(), BoardRoom::SinglesOnly);
