@@ -1,5 +1,6 @@
 #include <emscripten.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/PlayCommands.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
+#include "engine/render/gl/GLRenderer.h"
 
 // The page's entry: the page (web/index.html) has mounted the writable folder from IndexedDB and
 // passes the command line it builds from its address (--data-dir, --seed, --now). The game then
@@ -17,8 +19,15 @@
 namespace {
 
 dj::App* g_app = nullptr;  // the page's one game, never torn down: the page ends it
+// The page's test hook may hold the game's frames (?held=1): the game then plays only the frames
+// its scripts ask for, in virtual time from the start as a headless run does, so what it shows
+// depends on nothing but the script (not on how fast the browser's animation frames came).
+bool g_held = false;
+constexpr const char* kHeldFlag = "--held";
 
-void frame(void*) { g_app->step(); }
+void frame(void*) {
+    if (!g_held) g_app->step();
+}
 
 }  // namespace
 
@@ -55,9 +64,17 @@ EMSCRIPTEN_KEEPALIVE const char* dicejar_script(const char* text) {
         output << script.error->text() << "\n";
     } else {
         std::streambuf* shown = std::cout.rdbuf(output.rdbuf());
+        // Nobody sees the frames the script plays (the page waits for this call): only the one it
+        // ends on is drawn.
+        auto* renderer = dynamic_cast<eng::GLRenderer*>(&eng::Director::getInstance()->getRenderer());
+        if (renderer) renderer->setWindowUnseen(true);
         if (std::optional<dj::ScriptError> error = dj::runScript(script.lines, table, *g_app)) {
             status = 3;
             std::cerr << error->text() << "\n";
+        }
+        if (renderer) {
+            renderer->setWindowUnseen(false);
+            eng::Director::getInstance()->drawScene();
         }
         std::cout.rdbuf(shown);
     }
@@ -77,6 +94,11 @@ EMSCRIPTEN_KEEPALIVE const char* dicejar_dump() {
 int main(int argc, char** argv) {
     static AppDelegate application;
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The page's own flag, not the command line's.
+    if (const auto held = std::find(args.begin(), args.end(), kHeldFlag); held != args.end()) {
+        g_held = true;
+        args.erase(held);
+    }
     dj::OptionEnvironment environment;
     environment.executableDir = "/";
     dj::ParsedOptions parsed = dj::parseOptions(args, environment);

@@ -1,5 +1,6 @@
 #include "engine/platform/Random.h"
 
+#include <cmath>
 #include <optional>
 
 namespace eng {
@@ -20,6 +21,32 @@ std::mt19937& lookStream() {
     static std::mt19937 mt{std::random_device{}()};
     return mt;
 }
+
+// The draws are made here, not by the standard library's distributions, whose algorithms differ
+// from one library to another: a seed plays the same game on the desktop and in the browser. They
+// are the algorithms the desktop's library uses, so the seeds and replays kept so far keep their games.
+
+// [0, range) without bias (Lemire's multiply-and-reject); range 0 stands for all 2^32 values.
+uint32_t below(std::mt19937& g, uint32_t range) {
+    if (range == 0) return g();
+    uint64_t product = uint64_t{g()} * range;
+    if (static_cast<uint32_t>(product) < range) {
+        const uint32_t threshold = -range % range;
+        while (static_cast<uint32_t>(product) < threshold) product = uint64_t{g()} * range;
+    }
+    return static_cast<uint32_t>(product >> 32);
+}
+
+// [0, 1) from two draws, the first the low part.
+double canonical(std::mt19937& g) {
+    constexpr double kDrawRange = 4294967296.0;
+    const double low = g();
+    const double sum = low + static_cast<double>(g()) * kDrawRange;
+    const double value = sum / (kDrawRange * kDrawRange);
+    return value < 1 ? value : std::nextafter(1.0, 0.0);
+}
+
+double between(std::mt19937& g, double min, double max) { return canonical(g) * (max - min) + min; }
 }  // namespace
 
 void Random::seed(uint32_t seed) {
@@ -29,7 +56,7 @@ void Random::seed(uint32_t seed) {
 }
 
 double Random::lookReal(double min, double max) {
-    return std::uniform_real_distribution<double>(min, max)(lookStream());
+    return between(lookStream(), min, max);
 }
 
 uint32_t Random::freshSeed() {
@@ -38,11 +65,12 @@ uint32_t Random::freshSeed() {
 }
 
 int Random::uniformInt(int min, int max) {
-    return std::uniform_int_distribution<int>(min, max)(engine());
+    const uint32_t span = static_cast<uint32_t>(max) - static_cast<uint32_t>(min) + 1;
+    return static_cast<int>(static_cast<uint32_t>(min) + below(engine(), span));
 }
 
 double Random::uniformReal(double min, double max) {
-    return std::uniform_real_distribution<double>(min, max)(engine());
+    return between(engine(), min, max);
 }
 
 }  // namespace eng

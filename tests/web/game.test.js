@@ -1,9 +1,14 @@
 // The web build in Debian's chromium, played as phone and desktop players play it: touch drags on a
 // phone-shaped page, the mouse and the keys on a desktop-shaped one; the saved game across a reload
-// and a hidden page; the page again from the service worker with the network gone.
+// and a hidden page; the page again from the service worker with the network gone; the canvas
+// against the native game's screenshot of the same script.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
+const {spawnSync} = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
 const s = require("./support.js");
 
 // Every page runs the first-run lesson, so its pieces are known: a 1 for station 22, a pair (2 on
@@ -120,7 +125,8 @@ test("on a phone, touch drags place the pieces and make a merge; a reload brings
   await page.evaluate(() => window.dicejar.ready);
   const back = await s.dump(page);
   assert.deepStrictEqual(values(back), values(state));
-  assert.strictEqual(Object.keys(values(back)).length, 1);
+  // Only the piece just placed (a die or a pair) is on the board.
+  assert.ok(0 in values(back) && Object.keys(values(back)).length <= 2, JSON.stringify(back.board));
   assert.deepStrictEqual(page.errors, []);
   await context.close();
 });
@@ -200,3 +206,54 @@ test("once loaded, the page plays offline from its service worker", async () => 
   await context.close();
 });
 
+
+// The canvas and the native headless game's screenshot, each after the same two scripts (the
+// lesson, then a reload and two pieces of the first real game): with its frames held, the page plays
+// only the scripts' frames, so chance, looping animations and the pieces dealt come out the same. As
+// the stored screens' pictures, a channel apart by up to 24 counts as the same (drawing with another
+// GL), and at most 0.2 % of the pixels may differ more.
+test("after the same script the canvas shows the native game's picture", async () => {
+  const lesson = "wait 1\nplace 22\nwait 1.5\nplace 11\nwait 2\nrotate\nwait 1\nplace 23\nwait 3";
+  const game = "wait 5\nkey Escape\nwait 1\nplace 0\nwait 1.5\nplace 44\nwait 1.3";
+  const css = {width: 360, height: 780}, ratio = 2;
+  const temp = fs.mkdtempSync(path.join(os.tmpdir(), "dicejar-canvas-"));
+  try {
+    const native = path.join(temp, "native.png"), canvas = path.join(temp, "canvas.png");
+    for (const text of [lesson, game + "\nscreenshot " + native]) {
+      const run = spawnSync(path.join(s.nativeDir, "dicejar"),
+                            ["--headless", "--size", css.width * ratio + "x" + css.height * ratio, "--data-dir",
+                             path.join(temp, "data"), "--seed", "7", "--now", "1700000000", "--script", "-"],
+                            {input: text, encoding: "utf8"});
+      assert.strictEqual(run.status, 0, run.stderr);
+    }
+
+    const context = await browser.newContext({viewport: css, deviceScaleFactor: ratio});
+    const page = await s.openGame(context, server.url, "held=1&seed=7&now=1700000000&data=canvas");
+    const played = await s.script(page, lesson);
+    assert.strictEqual(played.status, 0, played.output);
+    // What the lesson wrote is in IndexedDB before the reload.
+    await page.waitForFunction(() => !Module.dicejarStore || !Module.dicejarStore.running);
+    await page.reload();
+    await page.evaluate(() => window.dicejar.ready);
+    const shown = await s.script(page, game);
+    assert.strictEqual(shown.status, 0, shown.output);
+    fs.writeFileSync(canvas, await page.locator("#canvas").screenshot());
+    assert.deepStrictEqual(page.errors, []);
+    await context.close();
+
+    const diff = spawnSync(path.join(s.nativeDir, "pngdiff"),
+                           [native, canvas, "--tolerance", "24", "--diff", path.join(temp, "diff.png")], {encoding: "utf8"});
+    assert.notStrictEqual(diff.status, 2, diff.stderr);
+    if (diff.status !== 0) {
+      const m = /^(\d+) pixels differ/.exec(diff.stdout);
+      assert.ok(m, diff.stdout);
+      const kept = path.join(s.buildDir, "canvas-test");
+      fs.mkdirSync(kept, {recursive: true});
+      for (const f of ["native.png", "canvas.png", "diff.png"]) fs.copyFileSync(path.join(temp, f), path.join(kept, f));
+      assert.ok(Number(m[1]) <= 0.002 * css.width * css.height * ratio * ratio,
+                diff.stdout + "the pictures and their differences are in " + kept);
+    }
+  } finally {
+    fs.rmSync(temp, {recursive: true, force: true});
+  }
+});

@@ -7,6 +7,8 @@ const {chromium} = require("playwright-core");
 
 const root = path.resolve(__dirname, "../..");
 const buildDir = process.env.DJ_WEB_DIR || path.join(root, "build-web");
+// The desktop build beside it: the native game and pngdiff, for pictures to compare with.
+const nativeDir = process.env.DJ_NATIVE_DIR || path.join(root, "build");
 
 // Starts the static server on port 0 and resolves to its address once it has said it.
 function serve() {
@@ -36,7 +38,8 @@ function launch() {
 const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const desktop = {viewport: {width: 800, height: 900}, deviceScaleFactor: 1};
 
-// Opens the game with the test hook and waits until the hall takes input. `query` adds to the
+// Opens the game with the test hook and waits until the hall takes input (with held frames, until
+// the game has started). `query` adds to the
 // address (seed, now, data); a page's console errors are collected for the test to check.
 async function openGame(context, url, query) {
   const page = await context.newPage();
@@ -51,4 +54,4 @@ async function openGame(context, url, query) {
 const dump = (page) => page.evaluate(() => window.dicejar.dump());
 const script = (page, text) => page.evaluate((t) => window.dicejar.script(t), text);
 
-module.exports = {root, buildDir, serve, launch, phone, desktop, openGame, dump, script};
+module.exports = {root, buildDir, nativeDir, serve, launch, phone, desktop, openGame, dump, script};
