@@ -284,7 +284,8 @@ TEST_F(SpriteRender, BadPicturesGiveEmptySpritesAndOneLogLine) {
     }
 }
 
-// Draw calls per frame: consecutive draws share one while texture, program and blend agree.
+// Draw calls per frame: draws share one while texture, program and blend agree; a draw joins an
+// earlier batch of its kind when nothing drawn in between touches it, and only then.
 TEST_F(SpriteRender, BatchesBreakOnlyOnTextureProgramOrBlendChange) {
     RefPtr<Texture2D> a = Texture2D::createWithImage(solid(4, 4, kRed));
     RefPtr<Texture2D> b = Texture2D::createWithImage(solid(4, 4, kGreen));
@@ -294,6 +295,7 @@ TEST_F(SpriteRender, BatchesBreakOnlyOnTextureProgramOrBlendChange) {
         Texture2D* texture;
         BlendFunc blend = BlendFunc::alphaPremultiplied();
         GLProgramState* program = nullptr;
+        Vec2 at{10, 10};
     };
     struct Case {
         const char* name;
@@ -307,6 +309,27 @@ TEST_F(SpriteRender, BatchesBreakOnlyOnTextureProgramOrBlendChange) {
         {"blend change", {{a.get()}, {a.get(), BlendFunc::additive()}, {a.get()}}, 3},
         {"program change", {{a.get()}, {a.get(), normal, other.get()}, {a.get()}}, 3},
         {"same program state", {{a.get(), normal, other.get()}, {a.get(), normal, other.get()}}, 1},
+        {"alternating textures apart",
+         {{a.get(), normal, nullptr, {10, 10}},
+          {b.get(), normal, nullptr, {30, 10}},
+          {a.get(), normal, nullptr, {50, 10}},
+          {b.get(), normal, nullptr, {70, 10}}},
+         2},
+        {"apart, then over what came between",
+         {{a.get(), normal, nullptr, {10, 10}},
+          {b.get(), normal, nullptr, {30, 10}},
+          {a.get(), normal, nullptr, {32, 10}}},
+         3},
+        {"touching edges count as meeting",
+         {{a.get(), normal, nullptr, {10, 10}},
+          {b.get(), normal, nullptr, {14, 10}},
+          {a.get(), normal, nullptr, {18, 10}}},
+         3},
+        {"another blend apart",
+         {{a.get()},
+          {a.get(), BlendFunc::additive(), nullptr, {30, 10}},
+          {a.get(), normal, nullptr, {50, 10}}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +338,7 @@ TEST_F(SpriteRender, BatchesBreakOnlyOnTextureProgramOrBlendChange) {
             Sprite* sprite = Sprite::createWithTexture(s.texture);
             sprite->setBlendFunc(s.blend);
             sprite->setProgramState(s.program);
-            sprite->setPosition(10, 10);
+            sprite->setPosition(s.at);
             holder->addChild(sprite);
         }
         scene()->addChild(holder);
@@ -325,9 +348,28 @@ TEST_F(SpriteRender, BatchesBreakOnlyOnTextureProgramOrBlendChange) {
     }
 }
 
-// What cannot show issues no draw: between two sprites of one texture, a sprite of another texture
-// at opacity 0 (itself or through its parent), or wholly outside the frame, leaves one draw call; a
-// sprite half in the frame is drawn. However many batches, the frame's vertices go up in one upload.
+// A draw moved into an earlier batch still covers what it covered: red, green over it, a red apart
+// (joining the first batch) and a red over the green (which cannot join it).
+TEST_F(SpriteRender, JoiningAnEarlierBatchKeepsWhatCoversWhat) {
+    RefPtr<Texture2D> red = Texture2D::createWithImage(solid(20, 20, kRed));
+    RefPtr<Texture2D> green = Texture2D::createWithImage(solid(20, 20, kGreen));
+    const std::pair<Texture2D*, Vec2> sprites[] = {
+        {red.get(), {100, 100}}, {green.get(), {110, 100}}, {red.get(), {300, 100}}, {red.get(), {125, 100}}};
+    for (const auto& [texture, at] : sprites) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(at);
+        scene()->addChild(sprite);
+    }
+    frames(1);
+    EXPECT_EQ(Director::getInstance()->getRenderer().lastFrameStats().drawCalls, 3u);
+    const Image image = capture();
+    expectSamples(image, {{95, 100, kRed}, {112, 100, kGreen}, {130, 100, kRed}, {300, 100, kRed}});
+}
+
+// What cannot show issues no draw: among sprites of one texture, a sprite of another texture at
+// opacity 0 (itself or through its parent), or wholly outside the frame, leaves one draw call; a
+// sprite half in the frame is drawn, in a call of its own. However many batches, the frame's vertices go up
+// in one upload.
 TEST_F(SpriteRender, InvisibleSpritesIssueNoDrawAndAFrameUploadsOnce) {
     RefPtr<Texture2D> a = Texture2D::createWithImage(solid(20, 20, kRed));
     RefPtr<Texture2D> b = Texture2D::createWithImage(solid(20, 20, kGreen));
@@ -383,12 +425,12 @@ TEST_F(SpriteRender, InvisibleSpritesIssueNoDrawAndAFrameUploadsOnce) {
          [&](Node* h) {
              h->addChild(other({-5, 200}, 255));
          },
-         3},
+         2},
         {"faint but shown",
          [&](Node* h) {
              h->addChild(other({200, 200}, 1));
          },
-         3},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

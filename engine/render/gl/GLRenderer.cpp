@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "engine/core/Director.h"
@@ -123,6 +124,7 @@ bool GLRenderer::repeatsLastFrame() const {
 
 void GLRenderer::endFrame() {
     inFrame_ = false;
+    pack();
     if (repeatsLastFrame()) {
         drop();  // the counters stay those of the frame the window shows
         frame_ = {};
@@ -197,10 +199,14 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
     size_t base = vertices_.size();
     // Beyond one edge of clip space for every vertex: nothing of it would show.
     unsigned beyond = 0xF;
+    constexpr float kFar = std::numeric_limits<float>::max();
+    Area area{kFar, kFar, -kFar, -kFar};
     for (size_t i = 0; i < command.vertexCount; ++i) {
         const Vertex& v = command.vertices[i];
         const Vec2 p = m.apply(v.position);
         beyond &= (p.x < -1 ? 1u : 0u) | (p.x > 1 ? 2u : 0u) | (p.y < -1 ? 4u : 0u) | (p.y > 1 ? 8u : 0u);
+        area = {std::min(area.x0, p.x), std::min(area.y0, p.y), std::max(area.x1, p.x),
+                std::max(area.y1, p.y)};
         vertices_.push_back(
             {p.x, p.y, v.texCoord.x, v.texCoord.y, v.color.r, v.color.g, v.color.b, v.color.a});
     }
@@ -219,9 +225,8 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
     const unsigned version = program->getVersion();
     const Pass pass = currentPass();
     if (pass.colorWrite && !keepsFullAlpha(command.blend)) targets_.back().opaque = false;
-    Op* batch = ops_.empty() ? nullptr : &ops_.back();
-    if (!batch || batch->clearBits || batch->texture.get() != texture || batch->program.get() != program ||
-        batch->programVersion != version || !(batch->blend == command.blend) || !(batch->pass == pass)) {
+    Op* batch = batchFor(texture, program, version, command.blend, pass, area);
+    if (!batch) {
         Op op;
         op.pass = pass;
         op.texture = texture;
@@ -234,10 +239,54 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
         ops_.push_back(std::move(op));
         batch = &ops_.back();
     }
+    const size_t first = indices_.size();
     for (size_t i = 0; i < command.indexCount; ++i)
         indices_.push_back(
             static_cast<uint32_t>(base + std::min<size_t>(command.indices[i], command.vertexCount - 1)));
     batch->indexCount += command.indexCount;
+    batch->areas.push_back(area);
+    if (!batch->runs.empty() && batch->runs.back().first + batch->runs.back().count == first) {
+        batch->runs.back().count += command.indexCount;
+    } else {
+        scattered_ = scattered_ || !batch->runs.empty();
+        batch->runs.push_back({first, command.indexCount});
+    }
+}
+
+bool GLRenderer::Op::overlaps(const Area& area) const {
+    return std::any_of(areas.begin(), areas.end(), [&area](const Area& a) { return a.meets(area); });
+}
+
+GLRenderer::Op* GLRenderer::batchFor(Texture2D* texture, GLProgramState* program, unsigned version,
+                                     const BlendFunc& blend, const Pass& pass, const Area& area) {
+    // Pixels a draw does not touch come out the same whichever draws run before it, so the draw may
+    // move ahead of batches that keep clear of its area. Clears end the search.
+    for (size_t k = ops_.size(); k-- > targets_.back().firstOp;) {
+        Op& op = ops_[k];
+        if (op.clearBits) return nullptr;
+        if (op.texture.get() == texture && op.program.get() == program && op.programVersion == version &&
+            op.blend == blend && op.pass == pass)
+            return &op;
+        if (op.overlaps(area)) return nullptr;
+    }
+    return nullptr;
+}
+
+void GLRenderer::pack() {
+    if (!scattered_) return;
+    packed_.clear();
+    for (Op& op : ops_) {
+        if (op.clearBits) continue;
+        const size_t first = packed_.size();
+        for (const IndexRun& run : op.runs) {
+            const auto from = indices_.begin() + static_cast<std::ptrdiff_t>(run.first);
+            packed_.insert(packed_.end(), from, from + static_cast<std::ptrdiff_t>(run.count));
+        }
+        op.firstIndex = first;
+        op.runs.assign(1, {first, op.indexCount});
+    }
+    indices_.swap(packed_);
+    scattered_ = false;
 }
 
 bool GLRenderer::coversTarget(const TrianglesCommand& command, const AffineTransform& toClip,
@@ -307,6 +356,7 @@ void GLRenderer::clear(const Color4F& color, bool depthAndStencil) {
 // ---------------------------------------------------------------- running what was recorded
 
 void GLRenderer::drop() {
+    scattered_ = false;
     vertices_.clear();
     indices_.clear();
     ops_.clear();
@@ -319,6 +369,7 @@ void GLRenderer::flush() {
         return;
     }
     if (inFrame_) flushedInFrame_ = true;
+    pack();
     state_.bindVertexArray(vao_);
     if (!indices_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);

@@ -93,6 +93,15 @@ class GLRenderer : public Renderer, public GLResource {
                    (!scissored || scissor == o.scissor);
         }
     };
+    // Where a draw can touch, in clip space.
+    struct Area {
+        float x0, y0, x1, y1;
+        bool meets(const Area& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+    };
+    // Indices of a batch that lie together in indices_.
+    struct IndexRun {
+        size_t first, count;
+    };
     // A batch of indexed triangles, or (with clearBits) a clear of the pass's target.
     struct Op {
         Pass pass;
@@ -106,6 +115,11 @@ class GLRenderer : public Renderer, public GLResource {
         unsigned clearBits = 0;
         Color4F clearColor;
         int clearStencil = 0;
+        // A batch gathers draws from later in the frame that touch nothing drawn in between, so
+        // its indices may lie in several runs until pack() puts each batch's together.
+        std::vector<Area> areas;
+        std::vector<IndexRun> runs;
+        bool overlaps(const Area& area) const;
         // The same draw or clear: one program state at one version holds the same uniform values.
         bool operator==(const Op& o) const;
     };
@@ -119,6 +133,12 @@ class GLRenderer : public Renderer, public GLResource {
     bool coversTarget(const TrianglesCommand& command, const AffineTransform& toClip, Texture2D* texture) const;
     // Leaves out the draws recorded into the current target so far (its clears stay).
     void dropHiddenDraws();
+    // The batch of the current target a draw with this state and area can join without changing
+    // what covers what: the last batch, or an earlier one when no batch since touches the area.
+    Op* batchFor(Texture2D* texture, GLProgramState* program, unsigned version, const BlendFunc& blend,
+                 const Pass& pass, const Area& area);
+    // Puts each batch's indices together, in the order the batches run.
+    void pack();
     static Target makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Rect& points);
     Pass currentPass() const;
     GLProgramState* programFor(const TrianglesCommand& command) const;
@@ -130,6 +150,8 @@ class GLRenderer : public Renderer, public GLResource {
     std::vector<GpuVertex> vertices_;
     std::vector<uint32_t> indices_;
     std::vector<Op> ops_;
+    bool scattered_ = false;        // some batch's indices lie in more than one run
+    std::vector<uint32_t> packed_;  // scratch for pack()
 
     RefPtr<Texture2D> white_;
     RefPtr<GLProgramState> standard_;
