@@ -4,6 +4,7 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallTouches.h"
 #include "Classes/Station.h"
 #include "engine/core/Director.h"
 
@@ -13,7 +14,7 @@ using namespace gamehall;
 
 void GameHallLayer::createRandomChoice(int kind, PieceEntry entry) {
     if (eng::Node* old = getChildByName("choiceNodeExit")) old->removeFromParent(true);
-    dragHold_.release();  // a piece taken away mid-drag hears no end of its touch
+    touches().dropHold();  // a piece taken away mid-drag hears no end of its touch
     // A saved game whose tray held an item brings that item back.
     GameState* state = GameState::getInstance();
     if (kind == 0 && DiceShape::isItemKind(state->forcedTopValue)) {
@@ -31,18 +32,11 @@ void GameHallLayer::createRandomChoice(int kind, PieceEntry entry) {
 
     auto* listener = eng::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this, piece](eng::Touch* t, eng::Event*) {
-        return onPieceTouchBegan(t, piece);
-    };
-    listener->onTouchMoved = [this, piece](eng::Touch* t, eng::Event*) { onPieceTouchMoved(t, piece); };
-    listener->onTouchEnded = [this, piece](eng::Touch* t, eng::Event*) { onPieceTouchEnded(t, piece); };
+    listener->onTouchBegan = [this, piece](eng::Touch* t, eng::Event*) { return touches().began(t, piece); };
+    listener->onTouchMoved = [this, piece](eng::Touch* t, eng::Event*) { touches().moved(t, piece); };
+    listener->onTouchEnded = [this, piece](eng::Touch* t, eng::Event*) { touches().ended(t, piece); };
     // The system took the finger away: no drop and no turn, the piece goes back to the tray.
-    listener->onTouchCancelled = [this, piece](eng::Touch*, eng::Event*) {
-        dragHold_.release();
-        clearPrompt();
-        hasDragged = liftedFirst = liftedSecond = false;
-        sendBackToTray(piece);
-    };
+    listener->onTouchCancelled = [this, piece](eng::Touch*, eng::Event*) { touches().cancelled(piece); };
     eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
                                                                                               piece);
 }

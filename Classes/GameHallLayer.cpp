@@ -8,10 +8,12 @@
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
+#include "Classes/HallKeys.h"
 #include "Classes/HallScore.h"
 #include "Classes/HallSettings.h"
 #include "Classes/HallSign.h"
 #include "Classes/HallStats.h"
+#include "Classes/HallTouches.h"
 #include "Classes/HallTutorial.h"
 #include "Classes/HostBridge.h"
 #include "Classes/ItemInfo.h"
@@ -71,7 +73,7 @@ const HallEvent kHallEvents[] = {
      }},
     {"downAndOver", [](GameHallLayer& hall, eng::EventCustom*) { hall.downAndOverEvent(); }},
     {eng::kEventKeyPressed,
-     [](GameHallLayer& hall, eng::EventCustom* e) { hall.onKeyPressed(e->getText()); }},
+     [](GameHallLayer& hall, eng::EventCustom* e) { hall.keys().onKeyPressed(e->getText()); }},
     {"openTask", [](GameHallLayer& hall, eng::EventCustom*) { hall.changeGameModel(GAME_MODEL::Task); }},
     {"taskRefresh", [](GameHallLayer& hall, eng::EventCustom*) { hall.taskRefresh(); }},
     {"taskClose",
@@ -114,10 +116,12 @@ GameHallLayer* GameHallLayer::create() {
 GameHallLayer::GameHallLayer()
     : coins_(std::make_unique<HallCoins>(*this)),
       duck_(std::make_unique<HallDuck>(*this)),
+      keys_(std::make_unique<HallKeys>(*this)),
       score_(std::make_unique<HallScore>(*this)),
       settings_(std::make_unique<HallSettings>(*this)),
       sign_(std::make_unique<HallSign>(*this)),
       stats_(std::make_unique<HallStats>(*this)),
+      touches_(std::make_unique<HallTouches>(*this)),
       tutorial_(std::make_unique<HallTutorial>(*this)) {}
 
 GameHallLayer::~GameHallLayer() {
@@ -198,7 +202,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     startCustonListener();
     watchSaving();
     initUI();
-    startKeyFocus();
+    keys().start();
     AudioCtrl::applySoundSwitch();
     if (!loadStations()) {
         // A board without stations would count as full and its saved game be taken for lost: the

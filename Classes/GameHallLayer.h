@@ -20,10 +20,12 @@ class DailyTaskLayer;
 class DiceShape;
 class HallCoins;
 class HallDuck;
+class HallKeys;
 class HallScore;
 class HallSettings;
 class HallSign;
 class HallStats;
+class HallTouches;
 class HallTutorial;
 enum class GAME_MODEL;
 class NumberScroller;
@@ -53,10 +55,12 @@ class GameHallLayer : public eng::Layer,
     // The hall's sections, each owning its own state.
     HallCoins& coins() const { return *coins_; }
     HallDuck& duck() const { return *duck_; }
+    HallKeys& keys() const { return *keys_; }
     HallScore& score() const { return *score_; }
     HallSettings& settings() const { return *settings_; }
     HallSign& sign() const { return *sign_; }
     HallStats& stats() const { return *stats_; }
+    HallTouches& touches() const { return *touches_; }
     HallTutorial& tutorial() const { return *tutorial_; }
     // A screen from its scene file, named and put on the hall at z; null (logged) when it cannot be read.
     eng::Node* openScreen(const char* file, const char* name, int z);
@@ -101,16 +105,14 @@ class GameHallLayer : public eng::Layer,
                           const std::string& orientation) const;
     static int convertType(const std::string& orientation);
     void clearPrompt();
+    // Lands the prompt sprite of that name on the station.
+    void addPrompt(const char* name, const Station* station);
+    // indectIncludeTwo for a turn state's station offset (convertType of its name).
+    bool pairFitsAt(const Station* station, const eng::Vec2& first, const eng::Vec2& second,
+                    int offset) const;
     // Places the piece whose first die is at `first` (and second die at `second`, or x = 0 for a
     // single or item piece). False when it fits nowhere there.
     bool canLayOn(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second);
-
-    // The tray piece's touch handlers.
-    bool onPieceTouchBegan(eng::Touch* touch, DiceShape* piece);
-    void onPieceTouchMoved(eng::Touch* touch, DiceShape* piece);
-    void onPieceTouchEnded(eng::Touch* touch, DiceShape* piece);
-    // The piece is let go where it is: it lands, or flies back to the tray.
-    void letGo(DiceShape* piece);
 
     // Restores the saved game's board and counters, then hands the board to the replay record.
     void loadFromFile();
@@ -131,10 +133,7 @@ class GameHallLayer : public eng::Layer,
 
     bool saveNoticeShown = false;
     bool lowSpaceFlag = false;
-    int assistLeft = 3;  // value assists left for this hall; never refilled
-    bool hasDragged = false;
-    bool liftedFirst = false;
-    bool liftedSecond = false;
+    int assistLeft = 3;               // value assists left for this hall; never refilled
     bool effectsIdle = true;          // cleared while an item's effect runs
     InputHolds::Hold itemEffectHold;  // held while an item's effect runs; the effect lets go at its end
     // A placed item's move is unsettled until its effect has ended and every step it timed (its
@@ -300,54 +299,7 @@ class GameHallLayer : public eng::Layer,
     // "ShowGradeScore", "BuyItemNum", "RwdAddCoinNum"; each answer is kept as it is.
     static void getRoCfg();
 
-    // ------------ keyboard play
-    // A key the app passes on (kEventKeyPressed, as eng::KeyPress::text() writes it). While a
-    // screen is up (or going away) it takes every key, through the focus; otherwise each board
-    // binding goes the way its touch or button press goes, so nothing answers while input is held
-    // that a finger could not reach either.
-    void onKeyPressed(const std::string& key);
-    // Esc with no screen up: the pause button.
-    void keyEscape();
-    // Arrows: the board cursor one station along, stopping at the edges.
-    void keyLeft();
-    void keyRight();
-    void keyUp();
-    void keyDown();
-    // Enter: the piece dropped with its first die on the cursor's station, as if dragged there.
-    void keyDrop();
-    // Backspace: the armed item in the tray back to the bar.
-    void keyHandBack();
-    // Space or R: a tap on the piece.
-    void keyTurn();
-    // D: a tap on the waiting duck.
-    void keyDuck();
-    // M: the settings' sound switch.
-    void keySound();
-    // F1 or '?': the key card.
-    void keyHelp();
-    // S: the statistics panel, when nothing holds the input.
-    void keyStats();
-    // The station under the board cursor: the centre (22) until an arrow moves it.
-    int getKeyCursor() const { return keyCursor_; }
-    // The screen on top of the hall (a popup, the shown settings panel, the house interstitial over
-    // the scene, or one still going away), or null.
-    eng::Node* topPopup() const;
-    // The keyboard's focus on that screen, brought up to date.
-    const KeyFocus& keyFocus();
-
   private:
-    // ------------ keyboard play
-    void moveKeyCursor(int rows, int columns);
-    // The landing prompt of the tray piece at the cursor, in a refusing look where it does not fit.
-    void showKeyCursor();
-    int keyCursor_ = 22;
-    bool keyCursorShown_ = false;
-    int keyCursorLook_ = -1;  // what the cursor shows, to redraw it only when that changes
-    KeyFocus keyFocus_;
-    // The focus ring follows the top screen on every drawn frame.
-    void startKeyFocus();
-    void followKeyFocus(eng::Node* screen);
-
     void startCustonListener();
     void listenTo(const char* name, void (*handle)(GameHallLayer&, eng::EventCustom*));
     void initUI();
@@ -355,18 +307,11 @@ class GameHallLayer : public eng::Layer,
     static void showMagicBox(eng::Node* die);
     // A board die for value v at world point p, flying to station s and landing there.
     eng::Sprite* dropDie(int value, const eng::Vec2& p, const Station* s, bool landingSound);
-    // indectIncludeTwo for a turn state's station offset (convertType of its name).
-    bool pairFitsAt(const Station* station, const eng::Vec2& first, const eng::Vec2& second,
-                    int offset) const;
     bool layOnSingle(DiceShape* piece, const eng::Vec2& first);
     bool layOnPair(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second);
     // The value of the board die lying on station `tag`, 0 when none does.
     int boardValueAt(int tag) const;
     void afterPlacement();
-    // The piece flies back to the tray after a drop that did not land.
-    void sendBackToTray(DiceShape* piece);
-    // Lands the prompt sprite of that name on the station.
-    void addPrompt(const char* name, const Station* station);
 
     // ------------ end of a game, rescue and new game
     void showContinueOffer();
@@ -423,7 +368,6 @@ class GameHallLayer : public eng::Layer,
     // Nine shards of `die` (of that value) on the hall at z, starting `delay` s from now, 0.02 s apart.
     void shatter(const eng::Node* die, int value, int z, float delay);
 
-    InputHolds::Hold dragHold_;  // from the piece's touch-down to its end
     // The landing prompts on the hall now, so a finger's move clears them without a search by name.
     std::vector<eng::RefPtr<eng::Node>> prompts_;
     std::vector<std::shared_ptr<MergeChain>> chains_;
@@ -431,9 +375,11 @@ class GameHallLayer : public eng::Layer,
     std::vector<eng::RefPtr<eng::EventListenerCustom>> listeners_;
     std::unique_ptr<HallCoins> coins_;
     std::unique_ptr<HallDuck> duck_;
+    std::unique_ptr<HallKeys> keys_;
     std::unique_ptr<HallScore> score_;
     std::unique_ptr<HallSettings> settings_;
     std::unique_ptr<HallSign> sign_;
     std::unique_ptr<HallStats> stats_;
+    std::unique_ptr<HallTouches> touches_;
     std::unique_ptr<HallTutorial> tutorial_;
 };

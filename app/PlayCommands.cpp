@@ -9,8 +9,9 @@
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
-#include "Classes/GameStats.h"
 #include "Classes/GameState.h"
+#include "Classes/GameStats.h"
+#include "Classes/HallKeys.h"
 #include "Classes/InterInstance.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
@@ -183,7 +184,7 @@ void writePopups(Out& w, const GameHallLayer* board) {
 template <typename Out>
 void writeFocus(Out& w) {
     GameHallLayer* board = hall();
-    const std::string focused = board ? board->keyFocus().focusedSelector() : "";
+    const std::string focused = board ? board->keys().keyFocus().focusedSelector() : "";
     w.Key("focus");
     if (focused.empty())
         w.Null();

@@ -320,12 +320,12 @@ TEST_F(DuckTest, KeysTapTheDuckAndAnswerThePickerButNeverReachTheBoardBelowIt) {
     openHall();
     bringDuck();
     const eng::Vec2 trayAt = worldOf(piece(hall));
-    hall->onKeyPressed("D");
+    hall->keys().onKeyPressed("D");
     advance(0.2);
     DropItemsLayer* open = picker();
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(GameState::inputLocked()) << "the picker holds input while it is up";
-    hall->onKeyPressed("D");
+    hall->keys().onKeyPressed("D");
     advance(0.2);
     EXPECT_EQ(childrenNamed(hall, "itemsLayer"), 1);
 
@@ -334,10 +334,10 @@ TEST_F(DuckTest, KeysTapTheDuckAndAnswerThePickerButNeverReachTheBoardBelowIt) {
         int choice;
     } steps[] = {{"Right", 3}, {"Left", 2}, {"Left", 1}, {"Left", 1}, {"3", 3}, {"2", 2}};
     for (const auto& step : steps) {
-        hall->onKeyPressed(step.key);
+        hall->keys().onKeyPressed(step.key);
         EXPECT_EQ(open->getChoice(), step.choice) << step.key;
     }
-    hall->onKeyPressed("Return");
+    hall->keys().onKeyPressed("Return");
     advance(0.2);
     EXPECT_EQ(trayKind(), 101) << "the magic box, not the piece dropped on the board";
     EXPECT_TRUE(state()->boardDice.empty());
@@ -347,9 +347,9 @@ TEST_F(DuckTest, KeysTapTheDuckAndAnswerThePickerButNeverReachTheBoardBelowIt) {
     EXPECT_EQ(worldOf(piece(hall)), trayAt);
 
     bringDuck();
-    hall->onKeyPressed("D");
+    hall->keys().onKeyPressed("D");
     advance(0.2);
-    hall->onKeyPressed("Escape");
+    hall->keys().onKeyPressed("Escape");
     advance(0.6);
     EXPECT_EQ(picker(), nullptr);
     EXPECT_NE(duck(), nullptr) << "closed: the duck waits";

@@ -14,6 +14,7 @@
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
+#include "Classes/HallKeys.h"
 #include "Classes/HallScore.h"
 #include "Classes/HallSettings.h"
 #include "Classes/HallTutorial.h"

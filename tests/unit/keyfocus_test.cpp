@@ -82,10 +82,10 @@ TEST_F(KeyFocusTest, TheCursorsRefusingLookLiesAboveTheDie) {
     hall->removeChildByName("signLayer");  // the set-up's sign-in
     InputHolds::getInstance()->clear();
     advance(0.5);
-    ASSERT_EQ(hall->topPopup(), nullptr);
-    hall->onKeyPressed("Up");
-    hall->onKeyPressed("Down");
-    ASSERT_EQ(hall->getKeyCursor(), 22);
+    ASSERT_EQ(hall->keys().topPopup(), nullptr);
+    hall->keys().onKeyPressed("Up");
+    hall->keys().onKeyPressed("Down");
+    ASSERT_EQ(hall->keys().getKeyCursor(), 22);
     const eng::Node* prompt = hall->getChildByName("keyCursor");
     const eng::Node* die = hall->getChildByName("22");
     ASSERT_NE(prompt, nullptr);

@@ -1,6 +1,7 @@
-#include "Classes/GameHallLayer.h"
+#include "Classes/HallTouches.h"
 
 #include "Classes/DiceShape.h"
+#include "Classes/GameHallLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/Station.h"
@@ -9,11 +10,9 @@
 
 using namespace gamehall;
 
-// ---------------------------------------------------------------- touches
-
-bool GameHallLayer::onPieceTouchBegan(eng::Touch* touch, DiceShape* piece) {
+bool HallTouches::began(eng::Touch* touch, DiceShape* piece) {
     // A piece handed back shrinks out of the tray: it is not taken again.
-    if (GameState::inputLocked() || piece != getPiece()) return false;
+    if (GameState::inputLocked() || piece != hall_.getPiece()) return false;
     if (!isOn(piece, touch->getLocation())) return false;
     dragHold_ = InputHolds::getInstance()->take("drag");
     // Taken again on its way back: it stays with the finger instead of landing in the tray mid-drag.
@@ -21,11 +20,11 @@ bool GameHallLayer::onPieceTouchBegan(eng::Touch* touch, DiceShape* piece) {
     return true;
 }
 
-void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
-    removeChildByName("hand");
+void HallTouches::moved(eng::Touch* touch, DiceShape* piece) {
+    hall_.removeChildByName("hand");
     const eng::Vec2 at = touch->getLocation();
     const eng::Vec2 delta = touch->getDelta();
-    const eng::Node* jar = member("trash");
+    const eng::Node* jar = hall_.member("trash");
     const float bandStart = jar ? jar->getPositionY() - kTopBand : std::numeric_limits<float>::infinity();
     if (at.y >= bandStart)
         piece->setPositionX(piece->getPositionX() + delta.x);
@@ -37,14 +36,14 @@ void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
     // Judged from where the finger went down, so a slow careful drag is a drag too.
     const eng::Vec2 moved = at - touch->getStartLocation();
     if (std::hypot(moved.x, moved.y) > kDragStep) {
-        hasDragged = true;
-        if (!liftedFirst) {
+        hasDragged_ = true;
+        if (!liftedFirst_) {
             piece->setPositionY(piece->getPositionY() + kLiftStep);
-            liftedFirst = true;
+            liftedFirst_ = true;
         }
-        if (!liftedSecond) {
+        if (!liftedSecond_) {
             piece->setPositionY(piece->getPositionY() + kLiftStep);
-            liftedSecond = true;
+            liftedSecond_ = true;
         }
     }
 
@@ -53,10 +52,10 @@ void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
     const eng::Vec2 first = worldOf(top);
     const std::vector<Station*>& stations = GameState::getInstance()->stations;
     if (!piece->isPair()) {
-        clearPrompt();
+        hall_.clearPrompt();
         for (const Station* s : stations) {
-            if (indectInclude(s, first)) {
-                addPrompt("prompt", s);
+            if (hall_.indectInclude(s, first)) {
+                hall_.addPrompt("prompt", s);
                 return;
             }
         }
@@ -65,53 +64,65 @@ void GameHallLayer::onPieceTouchMoved(eng::Touch* touch, DiceShape* piece) {
     const eng::Node* down = piece->getDownDice();
     if (!down) return;
     const eng::Vec2 second = worldOf(down);
-    const int offset = convertType(piece->getNowRotiType());
-    clearPrompt();
+    const int offset = GameHallLayer::convertType(piece->getNowRotiType());
+    hall_.clearPrompt();
     for (const Station* s : stations) {
-        if (pairFitsAt(s, first, second, offset)) {
-            addPrompt("promptTop", s);
-            addPrompt("promptDown", getStationByTag(s->getTag() + offset));
+        if (hall_.pairFitsAt(s, first, second, offset)) {
+            hall_.addPrompt("promptTop", s);
+            hall_.addPrompt("promptDown", hall_.getStationByTag(s->getTag() + offset));
             return;
         }
     }
 }
 
-void GameHallLayer::onPieceTouchEnded(eng::Touch*, DiceShape* piece) {
+void HallTouches::ended(eng::Touch*, DiceShape* piece) {
     eng::RefPtr<DiceShape> keep(piece);  // placing removes the piece while this runs
     dragHold_.release();
-    clearPrompt();
-    liftedSecond = false;
-    liftedFirst = false;
-    if (!hasDragged) piece->roTaMove();
-    hasDragged = false;
+    hall_.clearPrompt();
+    liftedSecond_ = false;
+    liftedFirst_ = false;
+    if (!hasDragged_) piece->roTaMove();
+    hasDragged_ = false;
     letGo(piece);
 }
 
-void GameHallLayer::letGo(DiceShape* piece) {
+void HallTouches::cancelled(DiceShape* piece) {
+    dragHold_.release();
+    hall_.clearPrompt();
+    hasDragged_ = liftedFirst_ = liftedSecond_ = false;
+    sendBackToTray(piece);
+}
+
+void HallTouches::letGoAsDragged(DiceShape* piece) {
+    hasDragged_ = true;
+    letGo(piece);
+}
+
+void HallTouches::letGo(DiceShape* piece) {
     eng::RefPtr<DiceShape> keep(piece);
     const eng::Node* top = piece->getTopDice();
     if (!top) return;
     const eng::Vec2 first = worldOf(top);
     bool placed = false;
     if (!piece->isPair()) {
-        if (handBackItem(piece, first)) return;
-        placed = canLayOn(piece, first, {0, 0});
+        if (hall_.handBackItem(piece, first)) return;
+        placed = hall_.canLayOn(piece, first, {0, 0});
     } else if (const eng::Node* down = piece->getDownDice()) {
-        placed = canLayOn(piece, first, worldOf(down));
+        placed = hall_.canLayOn(piece, first, worldOf(down));
     }
     if (placed) {
-        eng::Node* timerNode = member("boardBK");
-        (timerNode ? timerNode : this)
+        eng::Node* timerNode = hall_.member("boardBK");
+        (timerNode ? timerNode : &hall_)
             ->runAction(eng::Sequence::create(eng::DelayTime::create(kNextPieceDelay),
-                                              eng::CallFunc::create([this] { dealNextPiece(); })));
+                                              eng::CallFunc::create([this] { hall_.dealNextPiece(); })));
         return;
     }
     sendBackToTray(piece);
 }
 
-void GameHallLayer::sendBackToTray(DiceShape* piece) {
-    eng::Action* back = eng::Sequence::create(eng::MoveTo::create(kBackToTraySeconds, trayPosition()),
-                                              eng::Place::create(trayPosition()));
+void HallTouches::sendBackToTray(DiceShape* piece) {
+    eng::Action* back = eng::Sequence::create(eng::MoveTo::create(kBackToTraySeconds, hall_.trayPosition()),
+                                              eng::Place::create(hall_.trayPosition()));
     back->setTag(kBackToTrayTag);
     piece->runAction(back);
 }
