@@ -2,9 +2,24 @@
 
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/GLContext.h"
 
 // What every window backend does alike: the app's background, foreground and quit, and a new context.
 namespace eng {
+
+bool Window::createContext(std::string* error) {
+    if (!openContext(error)) return false;
+    GLContext::getInstance().attached();
+    return true;
+}
+
+void Window::destroyContext() {
+    if (!context_) return;
+    Director::getInstance()->getRenderer().flush();
+    GLContext::getInstance().detaching();
+    closeContext();
+    context_ = nullptr;
+}
 
 bool Window::recreateContext() {
     destroyContext();

@@ -90,8 +90,12 @@ public:
 
 private:
     explicit Window(const Config& config) : config_(config) {}
+    // A context made current (the GL layer told), and one let go (what is queued drawn first).
     bool createContext(std::string* error);
     void destroyContext();
+    // The backend's own part of either: a context made current in context_, or context_ deleted.
+    bool openContext(std::string* error);
+    void closeContext();
     void enterBackground();
     void enterForeground();
     // Keeps the window's place and size while it is neither fullscreen, maximised nor minimised.

@@ -7,7 +7,6 @@
 #include "engine/platform/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/GLContext.h"
 
 namespace eng {
 namespace {
@@ -167,7 +166,7 @@ Window::~Window() {
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Window::createContext(std::string* error) {
+bool Window::openContext(std::string* error) {
     requestContextAttributes(config_.attributes);
     context_ = SDL_GL_CreateContext(sdl(window_));
     if (!context_) return fail(error, "cannot create a GLES 3.0 context");
@@ -177,17 +176,12 @@ bool Window::createContext(std::string* error) {
         return fail(error, "cannot make the GL context current");
     }
     SDL_GL_SetSwapInterval(config_.vsync && !config_.offscreen ? 1 : 0);
-    GLContext::getInstance().attached();
     return true;
 }
 
-void Window::destroyContext() {
-    if (!context_) return;
-    Director::getInstance()->getRenderer().flush();
-    GLContext::getInstance().detaching();
+void Window::closeContext() {
     SDL_GL_MakeCurrent(sdl(window_), nullptr);
     SDL_GL_DeleteContext(context_);
-    context_ = nullptr;
 }
 
 void Window::swapBuffers() {

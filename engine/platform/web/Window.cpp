@@ -10,7 +10,6 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/GLContext.h"
 
 // The page's canvas as the window: a WebGL 2 context on "#canvas", which the page's style makes fill
 // the page. The drawable is the canvas's CSS size at the device's pixel ratio; the Director fits the
@@ -177,7 +176,7 @@ Window::~Window() {
     destroyContext();
 }
 
-bool Window::createContext(std::string* error) {
+bool Window::openContext(std::string* error) {
     EmscriptenWebGLContextAttributes a;
     emscripten_webgl_init_context_attributes(&a);
     a.majorVersion = 2;
@@ -197,16 +196,11 @@ bool Window::createContext(std::string* error) {
     }
     emscripten_webgl_make_context_current(context);
     context_ = reinterpret_cast<void*>(static_cast<intptr_t>(context));
-    GLContext::getInstance().attached();
     return true;
 }
 
-void Window::destroyContext() {
-    if (!context_) return;
-    Director::getInstance()->getRenderer().flush();
-    GLContext::getInstance().detaching();
+void Window::closeContext() {
     emscripten_webgl_destroy_context(handleOf(context_));
-    context_ = nullptr;
 }
 
 // The browser shows what the animation frame drew when it returns.
