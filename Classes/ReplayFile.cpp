@@ -3,13 +3,12 @@
 #include <sstream>
 
 #include "Classes/GameState.h"
+#include "Classes/ReplayJson.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/platform/Json.h"
-#include "rapidjson/prettywriter.h"
-#include "rapidjson/stringbuffer.h"
 
 namespace {
-using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+using JsonWriter = ReplayJson::Writer;
 using Value = rapidjson::Value;
 
 constexpr int kFormat = 1;
@@ -17,11 +16,6 @@ constexpr int kFormat = 1;
 std::string text(const Value& object, const char* name) {
     auto it = object.FindMember(name);
     return it != object.MemberEnd() && it->value.IsString() ? it->value.GetString() : "-1";
-}
-
-bool flag(const Value& object, const char* name) {
-    auto it = object.FindMember(name);
-    return it != object.MemberEnd() && it->value.IsBool() && it->value.GetBool();
 }
 
 int number(const Value& object, const char* name, int otherwise) {
@@ -32,40 +26,6 @@ int number(const Value& object, const char* name, int otherwise) {
 const Value* array(const Value& object, const char* name) {
     auto it = object.FindMember(name);
     return it != object.MemberEnd() && it->value.IsArray() ? &it->value : nullptr;
-}
-
-std::vector<BoardDiceInfo> boardOf(const Value& list) {
-    std::vector<BoardDiceInfo> board;
-    for (const Value& die : list.GetArray())
-        if (die.IsObject()) board.push_back({flag(die, "hasCoin"), text(die, "pos"), text(die, "color")});
-    return board;
-}
-
-// One step of the record, by the member set its writer chose.
-OneStepData stepOf(const Value& object) {
-    OneStepData step;
-    step.InActive = flag(object, "InActive");
-    step.Active = flag(object, "Active");
-    step.startCoinNum = text(object, "startCoinNum");
-    step.bestScore = text(object, "bestScore");
-    step.propInfo = text(object, "propInfo");
-    if (const Value* board = array(object, "BoardIf")) step.BoardIf = boardOf(*board);
-    step.IsRescue = flag(object, "IsRescue");
-    step.RescueType = text(object, "RescueType");
-    step.BuyCoinNum = text(object, "BuyCoinNum");
-    step.SpdCoinNum = text(object, "SpdCoinNum");
-    step.PropType = text(object, "PropType");
-    step.FstType = text(object, "FstType");
-    step.SndType = text(object, "SndType");
-    step.FstPos = text(object, "FstPos");
-    step.SndPos = text(object, "SndPos");
-    step.FstCoin = flag(object, "FstCoin");
-    step.SndCoin = flag(object, "SndCoin");
-    step.RoteType = text(object, "RoteType");
-    if (const Value* broken = array(object, "BrokenArr"))
-        for (const Value& hit : broken->GetArray())
-            if (hit.IsObject()) step.BrokenArr.push_back(text(hit, "DeletePos"));
-    return step;
 }
 
 bool readRecord(const Value& record, std::vector<OneStepData>& steps, std::string& error) {
@@ -79,7 +39,7 @@ bool readRecord(const Value& record, std::vector<OneStepData>& steps, std::strin
             error = "a step of the record is not an object";
             return false;
         }
-        steps.push_back(stepOf(step));
+        steps.push_back(ReplayJson::readStep(step));
     }
     if (steps.empty()) error = "the record has no step";
     return !steps.empty();
@@ -94,66 +54,6 @@ bool readRecordText(const std::string& text, std::vector<OneStepData>& steps, st
     return readRecord(doc, steps, error);
 }
 
-void writeBoard(JsonWriter& w, const std::vector<BoardDiceInfo>& board) {
-    w.StartArray();
-    for (const BoardDiceInfo& die : board) {
-        w.StartObject();
-        w.Key("hasCoin");
-        w.Bool(die.hasCoin);
-        w.Key("pos");
-        w.String(die.pos.c_str());
-        w.Key("color");
-        w.String(die.color.c_str());
-        w.EndObject();
-    }
-    w.EndArray();
-}
-
-void writeTask(JsonWriter& w, const ReplayFile::Task& task) {
-    w.StartObject();
-    w.Key("number");
-    w.Int(task.number);
-    w.Key("index");
-    w.Int(task.index);
-    w.Key("goal");
-    w.Int(task.goalCount);
-    w.Key("values");
-    w.StartArray();
-    w.Int(task.goalValue1);
-    w.Int(task.goalValue2);
-    w.EndArray();
-    w.Key("startScore");
-    w.Int(task.startScore);
-    w.Key("board");
-    w.StartArray();
-    for (const TaskDiceData& die : task.board) {
-        w.StartObject();
-        w.Key("tag");
-        w.Int(die.tag);
-        w.Key("value");
-        w.Int(die.diceType);
-        w.EndObject();
-    }
-    w.EndArray();
-    w.EndObject();
-}
-
-std::optional<ReplayFile::Task> taskOf(const Value& object) {
-    ReplayFile::Task task;
-    task.number = number(object, "number", 0);
-    task.index = number(object, "index", 0);
-    task.goalCount = number(object, "goal", 0);
-    const Value* values = array(object, "values");
-    if (!values || values->Size() != 2 || !(*values)[0].IsInt() || !(*values)[1].IsInt()) return std::nullopt;
-    task.goalValue1 = (*values)[0].GetInt();
-    task.goalValue2 = (*values)[1].GetInt();
-    task.startScore = number(object, "startScore", 0);
-    if (const Value* board = array(object, "board"))
-        for (const Value& die : board->GetArray())
-            if (die.IsObject()) task.board.push_back({number(die, "tag", -1), number(die, "value", 0)});
-    return task;
-}
-
 std::optional<ReplayFile> readKept(const Value& doc, std::string& error) {
     ReplayFile file;
     auto record = doc.FindMember("record");
@@ -164,19 +64,8 @@ std::optional<ReplayFile> readKept(const Value& doc, std::string& error) {
     file.task = text(doc, "mode") == "task";
     file.score = number(doc, "score", -1);
     if (const Value* facts = array(doc, "facts")) {
-        for (const Value& one : facts->GetArray()) {
-            if (!one.IsObject()) continue;
-            ReplayFacts f;
-            if (auto t = one.FindMember("time"); t != one.MemberEnd() && t->value.IsNumber()) f.time = t->value.GetDouble();
-            f.score = number(one, "score", -1);
-            if (auto duck = one.FindMember("duckPercent"); duck != one.MemberEnd() && duck->value.IsNumber())
-                f.duckPercent = duck->value.GetFloat();
-            f.piece = number(one, "piece", 0);
-            if (auto seed = one.FindMember("seed"); seed != one.MemberEnd() && seed->value.IsUint())
-                f.seed = seed->value.GetUint();
-            if (const Value* board = array(one, "board")) f.board = boardOf(*board);
-            file.facts.push_back(std::move(f));
-        }
+        for (const Value& one : facts->GetArray())
+            if (one.IsObject()) file.facts.push_back(ReplayJson::readFacts(one));
         if (file.facts.size() != file.steps.size()) {
             error = "the replay's facts do not match its record's steps";
             return std::nullopt;
@@ -184,7 +73,8 @@ std::optional<ReplayFile> readKept(const Value& doc, std::string& error) {
     }
     if (file.task) {
         auto task = doc.FindMember("task");
-        if (task == doc.MemberEnd() || !task->value.IsObject() || !(file.taskInfo = taskOf(task->value))) {
+        if (task == doc.MemberEnd() || !task->value.IsObject() ||
+            !(file.taskInfo = ReplayJson::readTask(task->value))) {
             error = "a task replay without its task";
             return std::nullopt;
         }
@@ -272,32 +162,11 @@ std::string ReplayFile::toJson() const {
     record.Accept(w);
     w.Key("facts");
     w.StartArray();
-    for (const ReplayFacts& f : facts) {
-        w.StartObject();
-        w.Key("time");
-        w.Double(f.time);
-        w.Key("score");
-        w.Int(f.score);
-        w.Key("duckPercent");
-        w.Double(f.duckPercent);
-        if (f.piece != 0) {
-            w.Key("piece");
-            w.Int(f.piece);
-        }
-        if (f.seed) {
-            w.Key("seed");
-            w.Uint(*f.seed);
-        }
-        if (f.board) {
-            w.Key("board");
-            writeBoard(w, *f.board);
-        }
-        w.EndObject();
-    }
+    for (const ReplayFacts& f : facts) ReplayJson::writeFacts(w, f);
     w.EndArray();
     if (taskInfo) {
         w.Key("task");
-        writeTask(w, *taskInfo);
+        ReplayJson::writeTask(w, *taskInfo);
     }
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";

@@ -4,72 +4,8 @@
 #include <string>
 
 #include "Classes/PieceTurn.h"
+#include "Classes/ReplayJson.h"
 #include "engine/core/Director.h"
-#include "rapidjson/prettywriter.h"
-#include "rapidjson/stringbuffer.h"
-
-namespace {
-using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
-
-void writeText(JsonWriter& w, const char* name, const std::string& value) {
-    w.Key(name);
-    w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
-}
-
-void writeFlag(JsonWriter& w, const char* name, bool value) {
-    w.Key(name);
-    w.Bool(value);
-}
-
-// Exactly one member set per step, chosen by the first test that holds.
-void writeStep(JsonWriter& w, const OneStepData& step) {
-    w.StartObject();
-    if (step.InActive) {
-        writeFlag(w, "InActive", true);
-    } else if (step.Active) {
-        writeFlag(w, "Active", true);
-    } else if (step.startCoinNum != "-1") {
-        writeText(w, "startCoinNum", step.startCoinNum);
-        writeText(w, "bestScore", step.bestScore);
-        writeText(w, "propInfo", step.propInfo);
-        w.Key("BoardIf");
-        w.StartArray();
-        for (const BoardDiceInfo& dice : step.BoardIf) {
-            w.StartObject();
-            writeFlag(w, "hasCoin", dice.hasCoin);
-            writeText(w, "pos", dice.pos);
-            writeText(w, "color", dice.color);
-            w.EndObject();
-        }
-        w.EndArray();
-    } else if (step.IsRescue) {
-        writeFlag(w, "IsRescue", true);
-        writeText(w, "RescueType", step.RescueType);
-    } else if (step.BuyCoinNum != "-1") {
-        writeText(w, "BuyCoinNum", step.BuyCoinNum);
-    } else if (step.SpdCoinNum != "-1") {
-        writeText(w, "PropType", step.PropType);
-        writeText(w, "SpdCoinNum", step.SpdCoinNum);
-    } else {
-        writeText(w, "FstType", step.FstType);
-        writeText(w, "SndType", step.SndType);
-        writeText(w, "FstPos", step.FstPos);
-        writeText(w, "SndPos", step.SndPos);
-        writeFlag(w, "FstCoin", step.FstCoin);
-        writeFlag(w, "SndCoin", step.SndCoin);
-        writeText(w, "RoteType", step.RoteType);
-        w.Key("BrokenArr");
-        w.StartArray();
-        for (const std::string& pos : step.BrokenArr) {
-            w.StartObject();
-            writeText(w, "DeletePos", pos);
-            w.EndObject();
-        }
-        w.EndArray();
-    }
-    w.EndObject();
-}
-}  // namespace
 
 UserReplayTool* UserReplayTool::getInstance() {
     static UserReplayTool* const instance = new UserReplayTool();
@@ -109,11 +45,11 @@ std::string UserReplayTool::getGameReplayData() const {
 
 std::string UserReplayTool::recordText(const std::vector<OneStepData>& steps) {
     rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
+    ReplayJson::Writer writer(buffer);
     writer.StartObject();
     writer.Key("OneGameDataArray");
     writer.StartArray();
-    for (const OneStepData& step : steps) writeStep(writer, step);
+    for (const OneStepData& step : steps) ReplayJson::writeStep(writer, step);
     writer.EndArray();
     writer.EndObject();
     std::string text(buffer.GetString(), buffer.GetSize());

@@ -76,6 +76,113 @@ TEST(ReplayFileTest, AKeptReplayReadsBackAsWritten) {
     EXPECT_EQ(back->taskInfo->board[1].diceType, 7);
 }
 
+// The bytes of the record and of a kept replay stay as they were: old replays and the servers that
+// receive records read them.
+TEST(ReplayFileTest, TheRecordAndTheKeptReplayKeepTheirBytes) {
+    EXPECT_EQ(UserReplayTool::recordText(everyKindOfStep()),
+              R"({"OneGameDataArray":[{"startCoinNum":"35","bestScore":"500","propInfo":"1,0,2","BoardIf":[{"hasCoin":true,"pos":"04","color":"3"},{"hasCoin":false,"pos":"23","color":"7"}]},{"FstType":"2","SndType":"5","FstPos":"12","SndPos":"13","FstCoin":false,"SndCoin":true,"RoteType":"Left","BrokenArr":[]},{"InActive":true},{"Active":true},{"FstType":"105","SndType":"-1","FstPos":"22","SndPos":"-1","FstCoin":false,"SndCoin":false,"RoteType":"-1","BrokenArr":[{"DeletePos":"04"},{"DeletePos":"23"}]},{"PropType":"BuyTNT","SpdCoinNum":"1200"},{"IsRescue":true,"RescueType":"4"}]})");
+    ReplayFile file;
+    file.build = "1.2.3";
+    file.date = 1700000000;
+    file.task = true;
+    file.score = 321;
+    file.steps = everyKindOfStep();
+    file.steps.resize(3);
+    ReplayFacts placed;
+    placed.time = 0.5;
+    placed.score = 10;
+    placed.duckPercent = 12.5f;
+    placed.piece = 2;
+    placed.seed = 7u;
+    placed.board = std::vector<BoardDiceInfo>{{true, "04", "3"}};
+    file.facts = {ReplayFacts{}, placed, ReplayFacts{}};
+    file.taskInfo = ReplayFile::Task{2, 1, 5, 3, 0, 250, {{12, 3}}};
+    EXPECT_EQ(file.toJson(), R"({
+    "replay": 1,
+    "build": "1.2.3",
+    "date": 1700000000,
+    "mode": "task",
+    "score": 321,
+    "record": {
+        "OneGameDataArray": [
+            {
+                "startCoinNum": "35",
+                "bestScore": "500",
+                "propInfo": "1,0,2",
+                "BoardIf": [
+                    {
+                        "hasCoin": true,
+                        "pos": "04",
+                        "color": "3"
+                    },
+                    {
+                        "hasCoin": false,
+                        "pos": "23",
+                        "color": "7"
+                    }
+                ]
+            },
+            {
+                "FstType": "2",
+                "SndType": "5",
+                "FstPos": "12",
+                "SndPos": "13",
+                "FstCoin": false,
+                "SndCoin": true,
+                "RoteType": "Left",
+                "BrokenArr": []
+            },
+            {
+                "InActive": true
+            }
+        ]
+    },
+    "facts": [
+        {
+            "time": -1.0,
+            "score": -1,
+            "duckPercent": -1.0
+        },
+        {
+            "time": 0.5,
+            "score": 10,
+            "duckPercent": 12.5,
+            "piece": 2,
+            "seed": 7,
+            "board": [
+                {
+                    "hasCoin": true,
+                    "pos": "04",
+                    "color": "3"
+                }
+            ]
+        },
+        {
+            "time": -1.0,
+            "score": -1,
+            "duckPercent": -1.0
+        }
+    ],
+    "task": {
+        "number": 2,
+        "index": 1,
+        "goal": 5,
+        "values": [
+            3,
+            0
+        ],
+        "startScore": 250,
+        "board": [
+            {
+                "tag": 12,
+                "value": 3
+            }
+        ]
+    }
+}
+)");
+}
+
 TEST(ReplayFileTest, ARecordAndAnAnalyticsLogReadAsTheirGame) {
     const std::string record = UserReplayTool::recordText(everyKindOfStep());
     std::string error;
