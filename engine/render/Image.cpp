@@ -8,6 +8,14 @@
 #include "engine/render/PngCodec.h"
 
 namespace eng {
+namespace {
+void premultiplyPixels(unsigned char* pixels, size_t bytes) {
+    for (size_t i = 0; i < bytes; i += 4) {
+        unsigned a = pixels[i + 3];
+        for (size_t c = 0; c < 3; ++c) pixels[i + c] = static_cast<unsigned char>((pixels[i + c] * a + 127) / 255);
+    }
+}
+}  // namespace
 
 Image::Image(int width, int height, bool premultiplied)
     : width_(std::max(0, width)),
@@ -23,6 +31,17 @@ std::optional<Image> Image::decode(const std::vector<unsigned char>& bytes, std:
     std::optional<Image> image = pngcodec::decode(bytes, error);
     if (image) image->premultiply();
     return image;
+}
+
+bool Image::decodeInBands(const std::vector<unsigned char>& bytes, int bandRows, const RowSink& rows,
+                          std::string* error) {
+    return pngcodec::decodeRows(
+        bytes, bandRows,
+        [&rows](unsigned char* pixels, int width, int first, int count) {
+            premultiplyPixels(pixels, static_cast<size_t>(width) * static_cast<size_t>(count) * 4);
+            rows(pixels, first, count);
+        },
+        error);
 }
 
 std::vector<unsigned char> Image::encodePNG() const {
@@ -75,10 +94,7 @@ Image Image::straightened() const {
 
 void Image::premultiply() {
     if (premultiplied_) return;
-    for (size_t i = 0; i < pixels_.size(); i += 4) {
-        unsigned a = pixels_[i + 3];
-        for (size_t c = 0; c < 3; ++c) pixels_[i + c] = static_cast<unsigned char>((pixels_[i + c] * a + 127) / 255);
-    }
+    premultiplyPixels(pixels_.data(), pixels_.size());
     premultiplied_ = true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ public:
     // Any PNG (palette, grey, 16-bit, with or without alpha), whatever the file's name says.
     // nullopt with a reason in `error` when the bytes are not a readable PNG.
     static std::optional<Image> decode(const std::vector<unsigned char>& bytes, std::string* error = nullptr);
+    // Decodes as decode() does, but hands the premultiplied rows to `rows` in bands (of about
+    // `bandRows` rows, from the top; `first` is the band's first row, the buffer lives for the
+    // call), so that the whole picture is never held at once. False with a reason in `error` when
+    // the bytes do not decode; bands may have gone out before.
+    using RowSink = std::function<void(const unsigned char* rows, int first, int count)>;
+    static bool decodeInBands(const std::vector<unsigned char>& bytes, int bandRows, const RowSink& rows,
+                              std::string* error = nullptr);
     // Width and height from a PNG's header alone, without decoding its pixels; nullopt with a
     // reason in `error` when the bytes do not start a readable PNG.
     static std::optional<Size> readSize(const std::vector<unsigned char>& bytes,

@@ -118,12 +118,22 @@ void Texture2D::releaseGL() {
 }
 
 bool Texture2D::uploadFile() {
+    // The picture goes up in bands of rows, so that a decoded copy of it never sits beside GL's.
+    constexpr int kBandRows = 64;
     std::optional<std::vector<unsigned char>> bytes = FileUtils::getInstance().getDataFromFile(path_);
-    std::string error;
-    std::optional<Image> image = bytes ? Image::decode(*bytes, &error) : std::nullopt;
-    if (image && image->width() == width_ && image->height() == height_) {
-        upload(image->data());
-        return true;
+    std::optional<Size> size = bytes ? Image::readSize(*bytes) : std::nullopt;
+    if (size && size->width == width_ && size->height == height_) {
+        upload(nullptr);
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, name_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const bool decoded =
+            Image::decodeInBands(*bytes, kBandRows, [this](const unsigned char* rows, int first, int count) {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, width_, count, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+            });
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        if (decoded) return true;
     }
     LOG_WARN("texture: cannot read %s; it stays blank", path_.c_str());
     return false;

@@ -54,6 +54,13 @@ std::optional<Image> decode(const std::vector<unsigned char>& bytes, std::string
     return image;
 }
 
+bool decodeRows(const std::vector<unsigned char>& bytes, int, const RowSink& rows, std::string* error) {
+    std::optional<Image> image = decode(bytes, error);
+    if (!image) return false;
+    rows(image->data(), image->width(), 0, image->height());
+    return true;
+}
+
 std::vector<unsigned char> encode(const Image& straight) {
     std::vector<unsigned char> out;
     auto append = [](void* context, void* data, int size) {
