@@ -284,13 +284,19 @@ TEST_F(SpriteRender, BadPicturesGiveEmptySpritesAndOneLogLine) {
     }
 }
 
-// Draw calls per frame: draws share one while texture, program and blend agree; a draw joins an
-// earlier batch of its kind when nothing drawn in between touches it, and only then.
+// Draw calls per frame: draws share one while texture, program (and its values) and blend agree; a draw joins
+// an earlier batch of its kind when nothing drawn in between touches it, and only then.
 TEST_F(SpriteRender, BatchesBreakOnlyOnTextureProgramOrBlendChange) {
     RefPtr<Texture2D> a = Texture2D::createWithImage(solid(4, 4, kRed));
     RefPtr<Texture2D> b = Texture2D::createWithImage(solid(4, 4, kGreen));
     RefPtr<GLProgramState> other = GLProgramState::create(
         GLProgram::createWithSources(GLProgram::standardVertexSource(), GLProgram::standardFragmentSource()));
+    // Two states of that program holding the same value, and one holding another.
+    RefPtr<GLProgramState> twin = GLProgramState::create(other->getProgram());
+    RefPtr<GLProgramState> unlike = GLProgramState::create(other->getProgram());
+    other->setUniformFloat("u_amount", 0.5f);
+    twin->setUniformFloat("u_amount", 0.5f);
+    unlike->setUniformFloat("u_amount", 0.25f);
     struct Sprite_ {
         Texture2D* texture;
         BlendFunc blend = BlendFunc::alphaPremultiplied();
@@ -309,6 +315,10 @@ TEST_F(SpriteRender, BatchesBreakOnlyOnTextureProgramOrBlendChange) {
         {"blend change", {{a.get()}, {a.get(), BlendFunc::additive()}, {a.get()}}, 3},
         {"program change", {{a.get()}, {a.get(), normal, other.get()}, {a.get()}}, 3},
         {"same program state", {{a.get(), normal, other.get()}, {a.get(), normal, other.get()}}, 1},
+        {"program states alike", {{a.get(), normal, other.get()}, {a.get(), normal, twin.get()}}, 1},
+        {"program states with other values",
+         {{a.get(), normal, other.get()}, {a.get(), normal, unlike.get()}},
+         2},
         {"alternating textures apart",
          {{a.get(), normal, nullptr, {10, 10}},
           {b.get(), normal, nullptr, {30, 10}},

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -20,6 +22,29 @@ constexpr unsigned kStencilLevels = 8;
 // Over a pixel of full alpha, the result has full alpha too, whatever the source's alpha.
 bool keepsFullAlpha(const BlendFunc& blend) {
     return blend.dst == BlendFunc::kOne || (blend.src == BlendFunc::kOne && blend.dst == BlendFunc::kOneMinusSrcAlpha);
+}
+
+bool sameValue(const GLProgramState::Value& a, const GLProgramState::Value& b) {
+    if (a.index() != b.index()) return false;
+    return std::visit(
+        [&b](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            const T& y = std::get<T>(b);
+            if constexpr (std::is_same_v<T, Color4F>)
+                return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+            else
+                return x == y;
+        },
+        a);
+}
+
+// Two program states that set the same program to the same values draw alike.
+bool sameUniforms(const std::map<std::string, GLProgramState::Value>& a,
+                  const std::map<std::string, GLProgramState::Value>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.first == y.first && sameValue(x.second, y.second);
+           });
 }
 }  // namespace
 
@@ -264,9 +289,11 @@ GLRenderer::Op* GLRenderer::batchFor(Texture2D* texture, GLProgramState* program
     for (size_t k = ops_.size(); k-- > targets_.back().firstOp;) {
         Op& op = ops_[k];
         if (op.clearBits) return nullptr;
-        if (op.texture.get() == texture && op.program.get() == program && op.programVersion == version &&
-            op.blend == blend && op.pass == pass)
-            return &op;
+        const bool sameProgram = op.program.get() == program
+                                     ? op.programVersion == version
+                                     : op.program->getProgram() == program->getProgram() &&
+                                           sameUniforms(op.uniforms, program->getUniforms());
+        if (op.texture.get() == texture && sameProgram && op.blend == blend && op.pass == pass) return &op;
         if (op.overlaps(area)) return nullptr;
     }
     return nullptr;
