@@ -69,6 +69,10 @@ void BoardDice::giveCoin(int tag) {
         }
 }
 
+void BoardDice::setTaken(int tag, bool taken) {
+    if (static_cast<unsigned>(tag) < kTags) taken_[tag] = taken;
+}
+
 void BoardDice::refill(int tag) {
     const auto first = std::find_if(dice_.begin(), dice_.end(), [tag](const Die& d) { return d.tag == tag; });
     if (first == dice_.end())

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -7,8 +8,8 @@
 #include "engine/core/Ref.h"
 
 // The dice on the board: the one record of which die lies on which station with which value and
-// coin, as the rules' model (BoardModel), and of the order they came in, which the saved game and
-// the dump keep. Each die has a sprite that shows it; the record names it after its station and
+// coin, as the rules' model (BoardModel), of the order they came in, which the saved game and the
+// dump keep, and of which stations are taken. Each die has a sprite that shows it; the record names it after its station and
 // tags it with its value (the scene files, the dump and the tests read those), and nothing reads
 // the board back from a sprite.
 class BoardDice {
@@ -36,6 +37,14 @@ class BoardDice {
     // The board as the rules see it: a station holds the first die that came onto it.
     const BoardModel& model() const { return model_; }
 
+    // A station is taken while a die lies on it, from the moment a piece lands there (a pair's dice
+    // join the record a moment later), while a magic box waits there for its blast, and while the
+    // tutorial keeps it closed. Nothing lands on a taken station. Tags are 0..99.
+    bool isTaken(int tag) const { return static_cast<unsigned>(tag) < kTags && taken_[tag]; }
+    void setTaken(int tag, bool taken);
+    // Every station is free again (the dice are not touched).
+    void freeStations() { taken_ = {}; }
+
     // In the order the dice came.
     const std::vector<Die>& dice() const { return dice_; }
     const Sprites& sprites() const { return sprites_; }
@@ -51,6 +60,8 @@ class BoardDice {
     // The model's cell for `tag` from the first die on it, or empty.
     void refill(int tag);
 
+    static constexpr unsigned kTags = 100;  // station keys have two digits
+    std::array<bool, kTags> taken_{};
     std::vector<Die> dice_;
     Sprites sprites_;  // sprites_[i] shows dice_[i]
     BoardModel model_;

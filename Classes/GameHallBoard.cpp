@@ -45,13 +45,13 @@ bool GameHallLayer::loadStations() {
             const eng::PlistValue& cell = cells[j];
             const eng::Vec2 point(static_cast<float>(cell["x"].asDouble()),
                                   static_cast<float>(cell["y"].asDouble()));
-            Station* station = Station::create(point, false, true);
+            Station* station = Station::create(point, true);
             if (!station) continue;
-            station->setStationType(false);
             char key[32];
             std::snprintf(key, sizeof key, "%i%i", static_cast<int>(i), static_cast<int>(j));
             station->setKey(key);
             station->setTag(std::atoi(key));
+            state->boardDice.setTaken(station->getTag(), false);  // a new station starts free
             state->stations.push_back(station);
             addChild(station, kStationZ);
         }
@@ -69,14 +69,15 @@ bool GameHallLayer::isfind(int n) const {
     // A station's tag is its key read as a number, so only a station of tag n can have n's key.
     const std::string key = Station::keyOf(n);
     for (const Station* station : GameState::getInstance()->stations)
-        if (station->getTag() == n && station->getmKey() == key) return !station->getStationType();
+        if (station->getTag() == n && station->getmKey() == key) return !GameState::getInstance()->boardDice.isTaken(n);
     return false;
 }
 
 void GameHallLayer::setHasFriendKey() {
-    for (Station* station : GameState::getInstance()->stations) {
+    const GameState* state = GameState::getInstance();
+    for (Station* station : state->stations) {
         const int v = station->getTag();  // its key read as a number
-        if (station->getStationType()) {
+        if (state->boardDice.isTaken(v)) {
             station->setHasFriend(false);
             continue;
         }
@@ -91,7 +92,7 @@ BoardRoom GameHallLayer::checkBlankStation() {
     setHasFriendKey();
     int empty = 0, withFriend = 0;
     for (const Station* station : state->stations) {
-        if (!station->getStationType()) ++empty;
+        if (!state->boardDice.isTaken(station->getTag())) ++empty;
         if (station->getHasFriend()) ++withFriend;
     }
     if (state->stations.empty()) {

@@ -87,7 +87,7 @@ void GameHallLayer::findCanAliveNum() {
     GameState* state = GameState::getInstance();
     auto isValue = [](int v) { return v >= 1 && v <= DiceShape::kMagicBox; };
     for (const Station* station : state->stations) {
-        if (station->getStationType()) continue;
+        if (GameState::getInstance()->boardDice.isTaken(station->getTag())) continue;
         const int t = station->getTag();
         const int above = boardValueAt(t + 10), below = boardValueAt(t - 10);
         const int right = boardValueAt(t + 1), left = boardValueAt(t - 1);

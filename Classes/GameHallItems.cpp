@@ -316,8 +316,9 @@ void GameHallLayer::settleItemMove() {
 
 std::vector<int> GameHallLayer::missileFindTarget() {
     std::vector<int> tags;
-    for (const Station* station : GameState::getInstance()->stations)
-        if (station->getStationType()) tags.push_back(station->getTag());
+    GameState* state = GameState::getInstance();
+    for (const Station* station : state->stations)
+        if (state->boardDice.isTaken(station->getTag())) tags.push_back(station->getTag());
     std::mt19937 draw(eng::Random::freshSeed());
     for (size_t i = 0; i + 1 < tags.size(); ++i) {
         const size_t j = std::uniform_int_distribution<size_t>(0, tags.size() - 1 - i)(draw);
@@ -325,7 +326,6 @@ std::vector<int> GameHallLayer::missileFindTarget() {
     }
     if (tags.size() > kMaxMissiles) tags.resize(kMaxMissiles);
     // A game played again strikes where it did (the draws above made all the same).
-    GameState* state = GameState::getInstance();
     if (state->forcedMissileTargets) {
         tags = std::move(*state->forcedMissileTargets);
         state->forcedMissileTargets.reset();

@@ -19,7 +19,7 @@ using namespace gamehall;
 bool GameHallLayer::indectInclude(const Station* station, const eng::Vec2& p) const {
     const eng::Vec2& s = station->getPosition();
     return std::fabs(p.x - s.x) <= kLandHalfWidth && std::fabs(p.y + kLandLift - s.y) <= kLandHalfHeight &&
-           !station->getStationType();
+           !GameState::getInstance()->boardDice.isTaken(station->getTag());
 }
 
 bool GameHallLayer::indectIncludeTwo(const Station* station, const eng::Vec2& first, const eng::Vec2& second,
@@ -117,7 +117,7 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
     const bool coin = hasCoin(piece->getTopDice());
     if (coin) SpecialEfficiency::instance()->addDiceCoin(die);
     addChild(die, piece->getLocalZOrder());
-    station->setStationType(true);
+    state->boardDice.setTaken(station->getTag(), true);
     state->boardDice.add(die, station->getTag(), value, coin);
     replay->setSingleStep(value, station->getTag(), coin);
 
@@ -160,14 +160,14 @@ bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const en
     if (topCoin) SpecialEfficiency::instance()->addDiceCoin(top);
     addChild(top);
     top->setContentSize({Station::kWidth, Station::kHeight});
-    station->setStationType(true);
+    state->boardDice.setTaken(station->getTag(), true);
 
     eng::Sprite* down = dropDie(downValue, second, partner, true);
     addChild(down);
     down->setContentSize({Station::kWidth, Station::kHeight});
     const bool downCoin = hasCoin(piece->getDownDice());
     if (downCoin) SpecialEfficiency::instance()->addDiceCoin(down);
-    partner->setStationType(true);
+    state->boardDice.setTaken(partnerTag, true);
     // Until they land, the die lower on the screen is drawn over the other.
     const bool topLower = top->getPositionY() <= down->getPositionY();
     top->setLocalZOrder(topLower ? kPieceZ + 1 : kPieceZ);

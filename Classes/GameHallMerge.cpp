@@ -184,12 +184,12 @@ void GameHallLayer::clearDeleteVec(MergeChain& chain, eng::Node* startDie) {
     for (size_t i = 0; i < group.size(); ++i) {
         eng::Node* die = group[i].get();
         state->addMergePoints(value);
-        if (Station* home = getStationByTag(dice[i].tag)) home->setStationType(false);
+        boardDice().setTaken(dice[i].tag, false);
         flyIntoMerge(die, start->getPosition());
         if (dice[i].coin) coins().addCoinAction(die->getPosition(), kDieCoin);
     }
     score().moveDiceToTrash(chain, static_cast<int>(n), value);
-    if (station) station->setStationType(true);
+    boardDice().setTaken(from.tag, true);
     chain.first = addMergedDie(from.tag, made, n, chain.point);
 }
 
@@ -241,7 +241,7 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box, int
             scheduleOnce([this](float) { refreshTaskNum(); }, kTaskRefreshDelay, "refresh");
         }
         if (die == box) continue;
-        if (Station* home = getStationByTag(dice[i].tag)) home->setStationType(false);
+        boardDice().setTaken(dice[i].tag, false);
         flyIntoMerge(die, box->getPosition());
     }
     // No debris carries these points to the digits, so they are shown at once (the duck is not fed).
@@ -271,7 +271,7 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box, int
                 eng::DelayTime::create(kBlastAfterBang),
                 // Let go before the removal: removing the node ends this sequence.
                 eng::CallFunc::create([hold] { hold->release(); }), eng::RemoveSelf::create()));
-            if (Station* home = getStationByTag(boxTag)) home->setStationType(true);
+            boardDice().setTaken(boxTag, true);
             clearMagicFunc(at, keep.get(), boxTag);
         })));
 }
@@ -293,7 +293,7 @@ void GameHallLayer::clearMagicFunc(const eng::Vec2& from, eng::Node* box, int bo
         const int value = victim.die.value;
         effects->linkTwoBoxParticle(from, die->getPosition());
         shatter(die, value, kBlastShardZ, kBlastShardDelay);
-        if (Station* home = getStationByTag(victim.die.tag)) home->setStationType(false);
+        boardDice().setTaken(victim.die.tag, false);
         // A box's own spin would fight the glow's frames; it rests on its still picture until then.
         die->stopAllActions();
         if (auto* sprite = dynamic_cast<eng::Sprite*>(die)) {
@@ -324,7 +324,7 @@ void GameHallLayer::clearOneDiceEffect(int tag) {
         scheduleOnce([this](float) { breakSoundReady = true; }, kBreakSoundPause, "breakSoundReady");
     }
     if (cleared.coin) coins().addCoinAction(die->getPosition(), kDieCoin);
-    if (Station* station = getStationByTag(tag)) station->setStationType(false);
+    boardDice().setTaken(tag, false);
     boardDice().remove(die.get());
     if (value >= DiceShape::kFirstItem) {
         playItemPieceAnimation(die.get(), cleared);

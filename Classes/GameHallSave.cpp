@@ -37,7 +37,7 @@ eng::Sprite* GameHallLayer::placeRestoredDice(int t, int v, bool coin) {
     GameState::getInstance()->boardDice.add(die, t, v, coin);
     if (v == DiceShape::kMagicBox) showMagicBox(die);
     addChild(die, kLandedZBase - t);
-    station->setStationType(true);
+    GameState::getInstance()->boardDice.setTaken(station->getTag(), true);
     if (coin) SpecialEfficiency::instance()->addDiceCoin(die);
     return die;
 }

@@ -230,7 +230,7 @@ void GameHallLayer::taskRefresh() {
         [this](float) {
             GameState* state = GameState::getInstance();
             state->boardDice.clear();
-            for (Station* s : state->stations) s->setStationType(false);
+            state->boardDice.freeStations();
             DailyTaskLayer::reFreshTaskBoard();
             refreshTaskNum();
             changeGameModel(GAME_MODEL::Task);

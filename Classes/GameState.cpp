@@ -25,7 +25,7 @@ GameState* GameState::getInstance() {
 void GameState::clearBoard() {
     for (auto& dice : boardDice) dice->removeFromParent();
     boardDice.clear();
-    for (Station* station : stations) station->setStationType(false);
+    boardDice.freeStations();
     taskCollected1 = 0;
     taskCollected2 = 0;
 }
@@ -43,7 +43,7 @@ void GameState::restartGame(bool fromSettings) {
     if (fromSettings && (score > 0 || !boardDice.empty())) GameStats::countGameEnd(score);
     // The dice themselves were already blown off the board; only the list is left to empty.
     boardDice.clear();
-    for (Station* station : stations) station->setStationType(false);
+    boardDice.freeStations();
     gameEndHold.release();
     SpecialEfficiency::instance()->removeBlurer();
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("reCreate",

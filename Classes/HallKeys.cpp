@@ -174,10 +174,10 @@ void HallKeys::showKeyCursor() {
     const Station* first = hall_.getStationByTag(keyCursor_);
     const bool shown = keyCursorShown_ && piece && piece->getTopDice() && first && !GameState::inputLocked();
     const Station* partner = nullptr;
-    bool fits = shown && !first->getStationType();
+    bool fits = shown && !GameState::getInstance()->boardDice.isTaken(first->getTag());
     if (shown && piece->isPair()) {
         partner = hall_.getStationByTag(keyCursor_ + GameHallLayer::convertType(piece->getNowRotiType()));
-        fits = fits && partner && !partner->getStationType();
+        fits = fits && partner && !GameState::getInstance()->boardDice.isTaken(partner->getTag());
     }
     // Redrawn only when what it shows changes.
     const int look = shown ? keyCursor_ * 1000 + (partner ? partner->getTag() + 1 : 0) * 10 + fits : -1;

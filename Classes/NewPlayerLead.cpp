@@ -160,15 +160,20 @@ void NewPlayerLead::endLead() {
 }
 
 void NewPlayerLead::leadPutLim(int a, int b) {
-    for (Station* station : GameState::getInstance()->stations)
-        station->setStationType(station->getTag() != a && station->getTag() != b);
+    GameState* state = GameState::getInstance();
+    for (const Station* station : state->stations) {
+        const int tag = station->getTag();
+        state->boardDice.setTaken(tag, tag != a && tag != b);
+    }
 }
 
 void NewPlayerLead::clearNewLead() {
     const eng::Node* board = hall("freeing the stations");
     if (!board) return;
-    for (Station* station : GameState::getInstance()->stations)
-        if (!board->getChildByName(Station::keyOf(station->getTag()))) station->setStationType(false);
+    // A die still on its way (a pair landing, a merged die flying) keeps its station as it is.
+    GameState* state = GameState::getInstance();
+    for (const Station* station : state->stations)
+        if (!board->getChildByName(Station::keyOf(station->getTag()))) state->boardDice.setTaken(station->getTag(), false);
 }
 
 eng::Sprite* NewPlayerLead::handPre() {

@@ -2,14 +2,13 @@
 
 #include "Classes/GameState.h"
 
-Station* Station::create(const eng::Vec2& gridPoint, bool stationType, bool hasFriend) {
-    return eng::createAutoreleased<Station>(gridPoint, stationType, hasFriend);
+Station* Station::create(const eng::Vec2& gridPoint, bool hasFriend) {
+    return eng::createAutoreleased<Station>(gridPoint, hasFriend);
 }
 
-bool Station::init(const eng::Vec2& gridPoint, bool stationType, bool hasFriend) {
+bool Station::init(const eng::Vec2& gridPoint, bool hasFriend) {
     if (!eng::Sprite::init("0.png")) return false;
     gridPoint_ = gridPoint;
-    stationType_ = stationType;
     hasFriend_ = hasFriend;
     setVisible(true);
     setAnchorPoint({0.5f, 0.5f});

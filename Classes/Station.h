@@ -13,18 +13,16 @@ class Station : public eng::Sprite {
     static constexpr float kWidth = 92;    // so 6 points of gap across
     static constexpr float kHeight = 104;  // and 6 points of overlap up and down
 
-    // A station at grid point (column, row), placed from the game state's boardOrigin.
-    static Station* create(const eng::Vec2& gridPoint, bool stationType, bool hasFriend);
+    // A station at grid point (column, row), placed from the game state's boardOrigin. Whether it is
+    // taken is the board's record (BoardDice).
+    static Station* create(const eng::Vec2& gridPoint, bool hasFriend);
     using eng::Sprite::init;
-    bool init(const eng::Vec2& gridPoint, bool stationType, bool hasFriend);
+    bool init(const eng::Vec2& gridPoint, bool hasFriend);
 
     // Where the centre of the station at a grid point lies in the hall.
     static eng::Vec2 centreFor(const eng::Vec2& gridPoint);
 
     const eng::Vec2& getGridPoint() const { return gridPoint_; }
-    // True while a die lies here (or the tutorial blocks the station).
-    bool getStationType() const { return stationType_; }
-    void setStationType(bool occupied) { stationType_ = occupied; }
     // True when this station is empty and an orthogonal neighbour is too (a pair could cover it).
     bool getHasFriend() const { return hasFriend_; }
     void setHasFriend(bool hasFriend) { hasFriend_ = hasFriend; }
@@ -36,7 +34,6 @@ class Station : public eng::Sprite {
 
   private:
     eng::Vec2 gridPoint_;
-    bool stationType_ = false;
     bool hasFriend_ = true;
     std::string mKey_;
 };

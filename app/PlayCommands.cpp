@@ -234,7 +234,7 @@ void writeStations(Out& w, const GameState& state, DumpScope scope) {
     for (const Station* station : state.stations) {
         if constexpr (kTakesWhole<Out>) {
             if (scope == DumpScope::Play) {
-                w.station(station->getTag(), station->getStationType());
+                w.station(station->getTag(), state.boardDice.isTaken(station->getTag()));
                 continue;
             }
         }
@@ -249,7 +249,7 @@ void writeStations(Out& w, const GameState& state, DumpScope scope) {
             w.Double(at.y);
         }
         w.Key("occupied");
-        w.Bool(station->getStationType());
+        w.Bool(state.boardDice.isTaken(station->getTag()));
         w.EndObject();
     }
     w.EndArray();

@@ -260,7 +260,7 @@ class MergeScenario {
     std::string outcome() const {
         const GameState* state = GameState::getInstance();
         for (int tag : kEmptied)
-            if (hall_->getStationByTag(tag)->getStationType() || hall_->dieAt(tag))
+            if (GameState::getInstance()->boardDice.isTaken(tag) || hall_->dieAt(tag))
                 return "station " + std::to_string(tag) + " was not emptied";
         const eng::Node* made = hall_->dieAt(kLanding);
         if (!made || made->getTag() != kMade) return "no 5 on the landing station";

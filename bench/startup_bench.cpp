@@ -92,7 +92,7 @@ dj::CommandTable benchCommands(Probe& probe) {
         const long turns = static_cast<long>(std::stod(a[0]) / 0.7);
         for (long i = 0; i < turns; ++i) {
             for (const auto& station : GameState::getInstance()->stations)
-                if (!station->getStationType()) {
+                if (!GameState::getInstance()->boardDice.isTaken(station->getTag())) {
                     place.run({std::to_string(station->getTag())}, context);
                     break;
                 }

@@ -34,13 +34,13 @@ class EndGameTest : public HallTest {
 
     static bool saving() { return state()->savingOn(); }
     static std::string saved() { return readSetting(SettingsKeys::DiceInfo); }
-    static bool occupied(GameHallLayer* hall, int tag) { return station(hall, tag)->getStationType(); }
+    static bool occupied(GameHallLayer* hall, int tag) { return state()->boardDice.isTaken(tag); }
 
     // Every empty station filled (values that make no group), then the deal that finds no room.
     static void lose(GameHallLayer* hall) {
         int value = 0;
         for (const Station* s : state()->stations)
-            if (!s->getStationType()) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+            if (!state()->boardDice.isTaken(s->getTag())) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
         hall->createRandomChoice(0);
     }
     // The analytics events of that name, each as its key, value list.

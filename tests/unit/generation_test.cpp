@@ -139,7 +139,7 @@ TEST_F(GenerationTest, FullBoardStillLeavesASingleDieAndOneFreeStationGetsOne) {
     EXPECT_FALSE(p->isPair());
 
     hall->getChildByName("33")->removeFromParent();
-    station(hall, 33)->setStationType(false);
+    state()->boardDice.setTaken(station(hall, 33)->getTag(), false);
     for (int i = 0; i < 10; ++i) {
         clock().advance(1);
         EXPECT_EQ(deal(hall)->getShapeType(), DiceShape::kSingle);

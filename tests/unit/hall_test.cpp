@@ -132,7 +132,7 @@ TEST_F(HallSetUpTest, SavedBoardComesBackWithItsSevenAndItsCoin) {
         EXPECT_EQ(die->getLocalZOrder(), 55 - e.tag);
         EXPECT_EQ(die->getPosition(), centreOf(station(again, e.tag)));
         EXPECT_EQ(die->getContentSize(), eng::Size(92, 104));
-        EXPECT_TRUE(station(again, e.tag)->getStationType());
+        EXPECT_TRUE(state()->boardDice.isTaken(e.tag));
         EXPECT_EQ(die->getChildByName("hasCoin") != nullptr, e.coin);
         EXPECT_EQ(die->getChildByName("shadow") == nullptr, e.value == 7);
     }

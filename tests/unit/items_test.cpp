@@ -342,7 +342,7 @@ TEST_F(ItemsTest, ArmClearsItsRowAndColumnWithTheArmsThatFitTheBoard) {
             expected.erase(c.tag % 10 + 10 * i);
         }
         EXPECT_EQ(boardTags(), expected);
-        for (int i = 0; i < 5; ++i) EXPECT_FALSE(station(hall, c.tag % 10 + 10 * i)->getStationType());
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(state()->boardDice.isTaken(c.tag % 10 + 10 * i));
         until(2.75);
         EXPECT_FALSE(state()->inputLocked());
         EXPECT_TRUE(hall->effectsIdle);
@@ -359,8 +359,8 @@ TEST_F(ItemsTest, ArmClearsItsRowAndColumnWithTheArmsThatFitTheBoard) {
 
 TEST_F(ItemsTest, BombClearsTheBlockAroundItWithoutWrapping) {
     lay(allBut({40}));
-    GameState::getInstance()->boardDice.giveCoin(41);
-    GameState::getInstance()->boardDice.giveCoin(22);
+    state()->boardDice.giveCoin(41);
+    state()->boardDice.giveCoin(22);
     const int coins = state()->coinNum;
     eng::Node* far = hall->dieAt(22);  // down and right of the bomb, 277 points off
     placeNow(104, 40);

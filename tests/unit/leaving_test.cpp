@@ -219,7 +219,7 @@ TEST_F(LeavingTest, TheRescuedGameIsStoredWholeAtOnceAndAfterItsMoves) {
         SCOPED_TRACE("pattern " + std::to_string(pattern));
         startAfresh({}, 30, 50);
         fillAllBut(hall, {});
-        GameState::getInstance()->boardDice.giveCoin(40);  // cleared by both patterns
+        state()->boardDice.giveCoin(40);  // cleared by both patterns
         loseAndRescue(pattern);
         advance(2);
         Game rescued = now();
@@ -230,7 +230,7 @@ TEST_F(LeavingTest, TheRescuedGameIsStoredWholeAtOnceAndAfterItsMoves) {
             SCOPED_TRACE("left " + std::to_string(at) + " s after the rescue");
             startAfresh({}, 30, 50);
             fillAllBut(hall, {});
-            GameState::getInstance()->boardDice.giveCoin(40);
+            state()->boardDice.giveCoin(40);
             loseAndRescue(pattern);
             advance(at);
             Game back = leaveAndStartAgain();

@@ -52,7 +52,7 @@ class MergeTest : public HallTest {
         const eng::Node* die = hall->dieAt(tag);
         return die ? die->getTag() : 0;
     }
-    bool occupied(int tag) const { return station(hall, tag)->getStationType(); }
+    bool occupied(int tag) const { return state()->boardDice.isTaken(tag); }
     int coinsGained() const { return state()->coinNum - coinsAtStart; }
 
     // Children of the hall showing this picture.
@@ -276,8 +276,8 @@ TEST_F(MergeTest, NoPraiseInTaskPlayAndNoCoinsWhenCoinsAreOff) {
 
 TEST_F(MergeTest, CoinsOnMergedDicePayTenEach) {
     lay({{11, 2}, {21, 2}, {31, 5}});
-    GameState::getInstance()->boardDice.giveCoin(11);
-    GameState::getInstance()->boardDice.giveCoin(31);  // not in the group
+    state()->boardDice.giveCoin(11);
+    state()->boardDice.giveCoin(31);  // not in the group
     drop(12, 2);
     advance(0.31);
     EXPECT_EQ(coinsGained(), 10);  // credited as it is earned; the flight only shows it
@@ -327,7 +327,7 @@ TEST_F(MergeTest, ThreeMagicBoxesBlastTheBoxAndItsEightNeighbours) {
     // 11 and 21 are the other boxes; around 12: 01 02 03 13 22 23 (21 and 11 merge away); 14 and 32
     // lie outside the blast. The die on 13 carries a coin that the blast does not pay.
     lay({{11, 7}, {21, 7}, {1, 1}, {2, 2}, {3, 3}, {13, 4}, {22, 5}, {23, 6}, {14, 1}, {32, 2}});
-    GameState::getInstance()->boardDice.giveCoin(13);
+    state()->boardDice.giveCoin(13);
     eng::RefPtr<eng::Node> victim(hall->dieAt(22));
     state()->score = 100;
     drop(12, 7);
@@ -375,7 +375,7 @@ TEST_F(MergeTest, ThreeMagicBoxesBlastTheBoxAndItsEightNeighbours) {
 
 TEST_F(MergeTest, ClearingOneDieBreaksItAndPaysItsCoin) {
     lay({{22, 3}, {23, 4}});
-    GameState::getInstance()->boardDice.giveCoin(22);
+    state()->boardDice.giveCoin(22);
     eng::RefPtr<eng::Node> die(hall->dieAt(22));
     const size_t shardsBefore = childrenAtZ(60);
     hall->clearOneDiceEffect(22);

@@ -69,8 +69,8 @@ TEST_F(PlacementTest, OverlapBetweenRowsGoesToTheLowerRow) {
     dealKind(DiceShape::kSingle);
     dropFirstDieAt(between);
     EXPECT_NE(hall->getChildByName("12"), nullptr);
-    EXPECT_TRUE(station(hall, 12)->getStationType());
-    EXPECT_FALSE(station(hall, 22)->getStationType());
+    EXPECT_TRUE(state()->boardDice.isTaken(12));
+    EXPECT_FALSE(state()->boardDice.isTaken(22));
 }
 
 TEST_F(PlacementTest, PartnerMustBeAnEmptyStationAtTheTurnsOffset) {
@@ -171,7 +171,7 @@ TEST_F(PlacementTest, SingleDieLandsOnItsStationAndTheNextPieceComes) {
     EXPECT_EQ(die->getLocalZOrder(), 104);
     EXPECT_EQ(die->getContentSize(), eng::Size(92, 104));
     EXPECT_NE(die->getChildByName("shadow"), nullptr);
-    EXPECT_TRUE(station(hall, 22)->getStationType());
+    EXPECT_TRUE(state()->boardDice.isTaken(22));
     ASSERT_EQ(state()->boardDice.size(), 1u);
     EXPECT_EQ(state()->boardDice[0].get(), die);
     EXPECT_EQ(replaySteps(), steps + 1);
@@ -210,8 +210,8 @@ TEST_F(PlacementTest, PairLandsOnTwoStationsAndJoinsTheBoardAfterThreeTenths) {
     // Level with each other: the first die is drawn over the second until they land.
     EXPECT_EQ(top->getLocalZOrder(), 105);
     EXPECT_EQ(down->getLocalZOrder(), 104);
-    EXPECT_TRUE(station(hall, 22)->getStationType());
-    EXPECT_TRUE(station(hall, 23)->getStationType());
+    EXPECT_TRUE(state()->boardDice.isTaken(22));
+    EXPECT_TRUE(state()->boardDice.isTaken(23));
     EXPECT_TRUE(state()->boardDice.empty());
     EXPECT_NE(replayText().find("\"FstType\":\"4\",\"SndType\":\"2\",\"FstPos\":\"22\",\"SndPos\":\"23\""),
               std::string::npos);

@@ -25,7 +25,7 @@ TEST_F(StationTest, LoadsTwentyFiveStationsRowByRowOnTheGrid) {
         EXPECT_EQ(s->getContentSize(), eng::Size(92, 104));
         EXPECT_EQ(s->getParent(), hall);
         EXPECT_EQ(s->getLocalZOrder(), 2);
-        EXPECT_FALSE(s->getStationType());
+        EXPECT_FALSE(state()->boardDice.isTaken(s->getTag()));
     }
     // Key and tag agree: row 0, column 4.
     EXPECT_EQ(stations[4]->getmKey(), "04");

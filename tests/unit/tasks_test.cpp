@@ -414,7 +414,7 @@ TEST_F(TaskTest, ALostTaskOffersRetryAndBackAndKeepsTheSavedGame) {
     const std::vector<int> board = boardValues();
     int value = 0;
     for (const Station* s : state()->stations)
-        if (!s->getStationType()) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        if (!state()->boardDice.isTaken(s->getTag())) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
     hall->createRandomChoice(0);
     advance(0.85);
     ASSERT_EQ(named("taskLoseLayer"), 1u);
@@ -432,7 +432,7 @@ TEST_F(TaskTest, ALostTaskOffersRetryAndBackAndKeepsTheSavedGame) {
 
     advance(3.2);
     for (const Station* s : state()->stations)
-        if (!s->getStationType()) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        if (!state()->boardDice.isTaken(s->getTag())) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
     hall->createRandomChoice(0);
     advance(0.85);
     press(hall->getChildByName("taskLoseLayer"), "Back");
@@ -503,7 +503,7 @@ TEST_F(TaskTest, ALostTaskScreenThatCannotBeLoadedLeavesTheTaskAsByBack) {
     startTask(1);
     int value = 0;
     for (const Station* s : state()->stations)
-        if (!s->getStationType()) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        if (!state()->boardDice.isTaken(s->getTag())) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
     hall->createRandomChoice(0);
     advance(2);
     EXPECT_EQ(named("taskLoseLayer"), 0u);

@@ -59,7 +59,7 @@ class TutorialTest : public HallTest {
     static std::set<int> freeStations() {
         std::set<int> free;
         for (const Station* s : state()->stations)
-            if (!s->getStationType()) free.insert(s->getTag());
+            if (!state()->boardDice.isTaken(s->getTag())) free.insert(s->getTag());
         return free;
     }
     long eventCount(const std::string& name) const {
@@ -159,7 +159,7 @@ TEST_F(TutorialTest, FiveStepsInOrderTakeThePieceOnlyOnTheirStations) {
     EXPECT_EQ(eventCount("end_lead"), 1);
     // Every station is free again but those with a die on them.
     for (const Station* s : state()->stations)
-        EXPECT_EQ(s->getStationType(), hall->getChildByName(Station::keyOf(s->getTag())) != nullptr)
+        EXPECT_EQ(state()->boardDice.isTaken(s->getTag()), hall->getChildByName(Station::keyOf(s->getTag())) != nullptr)
             << s->getTag();
     // Normal dealing: the counter stays put, and any free station takes the piece.
     ASSERT_NE(piece(hall), nullptr);
