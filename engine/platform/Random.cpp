@@ -2,23 +2,24 @@
 
 #include <cmath>
 #include <optional>
+#include <random>
 
 namespace eng {
 
-std::mt19937& Random::engine() {
-    static std::mt19937 mt{std::random_device{}()};
+MersenneTwister& Random::engine() {
+    static MersenneTwister mt{std::random_device{}()};
     return mt;
 }
 
 namespace {
 // Set by seed(): the stream freshSeed() draws from instead of the random device.
-std::optional<std::mt19937>& seedStream() {
-    static std::optional<std::mt19937> stream;
+std::optional<MersenneTwister>& seedStream() {
+    static std::optional<MersenneTwister> stream;
     return stream;
 }
 
-std::mt19937& lookStream() {
-    static std::mt19937 mt{std::random_device{}()};
+MersenneTwister& lookStream() {
+    static MersenneTwister mt{std::random_device{}()};
     return mt;
 }
 
@@ -27,7 +28,7 @@ std::mt19937& lookStream() {
 // are the algorithms the desktop's library uses, so the seeds and replays kept so far keep their games.
 
 // [0, range) without bias (Lemire's multiply-and-reject); range 0 stands for all 2^32 values.
-uint32_t below(std::mt19937& g, uint32_t range) {
+uint32_t below(MersenneTwister& g, uint32_t range) {
     if (range == 0) return g();
     uint64_t product = uint64_t{g()} * range;
     if (static_cast<uint32_t>(product) < range) {
@@ -38,7 +39,7 @@ uint32_t below(std::mt19937& g, uint32_t range) {
 }
 
 // [0, 1) from two draws, the first the low part.
-double canonical(std::mt19937& g) {
+double canonical(MersenneTwister& g) {
     constexpr double kDrawRange = 4294967296.0;
     const double low = g();
     const double sum = low + static_cast<double>(g()) * kDrawRange;
@@ -46,7 +47,7 @@ double canonical(std::mt19937& g) {
     return value < 1 ? value : std::nextafter(1.0, 0.0);
 }
 
-double between(std::mt19937& g, double min, double max) { return canonical(g) * (max - min) + min; }
+double between(MersenneTwister& g, double min, double max) { return canonical(g) * (max - min) + min; }
 }  // namespace
 
 void Random::seed(uint32_t seed) {
@@ -60,7 +61,7 @@ double Random::lookReal(double min, double max) {
 }
 
 uint32_t Random::freshSeed() {
-    if (std::optional<std::mt19937>& stream = seedStream()) return (*stream)();
+    if (std::optional<MersenneTwister>& stream = seedStream()) return (*stream)();
     return std::random_device{}();
 }
 

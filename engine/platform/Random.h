@@ -1,13 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <random>
+
+#include "engine/platform/MersenneTwister.h"
 
 namespace eng {
 
 // The engine's shared Mersenne Twister (seedable for repeatable runs) with uniform draws.
 class Random {
   public:
-    static std::mt19937& engine();
+    static MersenneTwister& engine();
     // Seeds the shared engine, and from then on makes freshSeed() repeatable too.
     static void seed(uint32_t seed);
     // A seed for a generator of its own: one value from the system's random device, or, once seed()

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <random>
 #include <vector>
 
+#include "engine/platform/MersenneTwister.h"
 #include "engine/platform/Random.h"
 
 TEST(Random, SeededDrawsAreTheSameOnEveryBuild) {
@@ -33,4 +35,25 @@ TEST(Random, TheCLibrarysRandIsTheSameOnEveryBuild) {
         std::srand(c.seed);
         for (int expected : c.first) EXPECT_EQ(std::rand(), expected) << "seed " << c.seed;
     }
+}
+
+// Replays hold the seeds of the shared engine: its draws must stay those of std::mt19937, also
+// across the blocks of 624 words and after reseeding part way through one.
+TEST(MersenneTwister, DrawsAsTheStandardEngine) {
+    for (uint32_t seed : {0u, 1u, 5489u, 0x80000000u, 0xffffffffu, 2026u}) {
+        eng::MersenneTwister ours(seed);
+        std::mt19937 theirs(seed);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(ours(), theirs()) << "seed " << seed << ", draw " << i;
+        ours.seed(seed + 1);
+        theirs.seed(seed + 1);
+        ours.discard(3);
+        theirs.discard(3);
+        std::uniform_int_distribution<int> die(1, 6);
+        std::uniform_real_distribution<double> real(-1, 1);
+        for (int i = 0; i < 700; ++i) {
+            ASSERT_EQ(die(ours), die(theirs)) << "seed " << seed + 1 << ", draw " << i;
+            ASSERT_EQ(real(ours), real(theirs)) << "seed " << seed + 1 << ", draw " << i;
+        }
+    }
+    EXPECT_EQ(eng::MersenneTwister()(), std::mt19937()());
 }
