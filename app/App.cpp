@@ -131,6 +131,7 @@ int App::setUp() {
 
     eng::Director* director = eng::Director::getInstance();
     director->setRenderer(nullptr);
+    director->setNeverDrawn(config.renderMode == eng::RunConfig::RenderMode::NoRender);
     director->setFrameSize(config.frameSize);
     // A picture's size is all the game reads of it. Without a window only screenshots draw, so a
     // picture's pixels are read when one first shows it (never with --no-render): a headless run

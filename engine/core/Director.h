@@ -33,6 +33,10 @@ public:
     TaskQueue& getTaskQueue() { return taskQueue_; }
     Renderer& getRenderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> renderer);
+    // A run that will never draw (no window, no screenshot): what is only seen, such as particles,
+    // need not be worked out, only how long it lasts.
+    void setNeverDrawn(bool never) { neverDrawn_ = never; }
+    bool isNeverDrawn() const { return neverDrawn_; }
 
     void runWithScene(Scene* scene);
     // Takes effect at the end of the current frame.
@@ -116,6 +120,7 @@ private:
     std::optional<int> endStatus_;
     bool animating_ = true;
     bool depthTest_ = true;
+    bool neverDrawn_ = false;
     double animationInterval_ = 1.0 / 60;
     double totalTime_ = 0;
     unsigned long totalFrames_ = 0;

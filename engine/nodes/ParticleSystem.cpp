@@ -1,11 +1,12 @@
 #include "engine/nodes/ParticleSystem.h"
 
-
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
 #include <optional>
 
+#include "engine/core/Director.h"
 #include "engine/nodes/QuadBatch.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/FileUtils.h"
@@ -232,6 +233,7 @@ void ParticleSystem::resetSystem() {
     active_ = true;
     elapsed_ = 0;
     emitCounter_ = 0;
+    unseenLifeLeft_ = 0;
     particles_.clear();
     steps_.clear();
 }
@@ -297,14 +299,19 @@ void ParticleSystem::emit(const Vec2& origin) {
 }
 
 void ParticleSystem::update(float dt) {
+    const bool unseen = Director::getInstance()->isNeverDrawn();
     if (active_ && config_.emissionRate > 0) {
         const double interval = 1.0 / config_.emissionRate;
         if (!isFull()) emitCounter_ += dt;
         // The node does not move while it emits: one birth place serves the frame.
         std::optional<Vec2> origin;
         while (!isFull() && emitCounter_ >= interval - kTimeEpsilon) {
-            if (!origin) origin = birthOrigin();
-            emit(*origin);
+            if (unseen) {
+                unseenLifeLeft_ = std::max(unseenLifeLeft_, double(config_.life + std::abs(config_.lifeVar)));
+            } else {
+                if (!origin) origin = birthOrigin();
+                emit(*origin);
+            }
             emitCounter_ -= interval;
         }
         elapsed_ += dt;
@@ -328,7 +335,8 @@ void ParticleSystem::update(float dt) {
         if (steps_.size() > kMostStepsWaiting) trimSteps();
     }
 
-    if (!active_ && particles_.empty() && autoRemoveOnFinish_ && parent_) {
+    unseenLifeLeft_ = std::max(0.0, unseenLifeLeft_ - dt);
+    if (!active_ && particles_.empty() && unseenLifeLeft_ <= 0 && autoRemoveOnFinish_ && parent_) {
         // Kept alive to the end of the frame: the scheduler is still running this callback.
         retain();
         autorelease();

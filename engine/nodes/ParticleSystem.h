@@ -82,6 +82,8 @@ class ParticleSystem : public Node {
     // Stops emitting; living particles live out their lives.
     void stopSystem();
     bool isActive() const { return active_; }
+    // In a run that never draws, particles are not made: their count stays 0, and the system lasts
+    // as long as its longest-lived particle could have.
     size_t getParticleCount() const { return particles_.size(); }
     bool isFull() const { return particles_.size() >= static_cast<size_t>(config_.totalParticles); }
     PositionType getPositionType() const { return positionType_; }
@@ -141,6 +143,7 @@ class ParticleSystem : public Node {
     bool autoRemoveOnFinish_ = false;
     double elapsed_ = 0;
     double emitCounter_ = 0;
+    double unseenLifeLeft_ = 0;  // never drawn: until the last particle born would surely be gone
     std::vector<Vertex> quads_;
 };
 

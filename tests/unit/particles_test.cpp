@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/Director.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/FileUtils.h"
@@ -201,6 +202,25 @@ TEST_F(ParticleTest, RemovesItselfWhenFinishedIfAsked) {
     advance(0.5);
     EXPECT_EQ(p->getParent(), scene());
     advance(1.0);
+    EXPECT_EQ(p->getParent(), nullptr);
+}
+
+TEST_F(ParticleTest, InARunThatNeverDrawsLastsAsLongAsItsLongestLife) {
+    struct NeverDrawn {
+        NeverDrawn() { Director::getInstance()->setNeverDrawn(true); }
+        ~NeverDrawn() { Director::getInstance()->setNeverDrawn(false); }
+    } neverDrawn;
+    ParticleConfig c = still();
+    c.duration = 0.2f;
+    c.lifeVar = 0.5f;  // the last birth, at 0.2 s, may live to 1.7 s
+    RefPtr<ParticleSystem> p = add(c);
+    p->setAutoRemoveOnFinish(true);
+    advance(0.5);
+    EXPECT_FALSE(p->isActive());
+    EXPECT_EQ(p->getParticleCount(), 0u);
+    advance(1.05);
+    EXPECT_EQ(p->getParent(), scene());
+    advance(0.3);
     EXPECT_EQ(p->getParent(), nullptr);
 }
 
