@@ -74,14 +74,18 @@ std::string ReplayShelf::keep(const std::string& folder, const ReplayFile& file)
         name = base.substr(0, dash) + "_" + std::to_string(n) + base.substr(dash);
     }
     const fs::path path = fs::path(folder) / name;
-    // Never through a link planted at the name or its temp file.
-    if (const eng::DiskError failed = eng::replaceFile(path.string(), file.toJson(), false)) {
+    // Never through a link planted at the name or its temp file. A throwaway folder's name is new, and
+    // nobody reads it before the run is over: no temp file and rename.
+    const bool throwaway = eng::Settings::getInstance().inThrowawayFolder();
+    const std::string text = file.toJson();
+    if (const eng::DiskError failed = throwaway ? eng::overwriteFile(path.string(), text)
+                                                : eng::replaceFile(path.string(), text, false)) {
         LOG_WARN("replays: the game is not kept: %s", failed.text().c_str());
         return "";
     }
     // A throwaway folder (the bot's players) keeps every game: the bot checks each one's replay after
     // the run, and the folder goes with it.
-    if (!eng::Settings::getInstance().inThrowawayFolder()) prune(folder);
+    if (!throwaway) prune(folder);
     return path.string();
 }
 

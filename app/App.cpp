@@ -122,7 +122,7 @@ int App::setUp() {
                   << " cannot be read and cannot be moved aside; nothing was written (see the log)\n";
         return kExitNoStart;
     }
-    if (options_.throwawayFolder) eng::Settings::getInstance().skipSyncsOfThrowawayFolder();
+    if (options_.throwawayFolder) eng::Settings::getInstance().useAsThrowawayFolder();
 
     // Virtual time runs faster than the sound card: headless runs are silent.
     eng::AudioEngine::init(config.mute || config.isVirtualTime());

@@ -21,7 +21,7 @@ uint64_t FileWriter::write(const std::string& path, std::string text, bool durab
     if (waiting_ && waiting_->path != path) waitIdle(lock);
     // A durable text replaced by a newer one passes its sync on.
     durable = durable || (waiting_ && waiting_->durable);
-    waiting_ = Text{path, std::move(text), durable, ++handedOver_};
+    waiting_ = Text{path, std::move(text), durable, ++handedOver_, inPlace_};
     if (background::isInline()) {
         writeWaiting(lock);
         return handedOver_;
@@ -64,8 +64,17 @@ std::string FileWriter::lastFailure() {
     return failure_;
 }
 
+void FileWriter::setInPlace(bool inPlace) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    inPlace_ = inPlace;
+}
+
 void FileWriter::writeOne(const Text& next) {
-    DiskError error = files_->replace(next.path, next.text, next.durable);
+    auto put = [&] {
+        return next.inPlace ? files_->overwrite(next.path, next.text)
+                            : files_->replace(next.path, next.text, next.durable);
+    };
+    DiskError error = put();
     const std::string folder = next.path.substr(0, next.path.rfind('/') + 1);
     if (error.code == ENOENT && !folder.empty() && !files_->exists(folder)) {
         // Someone took the folder away while the game runs: it is made again, and the text goes on.
@@ -73,7 +82,7 @@ void FileWriter::writeOne(const Text& next) {
             error = made;
         } else {
             LOG_WARN("the folder %s was gone; made again", folder.c_str());
-            error = files_->replace(next.path, next.text, next.durable);
+            error = put();
         }
     }
     std::lock_guard<std::mutex> lock(mutex_);

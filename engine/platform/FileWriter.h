@@ -33,6 +33,9 @@ class FileWriter {
     // The disk the texts go to (the system's unless a test or a platform puts another in its place);
     // set it while nothing is waiting.
     void setFiles(StoreFiles* files) { files_ = files ? files : &StoreFiles::system(); }
+    // A throwaway folder's texts are written over their files in place (overwriteFile), neither
+    // atomic nor synced; applies to the texts handed over from now on.
+    void setInPlace(bool inPlace);
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
     // Writes what is still waiting, then stops the thread.
@@ -65,6 +68,7 @@ class FileWriter {
         std::string text;
         bool durable = false;
         uint64_t number = 0;
+        bool inPlace = false;
     };
     void run();
     // Writes the waiting text; `lock` holds mutex_, and is let go of during the write.
@@ -80,6 +84,7 @@ class FileWriter {
     std::condition_variable written_;  // callers: a text has been written
     std::optional<Text> waiting_;
     bool stopping_ = false;
+    bool inPlace_ = false;
     uint64_t handedOver_ = 0;  // number of the newest text handed over
     uint64_t done_ = 0;        // number of the newest text written
     uint64_t wanted_ = 0;      // number of the newest text a caller waits for

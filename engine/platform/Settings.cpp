@@ -93,6 +93,7 @@ bool Settings::open(const std::string& folder) {
     // What is pending is on disk in the old folder before the store moves.
     waitUntilWritten();
     syncs_ = true;
+    writer_.setInPlace(false);
     folder_ = folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
     path_ = folder_ + kFileName;
     FileUtils::getInstance().keepWritableName(kFileName);

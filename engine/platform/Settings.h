@@ -72,9 +72,13 @@ class Settings {
     // file and the folder are synced.
     void flush();
     // A folder that is emptied before and thrown away after (the bot's players): its durable points
-    // write and wait as always but sync nothing, since no crash can lose what nobody keeps. Never for
-    // a player's folder; open() takes every folder as durable again.
-    void skipSyncsOfThrowawayFolder() { syncs_ = false; }
+    // write and wait as always but sync nothing, and the file is written over in place rather than
+    // replaced, since no crash can lose what nobody keeps. Never for a player's folder; open() takes
+    // every folder as durable again.
+    void useAsThrowawayFolder() {
+        syncs_ = false;
+        writer_.setInPlace(true);
+    }
     bool inThrowawayFolder() const { return !syncs_; }
     // Returns once every value set is in the file (without the syncs): before a folder goes or
     // another process takes it, and for whoever reads the file itself.

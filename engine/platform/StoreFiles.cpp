@@ -101,6 +101,23 @@ DiskError replaceFile(const std::string& path, std::string_view data, bool durab
     return {};
 }
 
+DiskError overwriteFile(const std::string& path, std::string_view data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return failed(errno, "cannot write " + path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed(EINVAL, "cannot write " + path);
+    }
+    // Cut to the new length after writing, not to nothing before: a file emptied and written again
+    // is flushed to the disk at its close.
+    int err = 0;
+    if (!writeAll(fd, data.data(), data.size()) || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0)
+        err = errno ? errno : EIO;
+    if (::close(fd) != 0 && !err) err = errno;
+    return err ? failed(err, "cannot save " + path) : DiskError{};
+}
+
 ReadOutcome readRegularFile(const std::string& path, size_t most, std::string& text, std::string& problem) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -163,6 +180,10 @@ ReadOutcome StoreFiles::read(const std::string& path, size_t most, std::string& 
 
 DiskError StoreFiles::replace(const std::string& path, std::string_view data, bool durable) {
     return replaceFile(path, data, durable);
+}
+
+DiskError StoreFiles::overwrite(const std::string& path, std::string_view data) {
+    return overwriteFile(path, data);
 }
 
 bool StoreFiles::exists(const std::string& path) {

@@ -22,6 +22,11 @@ struct DiskError {
 // writing through it. `durable` syncs the file before the rename and the folder after it.
 DiskError replaceFile(const std::string& path, std::string_view data, bool durable);
 
+// Writes `data` over the file at `path` in place (made when missing, never through a link): no
+// temp file, no rename, no sync, so a crash or a reader may meet half a text. Only for a folder
+// nobody keeps (the bot's players), where a new file and a rename per save cost more than the game.
+DiskError overwriteFile(const std::string& path, std::string_view data);
+
 enum class ReadOutcome { Read, Missing, Refused };
 // The whole regular file at `path`, opened without following a link and without blocking on a FIFO.
 // Missing when nothing is there; Refused with `problem` set for a link, anything but a regular
@@ -41,6 +46,7 @@ class StoreFiles {
 
     virtual ReadOutcome read(const std::string& path, size_t most, std::string& text, std::string& problem);
     virtual DiskError replace(const std::string& path, std::string_view data, bool durable);
+    virtual DiskError overwrite(const std::string& path, std::string_view data);
     // Is anything (a link included) at `path`? False also when it cannot be looked at.
     virtual bool exists(const std::string& path);
     // Creates `folder` with its parents.

@@ -255,7 +255,7 @@ TEST(ReplayShelfTest, AThrowawayFolderKeepsEveryGame) {
     ASSERT_TRUE(temp.ok());
     eng::Settings& store = eng::Settings::getInstance();
     ASSERT_TRUE(store.open(temp.path().string()));
-    store.skipSyncsOfThrowawayFolder();
+    store.useAsThrowawayFolder();
     const std::string folder = (temp.path() / "replays").string();
     ReplayFile file;
     file.steps = everyKindOfStep();

@@ -357,24 +357,35 @@ std::optional<int> versionIn(const std::string& text) {
     return n;
 }
 
-// A throwaway folder's durable points write and wait but sync nothing; the next folder opened is
-// synced again.
-TEST_F(SettingsTest, OnlyAThrowawayFolderSkipsTheSyncs) {
+// A throwaway folder's durable points write and wait but sync nothing, and write the file over in
+// place (the same file, no rename); the next folder opened is synced and replaced again.
+TEST_F(SettingsTest, OnlyAThrowawayFolderSkipsTheSyncsAndTheRename) {
     FakeDisk disk;
     Settings& s = Settings::getInstance();
     s.setFiles(&disk);
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file_.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
     auto flushed = [&](int n) {
-        s.setIntegerForKey("n", n);
+        s.setIntegerForKey("n", n + 1000000);  // each text longer or shorter than the one before
+        s.setStringForKey("pad", std::string(n % 2 ? 40 : 4, 'x'));
         s.flush();
-        EXPECT_NE(readFile(file_).find("\"n\": " + std::to_string(n)), std::string::npos);
+        EXPECT_NE(readFile(file_).find("\"n\": " + std::to_string(n + 1000000)), std::string::npos);
+        EXPECT_EQ(readFile(file_).back(), '\n');
         return disk.durableAttempts.load();
     };
     reopen();
     EXPECT_EQ(flushed(1), 1);
-    s.skipSyncsOfThrowawayFolder();
+    s.useAsThrowawayFolder();
+    const auto before = inode();
     EXPECT_EQ(flushed(2), 1);
+    EXPECT_EQ(flushed(3), 1);
+    EXPECT_EQ(inode(), before);
+    EXPECT_FALSE(std::filesystem::exists(file_ + ".tmp"));
     reopen();
-    EXPECT_EQ(flushed(3), 2);
+    EXPECT_EQ(flushed(4), 2);
+    EXPECT_NE(inode(), before);
     s.setFiles(nullptr);
 }
 
