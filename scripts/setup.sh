@@ -35,7 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The browser tests' driver, at the version pinned in its lock file.
-if [ ! -d "$root/tests/web/node_modules/playwright-core" ]; then
+# The browser tests' driver and the wasm unit suites' XML parser, at the versions pinned in the lock file.
+if [ ! -d "$root/tests/web/node_modules/playwright-core" ] || [ ! -d "$root/tests/web/node_modules/@xmldom/xmldom" ]; then
   (cd "$root/tests/web" && npm ci --silent --no-audit --no-fund)
 fi

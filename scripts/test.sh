@@ -13,6 +13,9 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 # the saved game across reloads and hidden pages, offline play.
 bash "$root/scripts/web.sh"
 (cd "$root/tests/web" && npm test)
+# The unit suites built as the page's wasm and run under node (what cannot run there is named).
+NODE_PATH=/usr/share/nodejs cmake --build "$root/build-web" --target wasm_unit --parallel "$jobs"
+bash "$root/tests/wasm/run.sh" "$root/build-web"
 
 bash "$root/scripts/build.sh" "$root/build-asan" -DDJ_SANITIZE=ON -DDJ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 export UBSAN_OPTIONS=print_stacktrace=1

@@ -21,7 +21,9 @@ EM_JS(char*, parseXmlToJson, (const char* xml, int length, int maxDepth), {
             if (depth > maxDepth) throw new Error("nested too deep");
             const first = e.firstChild;
             const node = {n: e.tagName, t: first && (first.nodeType === 3 || first.nodeType === 4) ? first.nodeValue : "", c: []};
-            for (let c = e.firstElementChild; c; c = c.nextElementSibling) node.c.push(walk(c, depth + 1));
+            // Plain DOM Level 2 (childNodes, nodeType): node's stand-in parser for the unit tests has no more.
+            for (let c = e.firstChild; c; c = c.nextSibling)
+                if (c.nodeType === 1) node.c.push(walk(c, depth + 1));
             return node;
         };
         if (error) out = {error: (error.textContent || "not XML").split("\n")[0]};
