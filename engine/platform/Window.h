@@ -66,6 +66,8 @@ public:
     void pollEvents();
     // Sleeps until an event comes, at most `milliseconds`, then handles every pending event.
     void waitEvents(int milliseconds);
+    // Shows the frames drawn since the last call: only the pixels they changed where the backend
+    // can show part of the back buffer, else the whole back buffer, swapped.
     void swapBuffers();
 
     bool isQuitRequested() const { return quit_; }
@@ -109,6 +111,9 @@ private:
     Callbacks callbacks_;
     void* window_ = nullptr;   // the backend's own window (an SDL_Window on the desktop)
     void* context_ = nullptr;  // and its GL context
+    // Copies pixels of the back buffer (x, y, width, height from the bottom left) to the screen,
+    // keeping the back buffer as it is; empty when the backend has no such copy.
+    std::function<void(int, int, int, int)> showPart_;
     bool videoStarted_ = false;
     TouchInput ownInput_;
     TouchInput* input_ = &ownInput_;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/core/Types.h"
 
@@ -59,6 +60,11 @@ struct TrianglesCommand {
     AffineTransform transform;  // node space to world (design points)
 };
 
+// Whole pixels of the window, counted from its bottom-left corner.
+struct PixelArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 // What nodes draw through, in draw order. The null backend ignores everything; the GL backend
 // batches consecutive draws that share texture, program and blend, and runs every other call at
 // once after drawing what came before it. Calls may come outside a frame too (drawing a node into
@@ -113,6 +119,14 @@ class Renderer {
     // Frames drawn into the window so far: unchanged when a frame was left out, so there is
     // nothing new to show.
     virtual unsigned long windowFramesDrawn() const { return 0; }
+    // Where the frames drawn into the window since the last call may differ from what it showed
+    // before them; nullopt when that may be anywhere. A frame that changes only some pixels of the
+    // last one is drawn only there, over what the window's back buffer still holds, so a window
+    // that can show part of its back buffer shows only that.
+    virtual std::optional<PixelArea> takeWindowChange() { return std::nullopt; }
+    // The window's back buffer went to the screen and now holds what it may: the next frame is
+    // drawn whole.
+    virtual void windowBufferSwapped() {}
 
     // Counters of the last frame drawn into the window (for tests and benchmarks).
     struct Stats {

@@ -1,4 +1,7 @@
+#include <GLES3/gl3.h>
+
 #include <cstring>
+#include <functional>
 
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
@@ -87,6 +90,54 @@ TEST_F(QuietFrameRender, AnUnchangedFrameIsNotDrawnAgain) {
     target->end();
     frames(1);
     EXPECT_EQ(drawn(), before + 1);
+}
+
+// The window's pixels, bottom row first.
+Image windowPixels() {
+    const Size frame = Director::getInstance()->getFrameSize();
+    Image image(static_cast<int>(frame.width), static_cast<int>(frame.height), false);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    return image;
+}
+
+// A frame that changes a little of the window redraws only there, to the pixels a whole redraw
+// gives: a sprite moved over others, one turned, one that came and one that went.
+TEST_F(QuietFrameRender, APartlyChangedFrameDrawsTheSamePixelsAsAWholeOne) {
+    const std::string red = writePicture("red.png", solid(40, 40, kRed));
+    Sprite* ground = Sprite::createWithTexture(Texture2D::createWithImage(solid(64, 64, kBlue)));
+    ground->setPosition(320, 694);
+    ground->setScale(8);
+    scene()->addChild(ground);
+    Sprite* moving = Sprite::create(red);
+    moving->setPosition(100, 300);
+    moving->setOpacity(180);
+    scene()->addChild(moving);
+    Sprite* turning = Sprite::create(red);
+    turning->setPosition(400, 900);
+    scene()->addChild(turning);
+    Sprite* going = Sprite::create(red);
+    going->setPosition(500, 500);
+    scene()->addChild(going);
+    frames(1);
+    const std::function<void()> steps[] = {
+        [&] { moving->setPosition(130, 310); },
+        [&] { turning->setRotation(30); },
+        [&] {
+            Sprite* coming = Sprite::create(red);
+            coming->setPosition(200, 1000);
+            scene()->addChild(coming);
+        },
+        [&] { going->removeFromParent(); },
+    };
+    for (const auto& step : steps) {
+        step();
+        frames(1);
+        const Image partly = windowPixels();
+        Director::getInstance()->getRenderer().redrawWindow();
+        frames(1);
+        EXPECT_TRUE(samePixels(partly, windowPixels()));
+    }
 }
 
 // An opaque picture over the whole window hides what was drawn before it: those draws are left

@@ -1,6 +1,9 @@
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstring>
 
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -118,6 +121,49 @@ Size defaultSize(const Size& shape) {
     return {std::floor(width), std::floor(height)};
 }
 
+// `word` is one of the space-separated words of `list`.
+bool listsWord(const char* list, const char* word) {
+    const size_t length = std::strlen(word);
+    for (const char* at = list; at && (at = std::strstr(at, word)); at += length)
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+    return false;
+}
+
+// On X11 through GLX, where the driver copies part of the back buffer to the window
+// (GLX_MESA_copy_sub_buffer, as Mesa's do): a frame that changed a little is shown by copying
+// only that, and the back buffer keeps the frame for the next one to draw over. Empty elsewhere
+// (EGL, Wayland, other drivers): frames are swapped whole. GLX is looked up in the library SDL
+// has loaded for it, so nothing is called that the process has not already got.
+std::function<void(int, int, int, int)> findPartialCopy() {
+    void* glx = dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!glx) return {};
+    using Getter = void* (*)();
+    using Drawable = unsigned long (*)();
+    using QueryContext = int (*)(void*, void*, int, int*);
+    using Extensions = const char* (*)(void*, int);
+    using CopySub = void (*)(void*, unsigned long, int, int, int, int);
+    auto currentContext = reinterpret_cast<Getter>(dlsym(glx, "glXGetCurrentContext"));
+    auto currentDisplay = reinterpret_cast<Getter>(dlsym(glx, "glXGetCurrentDisplay"));
+    auto currentDrawable = reinterpret_cast<Drawable>(dlsym(glx, "glXGetCurrentDrawable"));
+    auto queryContext = reinterpret_cast<QueryContext>(dlsym(glx, "glXQueryContext"));
+    auto extensions = reinterpret_cast<Extensions>(dlsym(glx, "glXQueryExtensionsString"));
+    dlclose(glx);  // SDL holds the library for as long as the context lives
+    if (!currentContext || !currentDisplay || !currentDrawable || !queryContext || !extensions) return {};
+    void* context = currentContext();
+    void* display = currentDisplay();
+    if (!context || !display) return {};
+    constexpr int kGlxScreen = 0x800C;
+    int screen = 0;
+    if (queryContext(display, context, kGlxScreen, &screen) != 0) return {};
+    if (!listsWord(extensions(display, screen), "GLX_MESA_copy_sub_buffer")) return {};
+    auto copy = reinterpret_cast<CopySub>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    const unsigned long drawable = currentDrawable();
+    if (!copy || !drawable) return {};
+    return [copy, display, drawable](int x, int y, int width, int height) {
+        copy(display, drawable, x, y, width, height);
+    };
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::create(const Config& config, std::string* error) {
@@ -176,16 +222,30 @@ bool Window::openContext(std::string* error) {
         return fail(error, "cannot make the GL context current");
     }
     SDL_GL_SetSwapInterval(config_.vsync && !config_.offscreen ? 1 : 0);
+    if (!config_.offscreen) showPart_ = findPartialCopy();
     return true;
 }
 
 void Window::closeContext() {
+    showPart_ = nullptr;
     SDL_GL_MakeCurrent(sdl(window_), nullptr);
     SDL_GL_DeleteContext(context_);
 }
 
 void Window::swapBuffers() {
-    if (context_) SDL_GL_SwapWindow(sdl(window_));
+    if (!context_) return;
+    Renderer& renderer = Director::getInstance()->getRenderer();
+    const std::optional<PixelArea> change = renderer.takeWindowChange();
+    if (!showPart_) {
+        SDL_GL_SwapWindow(sdl(window_));
+        renderer.windowBufferSwapped();
+        return;
+    }
+    // Whole frames are copied too: a swap would leave the back buffer undefined, and the next
+    // frame would have to be drawn whole again.
+    const Size frame = getFrameSize();
+    const PixelArea area = change.value_or(PixelArea{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
+    if (area.width > 0 && area.height > 0) showPart_(area.x, area.y, area.width, area.height);
 }
 
 Size Window::getFrameSize() const {

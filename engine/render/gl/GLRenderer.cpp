@@ -94,6 +94,7 @@ void GLRenderer::restoreGL() {
 void GLRenderer::releaseGL() {
     drop();
     lastOps_.clear();
+    windowHoldsLastFrame_ = false;
     redraw_ = true;
     appliedProgram_.reset();
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -131,12 +132,15 @@ void GLRenderer::beginFrame(const Rect& frameRect, const Color4F& clearColor) {
     clear(clearColor, true);
 }
 
-bool GLRenderer::Op::operator==(const Op& o) const {
+bool GLRenderer::Op::sameBatch(const Op& o) const {
     return pass == o.pass && texture.get() == o.texture.get() && program.get() == o.program.get() &&
-           programVersion == o.programVersion &&
-           blend == o.blend && firstIndex == o.firstIndex && indexCount == o.indexCount &&
-           clearBits == o.clearBits && clearColor.r == o.clearColor.r && clearColor.g == o.clearColor.g &&
-           clearColor.b == o.clearColor.b && clearColor.a == o.clearColor.a && clearStencil == o.clearStencil;
+           programVersion == o.programVersion && blend == o.blend && clearBits == o.clearBits &&
+           clearColor.r == o.clearColor.r && clearColor.g == o.clearColor.g && clearColor.b == o.clearColor.b &&
+           clearColor.a == o.clearColor.a && clearStencil == o.clearStencil;
+}
+
+bool GLRenderer::Op::operator==(const Op& o) const {
+    return sameBatch(o) && firstIndex == o.firstIndex && indexCount == o.indexCount;
 }
 
 bool GLRenderer::repeatsLastFrame() const {
@@ -147,6 +151,73 @@ bool GLRenderer::repeatsLastFrame() const {
            std::memcmp(vertices_.data(), lastVertices_.data(), vertices_.size() * sizeof(GpuVertex)) == 0;
 }
 
+std::optional<GLRenderer::PixelRect> GLRenderer::changedPixels() const {
+    if (!windowHoldsLastFrame_ || redraw_ || flushedInFrame_ || offscreenRuns_ != offscreenRunsAtLastFrame_ ||
+        ops_.size() != lastOps_.size())
+        return std::nullopt;
+    const Target& window = targets_.front();
+    float x0 = 2, y0 = 2, x1 = -2, y1 = -2;  // clip space
+    auto cover = [&](const GpuVertex& v) {
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+    };
+    // Each batch against the same batch of the last frame: where a triangle differs, both places it
+    // was and is; where the batch gained or lost triangles, or draws them with another picture or
+    // program, all it covered and covers.
+    for (size_t i = 0; i < ops_.size(); ++i) {
+        const Op& now = ops_[i];
+        const Op& was = lastOps_[i];
+        if (!(now.pass == was.pass) || now.clearBits != was.clearBits) return std::nullopt;
+        if (now.clearBits) {
+            if (!now.sameBatch(was)) return std::nullopt;
+            continue;
+        }
+        const uint32_t* nowCorners = indices_.data() + now.firstIndex;
+        const uint32_t* wasCorners = lastIndices_.data() + was.firstIndex;
+        const bool whole = now.indexCount != was.indexCount || !now.sameBatch(was);
+        for (size_t k = 0; k + 2 < std::max(now.indexCount, was.indexCount); k += 3) {
+            bool changed = whole;
+            for (size_t c = k; c < k + 3 && !changed; ++c)
+                changed = std::memcmp(&vertices_[nowCorners[c]], &lastVertices_[wasCorners[c]], sizeof(GpuVertex)) != 0;
+            if (!changed) continue;
+            for (size_t c = k; c < k + 3; ++c) {
+                if (c < now.indexCount) cover(vertices_[nowCorners[c]]);
+                if (c < was.indexCount) cover(lastVertices_[wasCorners[c]]);
+            }
+        }
+    }
+    if (x0 > x1) return PixelRect{0, 0, 0, 0};
+    // Whole pixels around it, with one to spare for rounding.
+    const int left = std::max(0, static_cast<int>(std::floor((x0 + 1) / 2 * window.pixelsWide)) - 1);
+    const int bottom = std::max(0, static_cast<int>(std::floor((y0 + 1) / 2 * window.pixelsHigh)) - 1);
+    const int right = std::min(window.pixelsWide, static_cast<int>(std::ceil((x1 + 1) / 2 * window.pixelsWide)) + 1);
+    const int top = std::min(window.pixelsHigh, static_cast<int>(std::ceil((y1 + 1) / 2 * window.pixelsHigh)) + 1);
+    return PixelRect{left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
+}
+
+void GLRenderer::addUnshownChange(const std::optional<PixelRect>& change) {
+    if (!change || unshownAnywhere_) {
+        unshownAnywhere_ = true;
+        return;
+    }
+    if (change->w <= 0 || change->h <= 0) return;
+    if (unshown_.w <= 0 || unshown_.h <= 0) {
+        unshown_ = *change;
+        return;
+    }
+    const int x0 = std::min(unshown_.x, change->x), y0 = std::min(unshown_.y, change->y);
+    const int x1 = std::max(unshown_.x + unshown_.w, change->x + change->w);
+    const int y1 = std::max(unshown_.y + unshown_.h, change->y + change->h);
+    unshown_ = {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::optional<PixelArea> GLRenderer::takeWindowChange() {
+    std::optional<PixelArea> change;
+    if (!unshownAnywhere_) change = PixelArea{unshown_.x, unshown_.y, unshown_.w, unshown_.h};
+    unshown_ = {};
+    unshownAnywhere_ = false;
+    return change;
+}
+
 void GLRenderer::endFrame() {
     inFrame_ = false;
     pack();
@@ -155,10 +226,14 @@ void GLRenderer::endFrame() {
         frame_ = {};
         return;
     }
+    damage_ = changedPixels();
     lastVertices_ = vertices_;
     lastIndices_ = indices_;
     lastOps_ = ops_;
     flush();
+    addUnshownChange(damage_);
+    damage_.reset();
+    windowHoldsLastFrame_ = true;
     redraw_ = false;
     ++windowFrames_;
     offscreenRunsAtLastFrame_ = offscreenRuns_;
@@ -421,7 +496,19 @@ void GLRenderer::run(const Op& op) {
     state_.viewport(pass.pixelsWide, pass.pixelsHigh);
     state_.stencil(pass.stencil);
     state_.colorMask(pass.colorWrite);
-    state_.scissor(pass.scissored ? &pass.scissor : nullptr);
+    const PixelRect* scissor = pass.scissored ? &pass.scissor : nullptr;
+    PixelRect box;
+    if (damage_ && pass.framebuffer == 0) {
+        box = *damage_;
+        if (scissor) {
+            const int x0 = std::max(box.x, scissor->x), y0 = std::max(box.y, scissor->y);
+            const int x1 = std::min(box.x + box.w, scissor->x + scissor->w);
+            const int y1 = std::min(box.y + box.h, scissor->y + scissor->h);
+            box = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        }
+        scissor = &box;
+    }
+    state_.scissor(scissor);
     if (op.clearBits) {
         state_.clearColor(op.clearColor);
         state_.clearStencil(op.clearStencil);

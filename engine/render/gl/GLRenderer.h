@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class GLRenderer : public Renderer, public GLResource {
     bool isDrawingClipMask() const override;
     void redrawWindow() override { redraw_ = true; }
     unsigned long windowFramesDrawn() const override { return windowFrames_; }
+    std::optional<PixelArea> takeWindowChange() override;
+    void windowBufferSwapped() override { windowHoldsLastFrame_ = false; }
     Stats lastFrameStats() const override { return last_; }
 
     // When nothing ever shows or reads the window (an offscreen run), frames are not drawn, and draws
@@ -122,12 +125,19 @@ class GLRenderer : public Renderer, public GLResource {
         bool overlaps(const Area& area) const;
         // The same draw or clear: one program state at one version holds the same uniform values.
         bool operator==(const Op& o) const;
+        // The same but for the triangles it draws.
+        bool sameBatch(const Op& o) const;
     };
 
     bool intoUnseenWindow() const { return windowUnseen_ && targets_.size() == 1; }
     // The frame being ended records what the last one drawn did, and nothing since has changed a
     // picture it may show.
     bool repeatsLastFrame() const;
+    // The window's pixels where the frame being ended differs from the last one drawn, when both
+    // run the same passes and clears; nullopt when the whole frame is to be drawn.
+    std::optional<PixelRect> changedPixels() const;
+    // Adds what a frame drawn into the window changed (nullopt: anything) to what is not shown yet.
+    void addUnshownChange(const std::optional<PixelRect>& change);
     void drop();
     // A draw that hides the whole target under opaque texels: what the target holds so far cannot show.
     bool coversTarget(const TrianglesCommand& command, const AffineTransform& toClip, Texture2D* texture) const;
@@ -167,6 +177,12 @@ class GLRenderer : public Renderer, public GLResource {
     std::vector<GpuVertex> lastVertices_;
     std::vector<uint32_t> lastIndices_;
     std::vector<Op> lastOps_;
+    // The window's back buffer holds the last frame drawn: a frame may draw only where it changed.
+    bool windowHoldsLastFrame_ = false;
+    std::optional<PixelRect> damage_;  // while a frame is run: the only window pixels it draws
+    // What the frames drawn since the window last took its change changed.
+    PixelRect unshown_{};
+    bool unshownAnywhere_ = true;
     bool inFrame_ = false;
     bool flushedInFrame_ = false;  // the frame drew part of itself early (into a target, for a custom command)
     bool redraw_ = true;
