@@ -37,7 +37,10 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
 alive() { [ -r /proc/$1/stat ] && ! grep -q '^[0-9]* (.*) Z' /proc/$1/stat; }
 for i in $(seq 1 "$starts"); do
   "$game" --data-dir "$data" --mute >/dev/null 2>&1 & pid=$!
-  w=$(xdotool search --sync --pid $pid --name 'Dice Jar' | head -1)
+  # A search dies on a window that goes while it looks (SDL opens and closes one of its own at the
+  # start): it looks again.
+  w=
+  until [ -n "$w" ]; do w=$(xdotool search --sync --pid $pid --name 'Dice Jar' 2>/dev/null | head -1); done
   until xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; do sleep 0.05; done
   if [ "$i" = 1 ] && [ "$move" = move ]; then xdotool windowmove --sync "$w" 300 100; fi
   # The key goes again every half second until the game has quit: a window that has no focus yet may
