@@ -14,7 +14,6 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "Classes/HostBridge.h"
 #include "Classes/ReplayShelf.h"
@@ -295,10 +294,11 @@ int App::runWindowed() {
             due_ = FrameClock::now();
             continue;
         }
-        // Without vsync the loop would spin; wait for the next frame instead.
-        if (!step())
-            std::this_thread::sleep_for(
-                std::min<FrameClock::duration>(due_ - FrameClock::now(), std::chrono::milliseconds(2)));
+        // Without vsync the loop would spin: sleep until the next frame is due or an event comes.
+        if (!step()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due_ - FrameClock::now());
+            window_->waitEvents(static_cast<int>(std::max<long long>(1, wait.count())));
+        }
     }
     if (std::optional<int> status = endedByTheApp()) return *status;
     // Closing the window has already sent the app to the background.

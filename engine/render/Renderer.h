@@ -120,13 +120,13 @@ class Renderer {
     // nothing new to show.
     virtual unsigned long windowFramesDrawn() const { return 0; }
     // Where the frames drawn into the window since the last call may differ from what it showed
-    // before them; nullopt when that may be anywhere. A frame that changes only some pixels of the
-    // last one is drawn only there, over what the window's back buffer still holds, so a window
-    // that can show part of its back buffer shows only that.
+    // before them; nullopt when that may be anywhere.
     virtual std::optional<PixelArea> takeWindowChange() { return std::nullopt; }
-    // The window's back buffer went to the screen and now holds what it may: the next frame is
-    // drawn whole.
-    virtual void windowBufferSwapped() {}
+    // The window has shown the frames drawn so far. `backBufferKept`: by copying its back buffer,
+    // which still holds the last frame, so a frame that changes only some of its pixels is drawn
+    // only there; else by a swap (or the browser's), after which the back buffer holds what it
+    // may and every frame is drawn whole.
+    virtual void windowShown(bool backBufferKept) {}
 
     // Counters of the last frame drawn into the window (for tests and benchmarks).
     struct Stats {

@@ -101,8 +101,10 @@ Image windowPixels() {
     return image;
 }
 
-// A frame that changes a little of the window redraws only there, to the pixels a whole redraw
-// gives: a sprite moved over others, one turned, one that came and one that went.
+// Over a back buffer that keeps the last frame, a frame that changes a little of the window is
+// drawn only there, to the pixels a whole redraw gives: a sprite moved over others, one turned,
+// one showing another picture, one that came and one that went. Over a swapped one, every frame
+// is drawn whole.
 TEST_F(QuietFrameRender, APartlyChangedFrameDrawsTheSamePixelsAsAWholeOne) {
     const std::string red = writePicture("red.png", solid(40, 40, kRed));
     Sprite* ground = Sprite::createWithTexture(Texture2D::createWithImage(solid(64, 64, kBlue)));
@@ -113,31 +115,49 @@ TEST_F(QuietFrameRender, APartlyChangedFrameDrawsTheSamePixelsAsAWholeOne) {
     moving->setPosition(100, 300);
     moving->setOpacity(180);
     scene()->addChild(moving);
-    Sprite* turning = Sprite::create(red);
+    Sprite* turning = Sprite::createWithTexture(Texture2D::createWithImage(solid(40, 40, kBlue)));
     turning->setPosition(400, 900);
     scene()->addChild(turning);
     Sprite* going = Sprite::create(red);
     going->setPosition(500, 500);
     scene()->addChild(going);
+    Renderer& renderer = Director::getInstance()->getRenderer();
     frames(1);
-    const std::function<void()> steps[] = {
-        [&] { moving->setPosition(130, 310); },
-        [&] { turning->setRotation(30); },
-        [&] {
-            Sprite* coming = Sprite::create(red);
-            coming->setPosition(200, 1000);
-            scene()->addChild(coming);
-        },
-        [&] { going->removeFromParent(); },
+    renderer.windowShown(true);
+    renderer.takeWindowChange();
+    const Size window = Director::getInstance()->getFrameSize();
+    struct Step {
+        const char* what;
+        std::function<void()> make;
     };
-    for (const auto& step : steps) {
-        step();
+    const Step steps[] = {
+        {"moved", [&] { moving->setPosition(130, 310); }},
+        {"turned", [&] { turning->setRotation(30); }},
+        {"another picture", [&] { turning->setTexture(Texture2D::createWithImage(solid(30, 50, kRed))); }},
+        {"came",
+         [&] {
+             Sprite* coming = Sprite::create(red);
+             coming->setPosition(200, 1000);
+             scene()->addChild(coming);
+         }},
+        {"went", [&] { going->removeFromParent(); }},
+    };
+    for (const Step& step : steps) {
+        step.make();
         frames(1);
+        const std::optional<PixelArea> change = renderer.takeWindowChange();
+        ASSERT_TRUE(change) << step.what;
+        EXPECT_LT(change->width * change->height, window.width * window.height / 2) << step.what;
         const Image partly = windowPixels();
-        Director::getInstance()->getRenderer().redrawWindow();
+        renderer.redrawWindow();
         frames(1);
-        EXPECT_TRUE(samePixels(partly, windowPixels()));
+        EXPECT_FALSE(renderer.takeWindowChange()) << step.what << ": a whole frame may change anything";
+        EXPECT_TRUE(samePixels(partly, windowPixels())) << step.what;
     }
+    renderer.windowShown(false);
+    moving->setPosition(160, 320);
+    frames(1);
+    EXPECT_FALSE(renderer.takeWindowChange());
 }
 
 // An opaque picture over the whole window hides what was drawn before it: those draws are left

@@ -238,14 +238,15 @@ void Window::swapBuffers() {
     const std::optional<PixelArea> change = renderer.takeWindowChange();
     if (!showPart_) {
         SDL_GL_SwapWindow(sdl(window_));
-        renderer.windowBufferSwapped();
+        renderer.windowShown(false);
         return;
     }
-    // Whole frames are copied too: a swap would leave the back buffer undefined, and the next
-    // frame would have to be drawn whole again.
+    // Whole frames are copied too: after a swap the next frame would have to be drawn whole again.
     const Size frame = getFrameSize();
-    const PixelArea area = change.value_or(PixelArea{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
+    const PixelArea area =
+        change.value_or(PixelArea{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
     if (area.width > 0 && area.height > 0) showPart_(area.x, area.y, area.width, area.height);
+    renderer.windowShown(true);
 }
 
 Size Window::getFrameSize() const {

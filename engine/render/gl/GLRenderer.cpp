@@ -94,7 +94,7 @@ void GLRenderer::restoreGL() {
 void GLRenderer::releaseGL() {
     drop();
     lastOps_.clear();
-    windowHoldsLastFrame_ = false;
+    windowKeepsFrames_ = false;
     redraw_ = true;
     appliedProgram_.reset();
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -152,7 +152,7 @@ bool GLRenderer::repeatsLastFrame() const {
 }
 
 std::optional<GLRenderer::PixelRect> GLRenderer::changedPixels() const {
-    if (!windowHoldsLastFrame_ || redraw_ || flushedInFrame_ || offscreenRuns_ != offscreenRunsAtLastFrame_ ||
+    if (!windowKeepsFrames_ || redraw_ || flushedInFrame_ || offscreenRuns_ != offscreenRunsAtLastFrame_ ||
         ops_.size() != lastOps_.size())
         return std::nullopt;
     const Target& window = targets_.front();
@@ -233,7 +233,6 @@ void GLRenderer::endFrame() {
     flush();
     addUnshownChange(damage_);
     damage_.reset();
-    windowHoldsLastFrame_ = true;
     redraw_ = false;
     ++windowFrames_;
     offscreenRunsAtLastFrame_ = offscreenRuns_;

@@ -47,7 +47,7 @@ class GLRenderer : public Renderer, public GLResource {
     void redrawWindow() override { redraw_ = true; }
     unsigned long windowFramesDrawn() const override { return windowFrames_; }
     std::optional<PixelArea> takeWindowChange() override;
-    void windowBufferSwapped() override { windowHoldsLastFrame_ = false; }
+    void windowShown(bool backBufferKept) override { windowKeepsFrames_ = backBufferKept; }
     Stats lastFrameStats() const override { return last_; }
 
     // When nothing ever shows or reads the window (an offscreen run), frames are not drawn, and draws
@@ -178,7 +178,7 @@ class GLRenderer : public Renderer, public GLResource {
     std::vector<uint32_t> lastIndices_;
     std::vector<Op> lastOps_;
     // The window's back buffer holds the last frame drawn: a frame may draw only where it changed.
-    bool windowHoldsLastFrame_ = false;
+    bool windowKeepsFrames_ = false;
     std::optional<PixelRect> damage_;  // while a frame is run: the only window pixels it draws
     // What the frames drawn since the window last took its change changed.
     PixelRect unshown_{};
