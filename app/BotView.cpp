@@ -44,13 +44,6 @@ int BotView::Calendar::firstPlayable() const {
     return 0;
 }
 
-BoardModel BotView::model() const {
-    BoardModel grid;
-    for (const Die& die : board)
-        if (grid.valueAt(die.tag) == 0) grid.set(die.tag, die.value, die.coin);
-    return grid;
-}
-
 bool BotView::isFree(int tag) const {
     return std::any_of(stations.begin(), stations.end(),
                        [tag](const Station& s) { return s.tag == tag && !s.occupied; });

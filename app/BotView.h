@@ -64,6 +64,7 @@ struct BotView {
     bool duck = false;               // the full meter's duck waits to be tapped
     int tutorialStep = -1;
     std::vector<Die> board;
+    BoardModel boardModel;  // `board` as the rules see it
     std::optional<Tray> tray;
     std::vector<std::string> popups;
     std::vector<Station> stations;
@@ -78,8 +79,8 @@ struct BotView {
     // looks are read into the same view many times a move.
     void clear();
 
-    // The dice on a grid of values, for the rules.
-    BoardModel model() const;
+    // The dice on a grid of values, for the rules: a station holds the first die listed on it.
+    const BoardModel& model() const { return boardModel; }
     bool isFree(int tag) const;  // a station that exists and takes a die
     bool hasPopup(const std::string& name) const;
     bool operator==(const BotView&) const = default;

@@ -307,6 +307,11 @@ bool BotViewReader::close() {
     }
     if (depth_ == 0) return true;
     const bool dump = frames_[0].members == kDump;
+    // A die read from text joins the model once its object is whole.
+    if (frames_[static_cast<size_t>(depth_ - 1)].members == kDie) {
+        const BotView::Die& die = view_.board.back();
+        if (view_.boardModel.valueAt(die.tag) == 0) view_.boardModel.set(die.tag, die.value, die.coin);
+    }
     if (--depth_ == 0) complete_ = dump;
     return true;
 }

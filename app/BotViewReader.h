@@ -52,6 +52,11 @@ class BotViewReader {
     // A die of the board, or a station, handed whole (the dump's code does so in the bot's process).
     bool die(int tag, int value, bool coin);
     bool station(int tag, bool occupied);
+    // The board's own model, handed after its dice (a text's dice make it as they are read).
+    bool boardModel(const BoardModel& model) {
+        view_.boardModel = model;
+        return true;
+    }
     bool StartObject();
     bool EndObject(rapidjson::SizeType = 0) { return close(); }
     bool StartArray();

@@ -93,9 +93,10 @@ std::string rotate(const Args&, ScriptContext& context) {
 // The bot's reader takes a die or a station whole, as one call, where the text has an object: a look
 // reads every station and die many times a move.
 template <typename Out>
-constexpr bool kTakesWhole = requires(Out& w) {
+constexpr bool kTakesWhole = requires(Out& w, const BoardModel& model) {
     w.die(0, 0, false);
     w.station(0, false);
+    w.boardModel(model);
 };
 
 template <typename Out>
@@ -117,6 +118,8 @@ void writeBoard(Out& w, const GameState& state) {
         }
     }
     w.EndArray();
+    // The bot weighs its moves on the board's own model, not on one built again from the list.
+    if constexpr (kTakesWhole<Out>) w.boardModel(state.boardDice.model());
 }
 
 template <typename Out>

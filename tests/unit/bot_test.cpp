@@ -29,7 +29,10 @@ BotView viewOf(const std::vector<std::string>& rows, int top, int down = 0) {
         for (int c = 0; c < 5; ++c) {
             const char cell = rows[r][c];
             const int tag = (4 - r) * 10 + c;
-            if (cell >= '1' && cell <= '7') view.board.push_back({tag, cell - '0', false});
+            if (cell >= '1' && cell <= '7') {
+                view.board.push_back({tag, cell - '0', false});
+                view.boardModel.set(tag, cell - '0');
+            }
             view.stations.push_back({tag, cell != '.'});
         }
     view.tray = BotView::Tray{down ? 2 : 1, top, down, "Left", true};
@@ -206,6 +209,7 @@ TEST_F(BotDumpTest, TheHandedOverViewIsTheOneItsTextGives) {
     expectTheTextsView();
     const BotView view = handedOver();
     EXPECT_EQ(view.board.size(), 3u);
+    EXPECT_TRUE(view.model() == state()->boardDice.model()) << "the bot weighs moves on the hall's model";
     EXPECT_TRUE(view.tray);
     EXPECT_TRUE(view.hasPopup("gameOverLayer"));
     EXPECT_EQ(view.holds, std::vector<std::string>{"a test"});
