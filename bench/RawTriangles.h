@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/gl/GLProgram.h"
-#include "engine/render/gl/Texture2D.h"
 
 // The floor a renderer is measured against: triangles drawn the shortest way GL allows. Each frame
 // the vertices are moved to clip space on the CPU (as any 2D renderer must), uploaded in one buffer

@@ -45,6 +45,7 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/audio/AudioEngine.h"
+#include "engine/render/gl/GLTexture2D.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -420,7 +421,7 @@ void BM_HallFrame(benchmark::State& state) {
         state.SkipWithError("no hall background");
         return;
     }
-    RawTriangles floor(std::move(recorder.pieces), texture->getName());
+    RawTriangles floor(std::move(recorder.pieces), eng::GLTexture2D::nameOf(*texture));
     const eng::Size design = director->getWinSize();
 
     double ours = 0, theirs = 0;

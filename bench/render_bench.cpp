@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/gl/GLTexture2D.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void BM_FiveHundredSprites(benchmark::State& state) {
         director->tick(1 / 60.f);  // the scene enters and draws once
         TriangleRecorder recorder(director->getWinSize());
         scene->visit(recorder, eng::AffineTransform::identity());
-        RawTriangles hand(std::move(recorder.pieces), texture->getName());
+        RawTriangles hand(std::move(recorder.pieces), eng::GLTexture2D::nameOf(*texture));
 
         double ours = 0, theirs = 0;
         for (auto _ : state) {

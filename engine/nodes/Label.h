@@ -6,7 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/nodes/BMFont.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace eng {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Node.h"
 #include "engine/platform/Plist.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace eng {
 

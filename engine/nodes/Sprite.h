@@ -4,8 +4,8 @@
 #include "engine/core/Node.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/gl/GLProgram.h"
-#include "engine/render/gl/Texture2D.h"
 
 namespace eng {
 

@@ -3,7 +3,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
-#include "engine/render/gl/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace eng {
 

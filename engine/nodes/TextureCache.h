@@ -6,7 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/platform/BackgroundJobs.h"
-#include "engine/render/gl/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace eng {
 

@@ -7,6 +7,7 @@
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/gl/GLTexture2D.h"
 #include "render/GLTestFixture.h"
 
 using namespace eng;
@@ -46,7 +47,7 @@ TEST_F(TextureCacheRender, AsyncLoadsArriveOnTheMainThreadDuringAFrame) {
         SCOPED_TRACE(d.name);
         EXPECT_EQ(d.thread, std::this_thread::get_id());
         ASSERT_NE(d.texture, nullptr);
-        EXPECT_NE(d.texture->getName(), 0u) << "uploaded";
+        EXPECT_NE(eng::GLTexture2D::nameOf(*d.texture), 0u) << "uploaded";
         EXPECT_EQ(TextureCache::getInstance().addImage(d.name), d.texture) << "and cached";
     }
     EXPECT_EQ(deliveries_[3].texture->getPixelsWide(), 11);
@@ -123,10 +124,10 @@ TEST_F(TextureCacheRender, APictureReadForItsSizeUploadsWhenFirstDrawnAndDrawsTh
     RefPtr<Texture2D> texture = cache.addImage(file);
     ASSERT_NE(texture.get(), nullptr);
     EXPECT_EQ(texture->getContentSize(), Size(40, 30));
-    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_EQ(eng::GLTexture2D::nameOf(*texture), 0u);
     const Image later = draw();
     cache.setSizesOnly(false);
-    EXPECT_NE(texture->getName(), 0u);
+    EXPECT_NE(eng::GLTexture2D::nameOf(*texture), 0u);
     ASSERT_EQ(later.width(), whole.width());
     ASSERT_EQ(later.height(), whole.height());
     EXPECT_TRUE(std::equal(whole.data(), whole.data() + whole.width() * whole.height() * 4, later.data()));
@@ -140,6 +141,6 @@ TEST_F(TextureCacheNoGL, TexturesKnowTheirSizeWithoutAContext) {
     Texture2D* texture = TextureCache::getInstance().addImage(dataDir() + "p.png");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getContentSize(), Size(6, 3));
-    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_EQ(eng::GLTexture2D::nameOf(*texture), 0u);
     TextureCache::getInstance().removeAllTextures();
 }

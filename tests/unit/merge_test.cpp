@@ -7,7 +7,7 @@
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
-#include "engine/render/gl/Texture2D.h"
+#include "engine/render/Texture2D.h"
 #include "hall_fixture.h"
 #include "support/Pictures.h"
 

@@ -10,7 +10,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/platform/Random.h"
-#include "engine/render/gl/Texture2D.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/LoadingBar.h"
 #include "hall_fixture.h"
 #include "support/Pictures.h"

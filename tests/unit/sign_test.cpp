@@ -13,7 +13,7 @@
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
 #include "engine/nodes/Label.h"
-#include "engine/render/gl/Texture2D.h"
+#include "engine/render/Texture2D.h"
 #include "hall_fixture.h"
 #include "support/Dates.h"
 #include "support/Pictures.h"

@@ -12,7 +12,7 @@
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/SpriteFrame.h"
-#include "engine/render/gl/Texture2D.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "hall_fixture.h"

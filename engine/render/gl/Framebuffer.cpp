@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include "engine/platform/Log.h"
+#include "engine/render/gl/GLTexture2D.h"
 
 namespace eng {
 
@@ -15,12 +16,13 @@ Framebuffer::~Framebuffer() {
 }
 
 void Framebuffer::restoreGL() {
-    if (!texture_->getName()) return;
+    if (!GLTexture2D::nameOf(*texture_)) return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           GLTexture2D::nameOf(*texture_), 0);
     if (wantsStencil_) attachStencil();
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         LOG_WARN("render target %dx%d is incomplete; drawing into it shows nothing", getPixelsWide(), getPixelsHigh());

@@ -2,8 +2,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 #include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/gl/GLContext.h"
-#include "engine/render/gl/Texture2D.h"
 
 namespace eng {
 

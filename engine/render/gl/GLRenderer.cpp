@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/render/gl/Framebuffer.h"
+#include "engine/render/gl/GLTexture2D.h"
 
 namespace eng {
 namespace {
@@ -517,7 +518,7 @@ void GLRenderer::run(const Op& op) {
     }
     applyProgram(op);
     const unsigned callsBefore = state_.calls();
-    state_.bindTexture(op.texture->getName());
+    state_.bindTexture(GLTexture2D::nameOf(*op.texture));
     if (state_.calls() != callsBefore) ++frame_.textureBinds;
     state_.blend(op.blend.src, op.blend.dst);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.indexCount), GL_UNSIGNED_INT,

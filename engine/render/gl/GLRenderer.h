@@ -7,10 +7,10 @@
 
 #include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/gl/GLContext.h"
 #include "engine/render/gl/GLProgram.h"
 #include "engine/render/gl/GLStateCache.h"
-#include "engine/render/gl/Texture2D.h"
 
 namespace eng {
 

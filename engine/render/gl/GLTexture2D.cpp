@@ -1,4 +1,4 @@
-#include "engine/render/gl/Texture2D.h"
+#include "engine/render/gl/GLTexture2D.h"
 
 #include <GLES3/gl3.h>
 
@@ -9,23 +9,24 @@
 
 namespace eng {
 
+// The backend's textures are the GL ones.
 Texture2D* Texture2D::createWithImage(const Image& image) {
-    return createAutoreleased<Texture2D>(image);
+    return createAutoreleased<GLTexture2D>(image);
 }
 
 Texture2D* Texture2D::createEmpty(int pixelsWide, int pixelsHigh) {
-    return createAutoreleased<Texture2D>(pixelsWide, pixelsHigh);
+    return createAutoreleased<GLTexture2D>(pixelsWide, pixelsHigh);
 }
 
 Texture2D* Texture2D::createForFile(const std::string& fullPath, int pixelsWide, int pixelsHigh) {
-    return createAutoreleased<Texture2D>(fullPath, pixelsWide, pixelsHigh);
+    return createAutoreleased<GLTexture2D>(fullPath, pixelsWide, pixelsHigh);
 }
 
-Texture2D::~Texture2D() {
+GLTexture2D::~GLTexture2D() {
     if (name_ && GLContext::getInstance().isCurrent()) glDeleteTextures(1, &name_);
 }
 
-bool Texture2D::init(const Image& image) {
+bool GLTexture2D::init(const Image& image) {
     if (image.empty()) return false;
     width_ = image.width();
     height_ = image.height();
@@ -43,7 +44,7 @@ bool Texture2D::init(const Image& image) {
     return true;
 }
 
-bool Texture2D::init(int pixelsWide, int pixelsHigh) {
+bool GLTexture2D::init(int pixelsWide, int pixelsHigh) {
     if (pixelsWide <= 0 || pixelsHigh <= 0) return false;
     width_ = pixelsWide;
     height_ = pixelsHigh;
@@ -51,7 +52,7 @@ bool Texture2D::init(int pixelsWide, int pixelsHigh) {
     return true;
 }
 
-bool Texture2D::init(const std::string& fullPath, int pixelsWide, int pixelsHigh) {
+bool GLTexture2D::init(const std::string& fullPath, int pixelsWide, int pixelsHigh) {
     if (fullPath.empty() || pixelsWide <= 0 || pixelsHigh <= 0) return false;
     width_ = pixelsWide;
     height_ = pixelsHigh;
@@ -60,7 +61,7 @@ bool Texture2D::init(const std::string& fullPath, int pixelsWide, int pixelsHigh
     return true;
 }
 
-bool Texture2D::prepareToDraw() {
+bool GLTexture2D::prepareToDraw() {
     if (unread_ && GLContext::getInstance().isCurrent()) {
         unread_ = false;
         if (!uploadFile()) upload(nullptr);
@@ -68,7 +69,7 @@ bool Texture2D::prepareToDraw() {
     return name_ != 0;
 }
 
-void Texture2D::upload(const unsigned char* pixels) {
+void GLTexture2D::upload(const unsigned char* pixels) {
     if (!GLContext::getInstance().isCurrent()) return;
     if (!name_) glGenTextures(1, &name_);
     GLint previous = 0;
@@ -84,7 +85,7 @@ void Texture2D::upload(const unsigned char* pixels) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 
-void Texture2D::setLinear(bool linear) {
+void GLTexture2D::setLinear(bool linear) {
     linear_ = linear;
     if (!name_) return;
     GLint previous = 0;
@@ -96,7 +97,7 @@ void Texture2D::setLinear(bool linear) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 
-void Texture2D::releaseGL() {
+void GLTexture2D::releaseGL() {
     if (!name_) return;
     if (path_.empty()) {
         // Nothing to read it back from later: keep the pixels (rows come back in upload order).
@@ -117,7 +118,7 @@ void Texture2D::releaseGL() {
     name_ = 0;
 }
 
-bool Texture2D::uploadFile() {
+bool GLTexture2D::uploadFile() {
     // The picture goes up in bands of rows, so that a decoded copy of it never sits beside GL's.
     constexpr int kBandRows = 64;
     std::optional<std::vector<unsigned char>> bytes = FileUtils::getInstance().getDataFromFile(path_);
@@ -139,7 +140,7 @@ bool Texture2D::uploadFile() {
     return false;
 }
 
-void Texture2D::restoreGL() {
+void GLTexture2D::restoreGL() {
     if (unread_) return;  // read when first drawn
     if (!path_.empty() && uploadFile()) return;
     upload(saved_.size() == static_cast<size_t>(width_) * height_ * 4 ? saved_.data() : nullptr);
