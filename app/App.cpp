@@ -198,6 +198,9 @@ bool App::setUpDrawing() {
         }
     }
     window.attributes = delegate_.contextAttributes();
+    // Nothing is drawn into an offscreen run's window (it is unseen, below), so it goes without a
+    // depth and stencil buffer of its own, which the driver would clear, all 3.5 MB, at once.
+    if (window.offscreen) window.attributes.depth = window.attributes.stencil = 0;
     std::string error;
     window_ = eng::Window::create(window, &error);
     if (!window_) {
