@@ -55,7 +55,11 @@ Image RenderTexture::newImage() const {
     return framebuffer_->readPixels();
 }
 
-bool RenderTexture::saveToFile(const std::string& name) const { return newImage().saveToFile(name); }
+bool RenderTexture::saveToFile(const std::string& name) const {
+    Image image = newImage();
+    image.straighten();
+    return image.saveToFile(name);
+}
 
 void RenderTexture::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!isVisible()) return;

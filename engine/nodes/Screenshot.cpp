@@ -33,7 +33,9 @@ std::optional<Image> captureScene() {
 
 bool saveScreenshot(const std::string& path) {
     std::optional<Image> image = captureScene();
-    return image && image->saveToFile(path);
+    if (!image) return false;
+    image->straighten();
+    return image->saveToFile(path);
 }
 
 }  // namespace eng

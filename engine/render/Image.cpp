@@ -46,8 +46,8 @@ bool Image::decodeInBands(const std::vector<unsigned char>& bytes, int bandRows,
 
 std::vector<unsigned char> Image::encodePNG() const {
     if (empty()) return {};
-    const Image straight = straightened();
-    return pngcodec::encode(straight);
+    if (!premultiplied_) return pngcodec::encode(*this);
+    return pngcodec::encode(straightened());
 }
 
 bool Image::saveToFile(const std::string& path) const {
@@ -80,16 +80,19 @@ void Image::setPixel(int x, int y, const Color4B& c) {
 
 Image Image::straightened() const {
     Image straight = *this;
-    if (!premultiplied_) return straight;
-    for (size_t i = 0; i < straight.pixels_.size(); i += 4) {
-        unsigned a = straight.pixels_[i + 3];
-        for (size_t c = 0; c < 3; ++c)
-            straight.pixels_[i + c] = a == 0 ? 0
-                                             : static_cast<unsigned char>(std::min(
-                                                   255u, (straight.pixels_[i + c] * 255u + a / 2) / a));
-    }
-    straight.premultiplied_ = false;
+    straight.straighten();
     return straight;
+}
+
+void Image::straighten() {
+    if (!premultiplied_) return;
+    for (size_t i = 0; i < pixels_.size(); i += 4) {
+        unsigned a = pixels_[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            pixels_[i + c] =
+                a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (pixels_[i + c] * 255u + a / 2) / a));
+    }
+    premultiplied_ = false;
 }
 
 void Image::premultiply() {

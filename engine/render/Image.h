@@ -49,6 +49,8 @@ public:
     void premultiply();
     // A copy with straight alpha (this one itself when it has it), as files and windows want.
     Image straightened() const;
+    // The same in place, for a picture only written out after (a screen's worth is 3.5 MB).
+    void straighten();
     void flipVertically();
 
 private:
