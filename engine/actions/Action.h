@@ -1,10 +1,37 @@
 #pragma once
+#include <cstddef>
+#include <new>
+
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
 
 namespace eng {
 
 class Node;
+
+// Memory for actions and what they hold (their lists of parts, the action manager's index): a
+// move makes and drops dozens of them, so their blocks go back to free lists kept by size, on the
+// thread that drops them, and come again from there; a game in its stride makes them without the
+// heap. Larger blocks, and every block in a sanitizer's build (which must see each one), are the heap's.
+struct ActionMemory {
+    static void* take(size_t size);
+    static void give(void* block, size_t size) noexcept;
+};
+
+// An allocator for the containers actions hold, drawing on ActionMemory.
+template <class T>
+struct ActionAllocator {
+    using value_type = T;
+    ActionAllocator() = default;
+    template <class U>
+    ActionAllocator(const ActionAllocator<U>&) {}  // NOLINT: converting, as allocators are
+    T* allocate(size_t n) { return static_cast<T*>(ActionMemory::take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { ActionMemory::give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const ActionAllocator<U>&) const {
+        return true;
+    }
+};
 
 // The one comparison of a running time against a mark (an end, a part's boundary), so every
 // action and composite agrees on when a boundary is reached: within kTimeEpsilon counts.
@@ -19,6 +46,10 @@ inline bool timeReached(double time, double mark) { return time >= mark - kTimeE
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
+
+    static void* operator new(size_t size) { return ActionMemory::take(size); }
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, size_t size) noexcept { ActionMemory::give(block, size); }
 
     virtual void startWithTarget(Node* target);
     virtual void stop();

@@ -6,18 +6,18 @@
 namespace eng {
 namespace {
 // Parts retained in order; false when one is missing.
-template <class Part>
-bool takeParts(std::span<FiniteTimeAction* const> parts, std::vector<Part>& out) {
+template <class Parts>
+bool takeParts(std::span<FiniteTimeAction* const> parts, Parts& out) {
     if (std::find(parts.begin(), parts.end(), nullptr) != parts.end()) return false;
     out.reserve(parts.size());
     for (FiniteTimeAction* part : parts) out.push_back({part});
     return true;
 }
 
-template <class Part>
-std::vector<FiniteTimeAction*> cloneParts(const std::vector<Part>& parts) {
+template <class Parts>
+std::vector<FiniteTimeAction*> cloneParts(const Parts& parts) {
     std::vector<FiniteTimeAction*> copies;
-    for (const Part& part : parts) copies.push_back(part.action->clone());
+    for (const auto& part : parts) copies.push_back(part.action->clone());
     return copies;
 }
 }  // namespace

@@ -33,7 +33,7 @@ class Sequence : public ActionInterval {
         RefPtr<FiniteTimeAction> action;
         double end = 0;  // from the start of the sequence
     };
-    std::vector<Part> parts_;
+    std::vector<Part, ActionAllocator<Part>> parts_;
     size_t current_ = 0;
     bool currentStarted_ = false;
 };
@@ -61,7 +61,7 @@ class Spawn : public ActionInterval {
         RefPtr<FiniteTimeAction> action;
         bool running = false;
     };
-    std::vector<Part> parts_;
+    std::vector<Part, ActionAllocator<Part>> parts_;
 };
 
 // Runs an action `times` times in a row. Time left over when a run ends goes to the next run, so

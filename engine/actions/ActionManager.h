@@ -3,9 +3,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/actions/Action.h"
+
 namespace eng {
 
-class Action;
 class Node;
 
 // Runs the actions of every node. Actions are retained while running; a target is retained while
@@ -53,7 +54,9 @@ class ActionManager {
     void compact();
 
     std::vector<std::unique_ptr<TargetActions>> targets_;
-    std::unordered_map<const Node*, TargetActions*> index_;
+    std::unordered_map<const Node*, TargetActions*, std::hash<const Node*>, std::equal_to<const Node*>,
+                       ActionAllocator<std::pair<const Node* const, TargetActions*>>>
+        index_;
     std::vector<Action*> graveyard_, graveyardSpare_;
     std::vector<std::unique_ptr<TargetActions>> spareTargets_;  // emptied, with their lists' room
     int updating_ = 0;
