@@ -1,9 +1,15 @@
 // The bot's thinking per move, apart from the game it plays: each policy choosing a move for a pair on
 // a half-full mid-game board (the lookahead also answers the next die's likely values), and the board
-// model resolving a drop that cascades twice. The whole bot's speed (games a second with --no-render)
-// also pays for the game's own frames; docs/bot.md says how to measure it.
+// model resolving a drop that cascades twice. BM_BotGames measures the whole bot, the game's own
+// frames included, as docs/bot.md does: games per CPU second of the game's process.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -52,5 +58,48 @@ void BM_BoardModelCascade(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BoardModelCascade);
+
+// `dicejar --no-render --bot 50 --bot-policy P --bot-jobs 1 --seed 1` in a process of its own: its
+// user and system CPU time (with its workers'), as /usr/bin/time counts it. Goals: lookahead 60,
+// greedy 150, random 250 games per CPU second.
+void BM_BotGames(benchmark::State& state, const std::string& policy, double goal) {
+    constexpr int kGames = 50;
+    std::string folder = (std::filesystem::temp_directory_path() / "dicejar-botbench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            execl(DJ_BINARY, DJ_BINARY, "--no-render", "--resources", DJ_RESOURCES, "--data-dir", folder.c_str(),
+                  "--bot", std::to_string(kGames).c_str(), "--bot-policy", policy.c_str(), "--bot-jobs", "1",
+                  "--seed", "1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the bot run failed");
+            break;
+        }
+        auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (cpu <= 0) return;
+    const double rate = kGames * double(state.iterations()) / cpu;
+    state.counters["games_per_cpu_s"] = rate;
+    state.counters["vs_goal"] = rate / goal;
+}
+BENCHMARK_CAPTURE(BM_BotGames, random, std::string("random"), 250.0)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BotGames, greedy, std::string("greedy"), 150.0)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BotGames, lookahead, std::string("lookahead"), 60.0)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace
