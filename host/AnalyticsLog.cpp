@@ -38,6 +38,7 @@ std::string AnalyticsLog::formatLine(int64_t utcSeconds, const std::vector<std::
 
 void AnalyticsLog::append(int64_t utcSeconds, const std::vector<std::string>& nameAndPairs) const {
     const std::string line = formatLine(utcSeconds, nameAndPairs);
+    showLine(line);
     // One write of the whole line in append mode, so lines never interleave or split; never
     // through a link or into anything but a file at the name.
     const int fd = eng::openForAppend(path_);

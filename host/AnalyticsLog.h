@@ -7,7 +7,8 @@ namespace host {
 
 // The desktop's analytics sink: one JSON line per event appended to a file,
 // {"t": <UTC seconds>, "event": "<name>", "params": [["key", "value"], ...]}, pairs in sent order.
-// A line that cannot be appended is logged once per cause, not once per event.
+// A line that cannot be appended is logged once per cause, not once per event. In the browser each
+// line also goes to the page's console, where a developer looks first.
 class AnalyticsLog {
   public:
     explicit AnalyticsLog(std::string path) : path_(std::move(path)) {}
@@ -17,6 +18,9 @@ class AnalyticsLog {
     const std::string& path() const { return path_; }
 
   private:
+    // The platform's other place for a line: the page's console (web/), none on the desktop (posix/).
+    static void showLine(const std::string& line);
+
     std::string path_;
     mutable int lastError_ = 0;  // the errno of the last append that failed; 0 after one that worked
 };

@@ -85,7 +85,7 @@ function mouseFinger(page) {
 
 const values = (state) => Object.fromEntries(state.board.map((d) => [d.tag, d.value]));
 
-test("the page loads with its bar and the hall takes input", async () => {
+test("the page loads with its bar, the hall takes input and analytics show in the console", async () => {
   const context = await browser.newContext(s.desktop);
   const page = await s.openGame(context, server.url, kClock + "&data=load");
   const state = await s.dump(page);
@@ -93,6 +93,12 @@ test("the page loads with its bar and the hall takes input", async () => {
   assert.strictEqual(state.inputLocked, false);
   assert.strictEqual(await page.locator("#loading").isVisible(), false);
   assert.deepStrictEqual(page.errors, []);
+  // Every analytics line in the store's log shows in the console as well, in the same order.
+  const kept = (await page.evaluate(() => FS.readFile("/dicejar/load/analytics.jsonl", {encoding: "utf8"})))
+    .trim().split("\n");
+  assert.ok(kept.some((line) => JSON.parse(line).event === "start_loading"), kept.join("\n"));
+  while (page.analytics.length < kept.length) await page.waitForEvent("console");
+  assert.deepStrictEqual(page.analytics.slice(0, kept.length), kept);
   await context.close();
 });
 

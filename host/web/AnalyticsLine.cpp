@@ -1,0 +1,17 @@
+#include <emscripten.h>
+
+#include "host/AnalyticsLog.h"
+
+namespace host {
+namespace {
+
+EM_JS(void, toConsole, (const char* line), { console.info("analytics: " + UTF8ToString(line)); });
+
+}  // namespace
+
+void AnalyticsLog::showLine(const std::string& line) {
+    // The line without its newline.
+    toConsole(line.substr(0, line.find_last_not_of('\n') + 1).c_str());
+}
+
+}  // namespace host
