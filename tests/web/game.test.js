@@ -1,7 +1,7 @@
 // The web build in Debian's chromium, played as phone and desktop players play it: touch drags on a
 // phone-shaped page, the mouse and the keys on a desktop-shaped one; the saved game across a reload
-// and a hidden page; the page again from the service worker with the network gone; the canvas
-// against the native game's screenshot of the same script.
+// and a hidden page; the page again from the service worker with the network gone; HTTP through
+// the browser's fetch; the canvas against the native game's screenshot of the same script.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
@@ -97,8 +97,9 @@ test("the page loads with its bar, the hall takes input and analytics show in th
   const kept = (await page.evaluate(() => FS.readFile("/dicejar/load/analytics.jsonl", {encoding: "utf8"})))
     .trim().split("\n");
   assert.ok(kept.some((line) => JSON.parse(line).event === "start_loading"), kept.join("\n"));
-  while (page.analytics.length < kept.length) await page.waitForEvent("console");
-  assert.deepStrictEqual(page.analytics.slice(0, kept.length), kept);
+  const shown = () => page.logs.filter((t) => t.startsWith("analytics: ")).map((t) => t.slice(11));
+  while (shown().length < kept.length) await page.waitForEvent("console");
+  assert.deepStrictEqual(shown().slice(0, kept.length), kept);
   await context.close();
 });
 
@@ -212,6 +213,33 @@ test("once loaded, the page plays offline from its service worker", async () => 
   await context.close();
 });
 
+
+// HTTP through the browser's fetch: with a house-ad feed in host.json the host asks it (a GET with
+// the game's query), takes the archive's link relative to the feed and downloads the archive into
+// the store. The page checks and unpacks no archive, and says so.
+test("the house-ad feed and its archive come through the browser's fetch", async () => {
+  const feed = fs.mkdtempSync(path.join(s.buildDir, "feed-"));
+  try {
+    fs.cpSync(path.join(s.nativeDir, "Resources/houseads"), feed, {recursive: true});
+    const context = await browser.newContext(s.desktop);
+    const page = await s.openGame(context, server.url, kClock + "&data=http");
+    await page.evaluate((url) => new Promise((resolve, reject) => {
+      FS.writeFile("/dicejar/http/host.json", JSON.stringify({houseAdFeed: url}));
+      FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
+    }), server.url + path.basename(feed) + "/feed.json");
+    await page.reload();
+    await page.evaluate(() => window.dicejar.ready);
+    await page.waitForFunction(() => FS.analyzePath("/dicejar/http/0.zip").exists && FS.stat("/dicejar/http/0.zip").size > 0);
+    const downloaded = Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/dicejar/http/0.zip"))));
+    assert.ok(downloaded.equals(fs.readFileSync(path.join(feed, "sample.zip"))));
+    const unpacked = "house ads: archives are not checked or unpacked in the web build; no house ad shows";
+    while (!page.logs.some((t) => t.includes(unpacked))) await page.waitForEvent("console");
+    assert.deepStrictEqual(page.errors, []);
+    await context.close();
+  } finally {
+    fs.rmSync(feed, {recursive: true, force: true});
+  }
+});
 
 // The canvas and the native headless game's screenshot, each after the same two scripts (the
 // lesson, then a reload and two pieces of the first real game): with its frames held, the page plays

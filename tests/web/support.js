@@ -45,8 +45,8 @@ async function openGame(context, url, query) {
   const page = await context.newPage();
   page.errors = [];
   page.on("pageerror", (e) => page.errors.push(String(e)));
-  page.analytics = [];  // the analytics lines the page wrote to its console
-  page.on("console", (m) => { if (m.text().startsWith("analytics: ")) page.analytics.push(m.text().slice(11)); });
+  page.logs = [];  // what the page wrote to its console
+  page.on("console", (m) => page.logs.push(m.text()));
   await page.goto(url + "?test=1&" + query);
   await page.waitForFunction(() => window.dicejar !== undefined);
   await page.evaluate(() => window.dicejar.ready);
