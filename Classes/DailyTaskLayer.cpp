@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Classes/GameHallLayer.h"
+#include "Classes/HallSave.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/SpecialEfficiency.h"
@@ -426,7 +427,7 @@ void DailyTaskLayer::saveTaskInfo(int propNum, int taskType, const std::vector<T
 }
 
 void DailyTaskLayer::createwithboard(int tag, int value) {
-    if (GameHallLayer* hall = theHall()) hall->placeRestoredDice(tag, value);
+    if (GameHallLayer* hall = theHall()) hall->save().placeRestoredDice(tag, value);
 }
 
 void DailyTaskLayer::reFreshTaskBoard() {

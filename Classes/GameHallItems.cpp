@@ -9,6 +9,7 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallSave.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
@@ -108,7 +109,7 @@ void GameHallLayer::armItem(int slot, eng::Control::EventType event) {
     if (const ItemInfo* replaced = ItemInfo::ofKind(inTray)) replaced->add(1);
     removeChoiceAndSaveInfo(item.kind, PieceEntry::SlideIn);
     item.add(-1);
-    storeTray();
+    save().storeTray();
     reFreshPropLayer(false);
 }
 
@@ -130,7 +131,7 @@ void GameHallLayer::giveBackItem(DiceShape* piece) {
     // meanwhile refunds nothing for it and the deal does not cover that one.
     piece->setName("handedBack");
     item->add(1);
-    storeTray();
+    save().storeTray();
     piece->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::ScaleTo::create(kHandBackShrink, 0),
                            eng::Sequence::create(eng::DelayTime::create(kHandBackDeal),

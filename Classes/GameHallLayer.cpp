@@ -9,6 +9,7 @@
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
 #include "Classes/HallKeys.h"
+#include "Classes/HallSave.h"
 #include "Classes/HallScore.h"
 #include "Classes/HallSettings.h"
 #include "Classes/HallSign.h"
@@ -117,6 +118,7 @@ GameHallLayer::GameHallLayer()
     : coins_(std::make_unique<HallCoins>(*this)),
       duck_(std::make_unique<HallDuck>(*this)),
       keys_(std::make_unique<HallKeys>(*this)),
+      save_(std::make_unique<HallSave>(*this)),
       score_(std::make_unique<HallScore>(*this)),
       settings_(std::make_unique<HallSettings>(*this)),
       sign_(std::make_unique<HallSign>(*this)),
@@ -200,7 +202,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     state->boardNode = this;
     if (eng::Node* shock = member("shockNode")) state->boardOrigin = shock->getPosition();
     startCustonListener();
-    watchSaving();
+    save().watch();
     initUI();
     keys().start();
     AudioCtrl::applySoundSwitch();
@@ -219,7 +221,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     reFreshPropLayer(true);
     coins().refresh();
     tutorial().start();
-    loadFromFile();
+    save().load();
     createRandomChoice(0);
     showRestoredCounters();
     initCalendar();

@@ -21,6 +21,7 @@ class DiceShape;
 class HallCoins;
 class HallDuck;
 class HallKeys;
+class HallSave;
 class HallScore;
 class HallSettings;
 class HallSign;
@@ -56,6 +57,7 @@ class GameHallLayer : public eng::Layer,
     HallCoins& coins() const { return *coins_; }
     HallDuck& duck() const { return *duck_; }
     HallKeys& keys() const { return *keys_; }
+    HallSave& save() const { return *save_; }
     HallScore& score() const { return *score_; }
     HallSettings& settings() const { return *settings_; }
     HallSign& sign() const { return *sign_; }
@@ -114,24 +116,13 @@ class GameHallLayer : public eng::Layer,
     // single or item piece). False when it fits nowhere there.
     bool canLayOn(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second);
 
-    // Restores the saved game's board and counters, then hands the board to the replay record.
-    void loadFromFile();
-    // The tray changed outside a move (an item armed or handed back, a gift taken): the game is
-    // stored with the tray as it is now, in the frame the counts it goes with are stored.
-    void storeTray();
-    // A die of value v (with a coin when `coin`) on the station with tag t, as a restored game or a
-    // task board has it; null when there is no such station.
-    eng::Sprite* placeRestoredDice(int t, int v, bool coin = false);
-    // The player hears once per run, by a notice, that progress cannot be saved (a full or
-    // read-only disk); the store keeps trying at every change.
-    void watchSaving();
-    void showSaveNotice(const std::string& reason);
+    // Gives a die on the board the magic box's look: no shadow, a spin, then an endless idle turn.
+    static void showMagicBox(eng::Node* die);
 
     // Where the tray's piece sits: the nShape member's position + (0, -5).
     eng::Vec2 trayPosition() const;
     DiceShape* getPiece() const;
 
-    bool saveNoticeShown = false;
     bool lowSpaceFlag = false;
     int assistLeft = 3;               // value assists left for this hall; never refilled
     bool effectsIdle = true;          // cleared while an item's effect runs
@@ -303,8 +294,6 @@ class GameHallLayer : public eng::Layer,
     void startCustonListener();
     void listenTo(const char* name, void (*handle)(GameHallLayer&, eng::EventCustom*));
     void initUI();
-    // Gives a die on the board the magic box's look: no shadow, a spin, then an endless idle turn.
-    static void showMagicBox(eng::Node* die);
     // A board die for value v at world point p, flying to station s and landing there.
     eng::Sprite* dropDie(int value, const eng::Vec2& p, const Station* s, bool landingSound);
     bool layOnSingle(DiceShape* piece, const eng::Vec2& first);
@@ -376,6 +365,7 @@ class GameHallLayer : public eng::Layer,
     std::unique_ptr<HallCoins> coins_;
     std::unique_ptr<HallDuck> duck_;
     std::unique_ptr<HallKeys> keys_;
+    std::unique_ptr<HallSave> save_;
     std::unique_ptr<HallScore> score_;
     std::unique_ptr<HallSettings> settings_;
     std::unique_ptr<HallSign> sign_;

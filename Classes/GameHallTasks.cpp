@@ -6,6 +6,7 @@
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallSave.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
 #include "Classes/HallScore.h"
@@ -78,7 +79,7 @@ void GameHallLayer::changeGameModel(GAME_MODEL model) {
     setItemBarShown(!task);  // task play plays without items
     if (!task) {
         UserReplayTool::getInstance()->clearGameReplayData();
-        loadFromFile();
+        save().load();
         showRestoredCounters();
         score().manFunc();
         createRandomChoice(0);

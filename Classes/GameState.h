@@ -145,7 +145,7 @@ class GameState : public eng::Ref {
     int SaveTopDice() const;
     int SaveDownDice() const;
     // The data half of restoring the saved game: reads "DiceInfo", applies its score, pending piece
-    // values and duck meter, and returns its dice, each for a free station. loadFromFile() puts those
+    // values and duck meter, and returns its dice, each for a free station. HallSave::load() puts those
     // dice on the board as die sprites (with coin and the 7's look) and then calls
     // boardInfoToReplaySv(); it comes with the hall, which owns the die sprites.
     std::vector<SaveRecord::Dice> restoreSavedCounters();

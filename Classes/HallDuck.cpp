@@ -8,6 +8,7 @@
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallSave.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/NewPlayerLead.h"
 #include "Classes/SettingsKeys.h"
@@ -227,6 +228,6 @@ void HallDuck::takeDuckReward(int choice) {
         }
     removeDuck();
     hall_.removeChoiceAndSaveInfo(gift, PieceEntry::FallIn);
-    hall_.storeTray();
+    hall_.save().storeTray();
     if (gift == DiceShape::kMagicBoxItem) hall_.showMagicHelpOnce();
 }

@@ -9,6 +9,7 @@
 #include "Classes/DailySign.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
+#include "Classes/HallSave.h"
 #include "Classes/GameState.h"
 #include "Classes/HallDuck.h"
 #include "Classes/ItemInfo.h"
@@ -356,7 +357,7 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::play() {
         state->forcedTaskStartScore = task.startScore;
         hall()->removeChildByName("choiceNodeExit");
         state->clearBoard();
-        for (const TaskDiceData& die : task.board) hall()->placeRestoredDice(die.tag, die.diceType);
+        for (const TaskDiceData& die : task.board) hall()->save().placeRestoredDice(die.tag, die.diceType);
         forceNextDeal(0);
         eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent("openTask");
     } else {

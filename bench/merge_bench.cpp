@@ -23,6 +23,7 @@
 #include "Classes/AppDelegate.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
+#include "Classes/HallSave.h"
 #include "Classes/GameScene.h"
 #include "Classes/GameState.h"
 #include "Classes/LoadingScene.h"
@@ -120,8 +121,8 @@ class MergeScenario {
         std::string error = launch(cold);
         if (error.empty() && signedIn) error = closeSignIn();
         if (!error.empty()) return error;
-        for (const Die& d : kCascade) hall_->placeRestoredDice(d.tag, d.value);
-        for (const Die& d : kOthers) hall_->placeRestoredDice(d.tag, d.value);
+        for (const Die& d : kCascade) hall_->save().placeRestoredDice(d.tag, d.value);
+        for (const Die& d : kOthers) hall_->save().placeRestoredDice(d.tag, d.value);
         GameState::getInstance()->boardDice.giveCoin(kCoinTag);
         GameState* state = GameState::getInstance();
         state->forcedTopValue = 2;

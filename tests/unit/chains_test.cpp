@@ -63,7 +63,7 @@ class ChainsTest : public HallTest {
         bind(hall, "coinPos", eng::Node::create(), {60, 1340});
         for (const std::vector<Die>* dice : {&c.board, &kSecondGroup})
             for (const Die& d : *dice) {
-                hall->placeRestoredDice(d.tag, d.value, d.coin);
+                hall->save().placeRestoredDice(d.tag, d.value, d.coin);
             }
         advance(0.3);
     }

@@ -303,7 +303,7 @@ TEST_F(EarningsTest, AnItemArmedDuringTheNewGameBonusIsSavedAndSavingGoesOn) {
     EXPECT_EQ(back.tray, 103) << describe(back);
     EXPECT_EQ(back.coins, 20);
     // Saving is on for the game: its moves are stored.
-    hall->placeRestoredDice(21, 4);
+    hall->save().placeRestoredDice(21, 4);
     dispatch("saveToFile");
     EXPECT_NE(readSetting(SettingsKeys::DiceInfo).find("\"pos\": \"21\""), std::string::npos);
 }
@@ -312,8 +312,8 @@ TEST_F(EarningsTest, AMergeAtTheCoinCapNeverStoresFewerCoinsThanBefore) {
     for (double at : {0.31, 0.5, 0.9, 3.0}) {
         SCOPED_TRACE("left " + std::to_string(at) + " s after the drop");
         startWith({0, 0, 0}, 99995);
-        hall->placeRestoredDice(11, 4);
-        hall->placeRestoredDice(21, 4, true);
+        hall->save().placeRestoredDice(11, 4);
+        hall->save().placeRestoredDice(21, 4, true);
         dropSingle(12, 4);
         advance(at);
         EXPECT_GE(readSetting(SettingsKeys::coinNum), 99995);
@@ -346,7 +346,7 @@ TEST_F(EarningsTest, ANewBestIsStoredAtTheLossBeforeTheContinueOffer) {
 
 TEST_F(EarningsTest, EnterDropsAnItemPieceAndBackspaceHandsTheArmedItemBack) {
     startWith({2, 0, 0}, 0);
-    hall->placeRestoredDice(22, 3);  // the cursor's station at the centre holds a die
+    hall->save().placeRestoredDice(22, 3);  // the cursor's station at the centre holds a die
     arm(1);
     advance(0.05);  // still sliding into the tray
     dispatch(eng::kEventKeyPressed, "Backspace");
@@ -355,7 +355,7 @@ TEST_F(EarningsTest, EnterDropsAnItemPieceAndBackspaceHandsTheArmedItemBack) {
     EXPECT_FALSE(ItemInfo::ofKind(owned().tray));
     EXPECT_EQ(exitAndStartAgain(Exit::Killed).items, (std::vector<int>{2, 0, 0}));
 
-    hall->placeRestoredDice(22, 3);
+    hall->save().placeRestoredDice(22, 3);
     arm(1);
     advance(0.3);
     dispatch(eng::kEventKeyPressed, "Left");  // the cursor on 21, empty

@@ -40,7 +40,7 @@ class EndGameTest : public HallTest {
     static void lose(GameHallLayer* hall) {
         int value = 0;
         for (const Station* s : state()->stations)
-            if (!state()->boardDice.isTaken(s->getTag())) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+            if (!state()->boardDice.isTaken(s->getTag())) hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
         hall->createRandomChoice(0);
     }
     // The analytics events of that name, each as its key, value list.

@@ -11,6 +11,7 @@
 #include "Classes/AudioCtrl.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
+#include "Classes/HallSave.h"
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
@@ -133,7 +134,7 @@ class HallTest : public EngineTest {
 
     // Dice of one value on these stations, as a restored game has them.
     static void fill(GameHallLayer* hall, std::initializer_list<int> tags, int value = 1) {
-        for (int tag : tags) hall->placeRestoredDice(tag, value);
+        for (int tag : tags) hall->save().placeRestoredDice(tag, value);
     }
     // Every station full except these.
     static void fillAllBut(GameHallLayer* hall, std::initializer_list<int> emptyTags, int firstValue = 1) {
@@ -142,7 +143,7 @@ class HallTest : public EngineTest {
             bool keep = false;
             for (int tag : emptyTags) keep = keep || tag == s->getTag();
             // Values that make no group, so the value assist finds nothing by accident.
-            if (!keep) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+            if (!keep) hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
         }
     }
 

@@ -111,7 +111,7 @@ TEST_F(HallSetUpTest, SavedBoardComesBackWithItsSevenAndItsCoin) {
     GameHallLayer* hall = makeHall();
     state()->score = 140;
     fill(hall, {23}, 7);
-    hall->placeRestoredDice(4, 2, true);
+    hall->save().placeRestoredDice(4, 2, true);
     fill(hall, {40}, 6);
     dispatch("saveToFile");
 
@@ -230,7 +230,7 @@ TEST_F(HallSetUpTest, RecordWithoutATopDieRestoresNoPiece) {
         writeSetting(SettingsKeys::DiceInfo, std::string(c.record));
         GameHallLayer* hall = makeHall(false);
         hall->loadStations();
-        hall->loadFromFile();
+        hall->save().load();
         EXPECT_EQ(state()->forcedTopValue, c.top);
         EXPECT_EQ(state()->forcedDownValue, c.down);
         EXPECT_TRUE(state()->boardDice.empty());

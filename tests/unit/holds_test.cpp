@@ -109,8 +109,8 @@ TEST_F(HoldsTest, TheBlastEndingUnderAPopupLeavesThePopupHoldingTheBoard) {
     for (const std::string& popup : Strings{"settings", "coin offer"}) {
         SCOPED_TRACE(popup);
         state()->clearBoard();
-        hall->placeRestoredDice(11, 7);
-        hall->placeRestoredDice(21, 7);
+        hall->save().placeRestoredDice(11, 7);
+        hall->save().placeRestoredDice(21, 7);
         state()->forcedTopValue = 7;
         hall->createRandomChoice(DiceShape::kSingle);
         advance(0.3);

@@ -95,7 +95,7 @@ class ItemsTest : public HostedHallTest {
     // Dice 1..6 in turn (no group of three) on these stations.
     void lay(const Tags& tags) {
         int value = 0;
-        for (int tag : tags) hall->placeRestoredDice(tag, value++ % 6 + 1);
+        for (int tag : tags) hall->save().placeRestoredDice(tag, value++ % 6 + 1);
     }
     static Tags allBut(const Tags& empty) {
         Tags tags;

@@ -54,7 +54,7 @@ class LeavingTest : public HallTest {
         hall = makeHall();
         bind(hall, "coinPos", eng::Node::create(), {60, 1340});
         for (const Die& d : board) {
-            hall->placeRestoredDice(d.tag, d.value, d.coin);
+            hall->save().placeRestoredDice(d.tag, d.value, d.coin);
         }
         state()->score = score;
         advance(0.3);

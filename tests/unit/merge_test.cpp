@@ -27,7 +27,7 @@ class MergeTest : public HallTest {
         int tag, value;
     };
     void lay(const std::vector<Die>& dice) {
-        for (const Die& d : dice) hall->placeRestoredDice(d.tag, d.value);
+        for (const Die& d : dice) hall->save().placeRestoredDice(d.tag, d.value);
     }
     // The chain of the last drop, while it runs.
     std::shared_ptr<MergeChain> lastChain() const {

@@ -95,8 +95,8 @@ TEST_F(StationTest, ValueAssistRunsThreeTimesPerHall) {
     hall->loadStations();
     // 22 is the only empty station; two 3s above and below it would make a group of three.
     fillAllBut(hall, {22, 32, 12});
-    hall->placeRestoredDice(32, 3);
-    hall->placeRestoredDice(12, 3);
+    hall->save().placeRestoredDice(32, 3);
+    hall->save().placeRestoredDice(12, 3);
     for (int i = 0; i < 5; ++i) {
         state()->forcedSingleValue = 0;
         EXPECT_EQ(hall->checkBlankStation(), BoardRoom::SinglesOnly);
@@ -124,10 +124,10 @@ TEST_F(StationTest, ValueAssistPicksTheValueThatCompletesThree) {
         GameHallLayer* hall = makeHall(false);
         hall->loadStations();
         for (auto [tag, value] : {std::pair{32, c.above}, {12, c.below}, {23, c.right}, {21, c.left}})
-            if (value) hall->placeRestoredDice(tag, value);
+            if (value) hall->save().placeRestoredDice(tag, value);
         // Only 22 is looked at: every station before it in order is full, so no neighbour of the
         // stations after it can be reached before 22 answers.
-        for (int tag : {0, 1, 2, 3, 4, 10, 11, 13, 14, 20}) hall->placeRestoredDice(tag, 1 + tag % 5);
+        for (int tag : {0, 1, 2, 3, 4, 10, 11, 13, 14, 20}) hall->save().placeRestoredDice(tag, 1 + tag % 5);
         hall->findCanAliveNum();
         EXPECT_EQ(state()->forcedSingleValue, c.forced);
     }

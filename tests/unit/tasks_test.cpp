@@ -96,8 +96,8 @@ class TaskTest : public HallTest {
     }
     // Three dice of `value` merged by a dropped single die.
     void mergeThree(int value, int tag) {
-        hall->placeRestoredDice(tag + 1, value);
-        hall->placeRestoredDice(tag + 10, value);
+        hall->save().placeRestoredDice(tag + 1, value);
+        hall->save().placeRestoredDice(tag + 10, value);
         state()->forcedTopValue = value;
         DiceShape* single = deal(hall, DiceShape::kSingle);
         ASSERT_TRUE(hall->canLayOn(single, centreOf(station(hall, tag)), {0, 0}));
@@ -303,8 +303,8 @@ TEST_F(TaskTest, CountersStopAtTheGoalAndTheWinComesOnceAndPays) {
     setGoal(2, 4);
     advance(3.2);
     const int coins = state()->coinNum;
-    hall->placeRestoredDice(2, 5);
-    hall->placeRestoredDice(14, 5);
+    hall->save().placeRestoredDice(2, 5);
+    hall->save().placeRestoredDice(14, 5);
     mergeThree(5, 3);  // five 5s: more than the goal asks for
     advance(2.2);
     EXPECT_EQ(state()->taskCollected1, 2);
@@ -414,7 +414,7 @@ TEST_F(TaskTest, ALostTaskOffersRetryAndBackAndKeepsTheSavedGame) {
     const std::vector<int> board = boardValues();
     int value = 0;
     for (const Station* s : state()->stations)
-        if (!state()->boardDice.isTaken(s->getTag())) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        if (!state()->boardDice.isTaken(s->getTag())) hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
     hall->createRandomChoice(0);
     advance(0.85);
     ASSERT_EQ(named("taskLoseLayer"), 1u);
@@ -432,7 +432,7 @@ TEST_F(TaskTest, ALostTaskOffersRetryAndBackAndKeepsTheSavedGame) {
 
     advance(3.2);
     for (const Station* s : state()->stations)
-        if (!state()->boardDice.isTaken(s->getTag())) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        if (!state()->boardDice.isTaken(s->getTag())) hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
     hall->createRandomChoice(0);
     advance(0.85);
     press(hall->getChildByName("taskLoseLayer"), "Back");
@@ -503,7 +503,7 @@ TEST_F(TaskTest, ALostTaskScreenThatCannotBeLoadedLeavesTheTaskAsByBack) {
     startTask(1);
     int value = 0;
     for (const Station* s : state()->stations)
-        if (!state()->boardDice.isTaken(s->getTag())) hall->placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        if (!state()->boardDice.isTaken(s->getTag())) hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
     hall->createRandomChoice(0);
     advance(2);
     EXPECT_EQ(named("taskLoseLayer"), 0u);

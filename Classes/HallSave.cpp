@@ -1,6 +1,7 @@
-#include "Classes/GameHallLayer.h"
+#include "Classes/HallSave.h"
 
 #include "Classes/DiceShape.h"
+#include "Classes/GameHallLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/SaveNotice.h"
@@ -11,22 +12,21 @@
 
 using namespace gamehall;
 
-// ---------------------------------------------------------------- saved game
-
-void GameHallLayer::loadFromFile() {
+void HallSave::load() {
     GameState* state = GameState::getInstance();
     for (const SaveRecord::Dice& saved : state->restoreSavedCounters())
         placeRestoredDice(saved.tag, saved.value, saved.hasCoin);
     state->boardInfoToReplaySv();
 }
 
-void GameHallLayer::storeTray() {
-    GameState::getInstance()->keepTrayInMove();
-    storeSettledGame();
+void HallSave::storeTray() {
+    GameState* state = GameState::getInstance();
+    state->keepTrayInMove();
+    state->saveInfoToFile();  // as a settled move is stored
 }
 
-eng::Sprite* GameHallLayer::placeRestoredDice(int t, int v, bool coin) {
-    Station* station = getStationByTag(t);
+eng::Sprite* HallSave::placeRestoredDice(int t, int v, bool coin) {
+    Station* station = hall_.getStationByTag(t);
     if (!station) {
         LOG_WARN("hall: no station %02d for a restored die of value %d; left out", t, v);
         return nullptr;
@@ -34,22 +34,23 @@ eng::Sprite* GameHallLayer::placeRestoredDice(int t, int v, bool coin) {
     eng::Sprite* die = SpecialEfficiency::instance()->createDiceWithShadow(v);
     die->setContentSize({Station::kWidth, Station::kHeight});
     die->setPosition(station->getPosition());
-    GameState::getInstance()->boardDice.add(die, t, v, coin);
-    if (v == DiceShape::kMagicBox) showMagicBox(die);
-    addChild(die, kLandedZBase - t);
-    GameState::getInstance()->boardDice.setTaken(station->getTag(), true);
+    BoardDice& board = GameState::getInstance()->boardDice;
+    board.add(die, t, v, coin);
+    if (v == DiceShape::kMagicBox) GameHallLayer::showMagicBox(die);
+    hall_.addChild(die, kLandedZBase - t);
+    board.setTaken(t, true);
     if (coin) SpecialEfficiency::instance()->addDiceCoin(die);
     return die;
 }
 
-void GameHallLayer::watchSaving() {
+void HallSave::watch() {
     eng::Settings::getInstance().setSaveFailureListener([this](const std::string& reason) {
-        showSaveNotice(reason);
+        showNotice(reason);
     });
 }
 
-void GameHallLayer::showSaveNotice(const std::string& reason) {
-    if (saveNoticeShown) return;
-    saveNoticeShown = true;
-    if (SaveNotice* notice = SaveNotice::create(reason)) addChild(notice, kSaveNoticeZ);
+void HallSave::showNotice(const std::string& reason) {
+    if (noticeShown_) return;
+    noticeShown_ = true;
+    if (SaveNotice* notice = SaveNotice::create(reason)) hall_.addChild(notice, kSaveNoticeZ);
 }
