@@ -19,6 +19,12 @@ bool samePixels(const Image& a, const Image& b) {
            std::memcmp(a.data(), b.data(), static_cast<size_t>(a.width()) * a.height() * 4) == 0;
 }
 
+// What a case does to the scene, named for the failure message.
+struct Change {
+    const char* what;
+    std::function<void()> make;
+};
+
 class QuietFrameRender : public GLTest {
   protected:
     unsigned long drawn() const { return Director::getInstance()->getRenderer().windowFramesDrawn(); }
@@ -49,10 +55,6 @@ TEST_F(QuietFrameRender, AnUnchangedFrameIsNotDrawnAgain) {
     EXPECT_EQ(drawn(), first);
     EXPECT_EQ(drawCalls(), calls) << "the counters are those of the frame shown";
 
-    struct Change {
-        const char* what;
-        std::function<void()> make;
-    };
     const Change changes[] = {
         {"moved", [&] { sprite->setPosition(101, 300); }},
         {"faded", [&] { sprite->setOpacity(200); }},
@@ -126,11 +128,7 @@ TEST_F(QuietFrameRender, APartlyChangedFrameDrawsTheSamePixelsAsAWholeOne) {
     renderer.windowShown(true);
     renderer.takeWindowChange();
     const Size window = Director::getInstance()->getFrameSize();
-    struct Step {
-        const char* what;
-        std::function<void()> make;
-    };
-    const Step steps[] = {
+    const Change steps[] = {
         {"moved", [&] { moving->setPosition(130, 310); }},
         {"turned", [&] { turning->setRotation(30); }},
         {"another picture", [&] { turning->setTexture(Texture2D::createWithImage(solid(30, 50, kRed))); }},
@@ -142,7 +140,7 @@ TEST_F(QuietFrameRender, APartlyChangedFrameDrawsTheSamePixelsAsAWholeOne) {
          }},
         {"went", [&] { going->removeFromParent(); }},
     };
-    for (const Step& step : steps) {
+    for (const Change& step : steps) {
         step.make();
         frames(1);
         const std::optional<PixelArea> change = renderer.takeWindowChange();
