@@ -189,11 +189,21 @@ BENCHMARK(BM_ResidentMemoryAfterAMinuteOfPlay)->Arg(0)->Arg(60)->Unit(benchmark:
 
 // range(0) of the minute's runs: 0 headless from a fresh folder, 1 with --no-render, 2 headless as a
 // returning player the next day (the folder of a minute played before, with the sign-in's pop-up
-// and its frosted background first).
-constexpr int kReturning = 2;
+// and its frosted background first), 3 the same with a screenshot of that pop-up and one at the end.
+constexpr int kReturning = 2, kReturningWithScreenshots = 3;
 constexpr const char* kWarmFolderVariable = "DJ_BENCH_WARM_FOLDER";
-const char* const kModeLabels[] = {"headless", "no-render", "headless, returning player"};
+const char* const kModeLabels[] = {"headless", "no-render", "headless, returning player",
+                                   "headless, returning player, screenshots"};
 constexpr const char* kMinuteScript = "untilHall\nplay 60\nquit\n";
+
+bool returningPlayer(const benchmark::State& state) { return state.range(0) >= kReturning; }
+
+// The minute's script; screenshots go into `shots`.
+std::string minuteScript(const benchmark::State& state, const std::string& shots) {
+    if (state.range(0) != kReturningWithScreenshots) return kMinuteScript;
+    return "untilHall\nwait 1.5\nscreenshot " + shots + "/sign-in.png\nplay 60\nscreenshot " + shots +
+           "/end.png\nquit\n";
+}
 
 eng::RunConfig::RenderMode modeOf(const benchmark::State& state) {
     return state.range(0) == 1 ? eng::RunConfig::RenderMode::NoRender : eng::RunConfig::RenderMode::Headless;
@@ -208,15 +218,15 @@ bool playedBefore(benchmark::State& state, const std::string& folder) {
 // Seconds of game time played per real second through a minute of scripted play (goal: 4 or more).
 void BM_PlayAMinute(benchmark::State& state) {
     double played = 0;
-    const bool returning = state.range(0) == kReturning;
+    const bool returning = returningPlayer(state);
     // The peak benchmark prepares the returning player's folder in a process of its own.
     const char* given = std::getenv(kWarmFolderVariable);
     for (auto _ : state) {
-        TempFolder folder;
+        TempFolder folder, shots;
         const std::string path = returning && given ? std::string(given) : folder.path;
         if (returning && !given && !playedBefore(state, path)) return;
         Probe probe;
-        if (!launch(state, path, kMinuteScript, probe, modeOf(state), returning ? 1 : 0)) return;
+        if (!launch(state, path, minuteScript(state, shots.path), probe, modeOf(state), returning ? 1 : 0)) return;
         state.SetIterationTime(probe.playSeconds);
         played += probe.playSeconds;
     }
@@ -231,6 +241,7 @@ BENCHMARK(BM_PlayAMinute)
     ->Arg(0)
     ->Arg(1)
     ->Arg(kReturning)
+    ->Arg(kReturningWithScreenshots)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -244,7 +255,7 @@ void BM_PeakMemoryOfAMinute(benchmark::State& state) {
     const std::string filter = "--benchmark_filter=^BM_PlayAMinute/" + std::to_string(state.range(0)) + "/";
     const std::string out = "--benchmark_out=" + folder.path + "/child.json";
     const double goal = state.range(0) == 1 ? 40 : 100;
-    const bool returning = state.range(0) == kReturning;
+    const bool returning = returningPlayer(state);
     TempFolder warm;
     if (returning && !playedBefore(state, warm.path)) return;
     double peak = 0;
@@ -282,6 +293,12 @@ void BM_PeakMemoryOfAMinute(benchmark::State& state) {
     state.counters["vs_goal"] = peak / goal;
     state.SetLabel(kModeLabels[state.range(0)]);
 }
-BENCHMARK(BM_PeakMemoryOfAMinute)->Arg(0)->Arg(1)->Arg(kReturning)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakMemoryOfAMinute)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(kReturning)
+    ->Arg(kReturningWithScreenshots)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
