@@ -1,7 +1,7 @@
 #include "Classes/ColorUtil.h"
 
 #include "engine/nodes/Sprite.h"
-#include "engine/render/gl/GLProgram.h"
+#include "engine/render/Program.h"
 
 using namespace eng;
 
@@ -9,8 +9,8 @@ namespace {
 
 // One program for every grey sprite: each build is a shader compile and its memory in the driver.
 // Made on first use, after the GL context's bookkeeping, so it is let go of before that at exit.
-GLProgram* greyProgram() {
-    static const RefPtr<GLProgram> program = GLProgram::createWithFragmentFile("Shaders/v_GreyScale.fsh");
+Program* greyProgram() {
+    static const RefPtr<Program> program = Program::createWithFragmentFile("Shaders/v_GreyScale.fsh");
     return program.get();
 }
 
@@ -26,5 +26,5 @@ void ColorUtil::addGray(Sprite* sprite) {
 }
 
 void ColorUtil::removeGray(Sprite* sprite) {
-    if (sprite) sprite->setProgram(GLProgram::getStandard());
+    if (sprite) sprite->setProgram(Program::getStandard());
 }

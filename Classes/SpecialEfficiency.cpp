@@ -408,8 +408,8 @@ void SpecialEfficiency::linkTwoBoxParticle(const eng::Vec2& a, const eng::Vec2& 
     }
 }
 
-eng::GLProgram* SpecialEfficiency::rippleProgram() {
-    if (!ripple) ripple = eng::GLProgram::createWithFiles("Shaders/maskBlend.vert", "Shaders/maskBlend.frag");
+eng::Program* SpecialEfficiency::rippleProgram() {
+    if (!ripple) ripple = eng::Program::createWithFiles("Shaders/maskBlend.vert", "Shaders/maskBlend.frag");
     return ripple.get();
 }
 

@@ -8,7 +8,7 @@
 #include "engine/actions/Animate.h"
 #include "engine/nodes/Animation.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/gl/GLProgram.h"
+#include "engine/render/Program.h"
 #include "engine/ui/Control.h"
 
 namespace eng {
@@ -128,12 +128,12 @@ class SpecialEfficiency {
     // Loads the sheet once, then gives the animation of the look. A sheet that does not load gives
     // no frames.
     eng::Animate* frameAnimation(AnimationLook look);
-    eng::GLProgram* rippleProgram();
+    eng::Program* rippleProgram();
 
     float waterTime = 0;
     float waterDistance = 2;
     int screenShotCount = 0;
-    eng::RefPtr<eng::GLProgram> ripple;  // built once, rebuilt by the engine with the context
+    eng::RefPtr<eng::Program> ripple;  // built once, rebuilt by the engine with the context
     // Every merge and landing plays a few of the same animations: each is built from its frames
     // once, and again only after the frame cache has changed.
     std::unordered_map<AnimationLook, eng::RefPtr<eng::Animation>, AnimationLookHash> animations;

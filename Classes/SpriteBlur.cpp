@@ -3,8 +3,8 @@
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Program.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/GLProgram.h"
 
 using namespace eng;
 
@@ -45,7 +45,7 @@ void SpriteBlur::initProgram() {
         LOG_WARN("blur: cannot read %s; the picture is drawn sharp", kBlurShader);
         return;
     }
-    setProgram(GLProgram::createWithSources(GLProgram::standardVertexSource(), *source));
+    setProgram(Program::createWithSources(Program::standardVertexSource(), *source));
     const Texture2D* texture = getTexture();
     setUniformVec2("resolution", {static_cast<float>(texture->getPixelsWide()),
                                   static_cast<float>(texture->getPixelsHigh())});

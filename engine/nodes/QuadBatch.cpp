@@ -21,7 +21,7 @@ const std::vector<uint16_t>& quadIndices() {
 
 }  // namespace
 
-void drawQuads(Renderer& renderer, Texture2D* texture, GLProgramState* program, const BlendFunc& blend,
+void drawQuads(Renderer& renderer, Texture2D* texture, ProgramState* program, const BlendFunc& blend,
                const std::vector<Vertex>& quads, const AffineTransform& transform) {
     const size_t count = quads.size() / 4;
     for (size_t first = 0; first < count; first += kQuadsPerCommand) {

@@ -113,14 +113,14 @@ bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
     return r.origin == rect_.origin && r.size == rect_.size && frame->isRotated() == rotated_;
 }
 
-void Sprite::setProgram(GLProgram* program) {
-    if (!program || program == GLProgram::getStandard())
+void Sprite::setProgram(Program* program) {
+    if (!program || program == Program::getStandard())
         programState_.reset();
     else
-        programState_ = GLProgramState::create(program);
+        programState_ = ProgramState::create(program);
 }
 
-void Sprite::setProgramState(GLProgramState* state) {
+void Sprite::setProgramState(ProgramState* state) {
     programState_ = state;
 }
 

@@ -3,9 +3,9 @@
 
 #include "engine/core/Node.h"
 #include "engine/nodes/SpriteFrame.h"
+#include "engine/render/Program.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/gl/GLProgram.h"
 
 namespace eng {
 
@@ -58,10 +58,10 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     // Draw with another program (null or the standard program: the standard one again).
-    void setProgram(GLProgram* program);
-    void setProgramState(GLProgramState* state);
+    void setProgram(Program* program);
+    void setProgramState(ProgramState* state);
     // Null while the standard program draws.
-    GLProgramState* getProgramState() const { return programState_.get(); }
+    ProgramState* getProgramState() const { return programState_.get(); }
     // Uniforms of the program in use; ignored while the standard program draws.
     void setUniformFloat(const std::string& name, float v);
     void setUniformVec2(const std::string& name, const Vec2& v);
@@ -79,7 +79,7 @@ private:
     Vec2 frameOffset_;  // from the untrimmed centre to the rect's centre, y up
     bool flippedX_ = false, flippedY_ = false;
     BlendFunc blend_ = BlendFunc::alphaPremultiplied();
-    RefPtr<GLProgramState> programState_;
+    RefPtr<ProgramState> programState_;
     RefPtr<SpriteFrame> frame_;  // the frame last set, for isFrameDisplayed
 };
 

@@ -2,7 +2,7 @@
 
 namespace eng {
 
-void Renderer::drawQuad(Texture2D* texture, GLProgramState* program, const BlendFunc& blend,
+void Renderer::drawQuad(Texture2D* texture, ProgramState* program, const BlendFunc& blend,
                         const Vertex (&quad)[4], const AffineTransform& transform) {
     static constexpr uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
     TrianglesCommand command;

@@ -9,7 +9,7 @@
 namespace eng {
 
 class Framebuffer;
-class GLProgramState;
+class ProgramState;
 class Texture2D;
 
 // Sent through the Director's event dispatcher after the graphics context was rebuilt and every
@@ -51,7 +51,7 @@ inline Color4B vertexColor(const Color3B& color, uint8_t opacity, bool premultip
 // Indexed triangles from one node. Everything referenced only has to live for the call.
 struct TrianglesCommand {
     Texture2D* texture = nullptr;       // null: plain colour (a white texel)
-    GLProgramState* program = nullptr;  // null: the standard sprite program
+    ProgramState* program = nullptr;    // null: the standard sprite program
     BlendFunc blend = BlendFunc::alphaPremultiplied();
     const Vertex* vertices = nullptr;
     size_t vertexCount = 0;  // at most 65535
@@ -82,8 +82,8 @@ class Renderer {
 
     virtual void drawTriangles(const TrianglesCommand& command) {}
     // Draws a quad: four vertices in the order bottom-left, bottom-right, top-left, top-right.
-    void drawQuad(Texture2D* texture, GLProgramState* program, const BlendFunc& blend,
-                  const Vertex (&quad)[4], const AffineTransform& transform);
+    void drawQuad(Texture2D* texture, ProgramState* program, const BlendFunc& blend, const Vertex (&quad)[4],
+                  const AffineTransform& transform);
     // Runs `command` now, after everything submitted before it has been drawn: the hook for a
     // node that needs its own GL state. The command must leave the GL state as it found it.
     virtual void addCustomCommand(const std::function<void()>& command) {}

@@ -2,7 +2,7 @@
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/gl/GLProgram.h"
+#include "engine/render/Program.h"
 #include "render/GLTestFixture.h"
 
 using namespace eng;
@@ -44,7 +44,7 @@ TEST_F(ContextRender, EverythingDrawsTheSameAfterTheContextIsRebuilt) {
 
     ASSERT_TRUE(FileUtils::getInstance().writeStringToFile(kTint, "tint.fsh"));
     Sprite* tinted = Sprite::create(picture);
-    tinted->setProgram(GLProgram::createWithFragmentFile(dataDir() + "tint.fsh"));
+    tinted->setProgram(Program::createWithFragmentFile(dataDir() + "tint.fsh"));
     tinted->setUniformVec2("u_rg", {1, 1});
     tinted->setPosition(300, 100);
     scene()->addChild(tinted);
@@ -94,7 +94,7 @@ TEST_F(ContextLater, TexturesRenderersAndProgramsMadeBeforeTheWindowDraw) {
     block->setColor({0, 255, 0});
     block->setPosition(200, 100);
     scene()->addChild(block);
-    GLProgram* program = GLProgram::createWithSources(GLProgram::standardVertexSource(), kTint);
+    Program* program = Program::createWithSources(Program::standardVertexSource(), kTint);
     Sprite* tinted = Sprite::createWithTexture(Texture2D::createWithImage(quadrants()));
     tinted->setProgram(program);
     tinted->setUniformVec2("u_rg", {1, 0});

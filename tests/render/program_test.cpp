@@ -1,7 +1,7 @@
+#include "engine/render/Program.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
-#include "engine/render/gl/GLProgram.h"
 #include "render/GLTestFixture.h"
 
 using namespace eng;
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(ProgramRender, NamedUniformsReachTheShaderPerSprite) {
-    GLProgram* program = GLProgram::createWithFragmentFile(writeShader("colour.fsh", kUniformColour));
+    Program* program = Program::createWithFragmentFile(writeShader("colour.fsh", kUniformColour));
     ASSERT_TRUE(program->isUsable());
     Sprite* orange = whiteSprite({100, 100});
     orange->setProgram(program);
@@ -76,8 +76,8 @@ TEST_F(ProgramRender, NamedUniformsReachTheShaderPerSprite) {
 }
 
 TEST_F(ProgramRender, AVertexShaderFromAFileSeesClipSpacePositions) {
-    GLProgram* program = GLProgram::createWithFiles(writeShader("mirror.vsh", kMirrorVertex),
-                                                    writeShader("plain.fsh", GLProgram::standardFragmentSource()));
+    Program* program = Program::createWithFiles(writeShader("mirror.vsh", kMirrorVertex),
+                                                writeShader("plain.fsh", Program::standardFragmentSource()));
     whiteSprite({100, 300})->setProgram(program);
     const Image image = capture();
     EXPECT_TRUE(near(at(image, 540, 300), kWhite));
@@ -88,10 +88,11 @@ TEST_F(ProgramRender, AVertexShaderFromAFileSeesClipSpacePositions) {
 TEST_F(ProgramRender, BrokenOrMissingShadersFallBackToTheStandardProgram) {
     const std::string logFile = dataDir() + "log.txt";
     Log::setFile(logFile);
-    GLProgram* broken = GLProgram::createWithFragmentFile(writeShader("broken.fsh", "#version 300 es\nnot glsl at all"));
+    Program* broken =
+        Program::createWithFragmentFile(writeShader("broken.fsh", "#version 300 es\nnot glsl at all"));
     EXPECT_FALSE(broken->isUsable());
-    GLProgram* missing = GLProgram::createWithFragmentFile("Shaders/none.fsh");
-    EXPECT_EQ(missing, GLProgram::getStandard());
+    Program* missing = Program::createWithFragmentFile("Shaders/none.fsh");
+    EXPECT_EQ(missing, Program::getStandard());
     Sprite* a = whiteSprite({100, 100});
     a->setProgram(broken);
     a->setUniformFloat("u_red", 0);  // unknown uniforms are ignored

@@ -289,18 +289,18 @@ TEST_F(SpriteRender, BadPicturesGiveEmptySpritesAndOneLogLine) {
 TEST_F(SpriteRender, BatchesBreakOnlyOnTextureProgramOrBlendChange) {
     RefPtr<Texture2D> a = Texture2D::createWithImage(solid(4, 4, kRed));
     RefPtr<Texture2D> b = Texture2D::createWithImage(solid(4, 4, kGreen));
-    RefPtr<GLProgramState> other = GLProgramState::create(
-        GLProgram::createWithSources(GLProgram::standardVertexSource(), GLProgram::standardFragmentSource()));
+    RefPtr<ProgramState> other = ProgramState::create(
+        Program::createWithSources(Program::standardVertexSource(), Program::standardFragmentSource()));
     // Two states of that program holding the same value, and one holding another.
-    RefPtr<GLProgramState> twin = GLProgramState::create(other->getProgram());
-    RefPtr<GLProgramState> unlike = GLProgramState::create(other->getProgram());
+    RefPtr<ProgramState> twin = ProgramState::create(other->getProgram());
+    RefPtr<ProgramState> unlike = ProgramState::create(other->getProgram());
     other->setUniformFloat("u_amount", 0.5f);
     twin->setUniformFloat("u_amount", 0.5f);
     unlike->setUniformFloat("u_amount", 0.25f);
     struct Sprite_ {
         Texture2D* texture;
         BlendFunc blend = BlendFunc::alphaPremultiplied();
-        GLProgramState* program = nullptr;
+        ProgramState* program = nullptr;
         Vec2 at{10, 10};
     };
     struct Case {

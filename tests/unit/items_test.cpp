@@ -21,8 +21,8 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/audio/null/NullAudioBackend.h"
+#include "engine/render/Program.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/gl/GLProgram.h"
 #include "engine/ui/Control.h"
 #include "hall_fixture.h"
 #include "recording_host.h"
@@ -42,7 +42,7 @@ bool showsPicture(const eng::Sprite* sprite, const std::string& file) {
 
 bool isGrey(const eng::Sprite* sprite) {
     return sprite->getProgramState() &&
-           sprite->getProgramState()->getProgram() != eng::GLProgram::getStandard();
+           sprite->getProgramState()->getProgram() != eng::Program::getStandard();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ class RecordingRenderer : public eng::Renderer {
   public:
     struct Draw {
         eng::Texture2D* texture;
-        eng::GLProgramState* program;
+        eng::ProgramState* program;
         eng::BlendFunc blend;
         std::vector<eng::Vertex> vertices;  // one per index, transformed to world space
     };

@@ -121,7 +121,7 @@ std::optional<std::string> readSource(const std::string& file) {
 
 }  // namespace
 
-GLProgram* GLProgram::getStandard() {
+Program* Program::getStandard() {
     static RefPtr<GLProgram> program = [] {
         RefPtr<GLProgram> p = shared(kStandardFragment);
         p->release();  // the RefPtr holds the only reference
@@ -130,7 +130,7 @@ GLProgram* GLProgram::getStandard() {
     return program.get();
 }
 
-GLProgram* GLProgram::getAlphaTest() {
+Program* Program::getAlphaTest() {
     static RefPtr<GLProgram> program = [] {
         RefPtr<GLProgram> p = shared(kAlphaTestFragment);
         p->release();
@@ -139,21 +139,25 @@ GLProgram* GLProgram::getAlphaTest() {
     return program.get();
 }
 
-const char* GLProgram::standardVertexSource() { return kStandardVertex; }
-const char* GLProgram::standardFragmentSource() { return kStandardFragment; }
+const char* Program::standardVertexSource() {
+    return kStandardVertex;
+}
+const char* Program::standardFragmentSource() {
+    return kStandardFragment;
+}
 
-GLProgram* GLProgram::createWithSources(const std::string& vertexSource, const std::string& fragmentSource) {
+Program* Program::createWithSources(const std::string& vertexSource, const std::string& fragmentSource) {
     return createAutoreleased<GLProgram>(vertexSource, fragmentSource);
 }
 
-GLProgram* GLProgram::createWithFiles(const std::string& vertexFile, const std::string& fragmentFile) {
+Program* Program::createWithFiles(const std::string& vertexFile, const std::string& fragmentFile) {
     std::optional<std::string> vertex = readSource(vertexFile);
     std::optional<std::string> fragment = readSource(fragmentFile);
     if (!vertex || !fragment) return getStandard();
     return createWithSources(*vertex, *fragment);
 }
 
-GLProgram* GLProgram::createWithFragmentFile(const std::string& fragmentFile) {
+Program* Program::createWithFragmentFile(const std::string& fragmentFile) {
     std::optional<std::string> fragment = readSource(fragmentFile);
     if (!fragment) return getStandard();
     return createWithSources(kStandardVertex, *fragment);
@@ -197,25 +201,10 @@ void GLProgram::releaseGL() {
 
 void GLProgram::restoreGL() { build(); }
 
-// ---------------------------------------------------------------- program state
-
-GLProgramState* GLProgramState::create(GLProgram* program) { return createAutoreleased<GLProgramState>(program); }
-
-bool GLProgramState::init(GLProgram* program) {
-    if (!program) return false;
-    program_ = program;
-    return true;
-}
-
-void GLProgramState::set(const std::string& name, const Value& v) {
-    uniforms_[name] = v;
-    ++version_;
-}
-
-void GLProgramState::applyUniforms(const GLProgram& program, const std::map<std::string, Value>& values) {
-    glUniform1i(program.getUniformLocation("u_texture"), 0);
+void GLProgram::applyUniforms(const std::map<std::string, ProgramState::Value>& values) const {
+    glUniform1i(getUniformLocation("u_texture"), 0);
     for (const auto& [name, value] : values) {
-        int location = program.getUniformLocation(name);
+        int location = getUniformLocation(name);
         if (location < 0) continue;
         if (const int* i = std::get_if<int>(&value))
             glUniform1i(location, *i);

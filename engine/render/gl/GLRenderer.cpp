@@ -25,7 +25,7 @@ bool keepsFullAlpha(const BlendFunc& blend) {
     return blend.dst == BlendFunc::kOne || (blend.src == BlendFunc::kOne && blend.dst == BlendFunc::kOneMinusSrcAlpha);
 }
 
-bool sameValue(const GLProgramState::Value& a, const GLProgramState::Value& b) {
+bool sameValue(const ProgramState::Value& a, const ProgramState::Value& b) {
     if (a.index() != b.index()) return false;
     return std::visit(
         [&b](const auto& x) {
@@ -40,8 +40,8 @@ bool sameValue(const GLProgramState::Value& a, const GLProgramState::Value& b) {
 }
 
 // Two program states that set the same program to the same values draw alike.
-bool sameUniforms(const std::map<std::string, GLProgramState::Value>& a,
-                  const std::map<std::string, GLProgramState::Value>& b) {
+bool sameUniforms(const std::map<std::string, ProgramState::Value>& a,
+                  const std::map<std::string, ProgramState::Value>& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
                return x.first == y.first && sameValue(x.second, y.second);
@@ -53,8 +53,8 @@ GLRenderer::GLRenderer() {
     Image white(1, 1);
     white.setPixel(0, 0, {255, 255, 255, 255});
     white_ = Texture2D::createWithImage(white);
-    standard_ = GLProgramState::create(GLProgram::getStandard());
-    alphaTest_ = GLProgramState::create(GLProgram::getAlphaTest());
+    standard_ = ProgramState::create(Program::getStandard());
+    alphaTest_ = ProgramState::create(Program::getAlphaTest());
     const Size& frame = Director::getInstance()->getFrameSize();
     targets_.push_back(makeTarget(0, static_cast<int>(frame.width), static_cast<int>(frame.height),
                                   Director::getInstance()->getFrameRect()));
@@ -283,7 +283,7 @@ bool GLRenderer::isDrawingClipMask() const {
     return t.clipOverflow == 0 && !t.clips.empty() && t.clips.back().writingMask;
 }
 
-GLProgramState* GLRenderer::programFor(const TrianglesCommand& command) const {
+ProgramState* GLRenderer::programFor(const TrianglesCommand& command) const {
     if (isDrawingClipMask() && targets_.back().clips.back().alphaThreshold < 1) return alphaTest_.get();
     return command.program ? command.program : standard_.get();
 }
@@ -315,7 +315,7 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
         return;
     }
 
-    GLProgramState* program = programFor(command);
+    ProgramState* program = programFor(command);
     if (!command.program && coversTarget(command, m, texture)) {
         const std::vector<GpuVertex> own(vertices_.begin() + static_cast<std::ptrdiff_t>(base), vertices_.end());
         dropHiddenDraws();
@@ -357,7 +357,7 @@ bool GLRenderer::Op::overlaps(const Area& area) const {
     return std::any_of(areas.begin(), areas.end(), [&area](const Area& a) { return a.meets(area); });
 }
 
-GLRenderer::Op* GLRenderer::batchFor(Texture2D* texture, GLProgramState* program, unsigned version,
+GLRenderer::Op* GLRenderer::batchFor(Texture2D* texture, ProgramState* program, unsigned version,
                                      const BlendFunc& blend, const Pass& pass, const Area& area) {
     // Pixels a draw does not touch come out the same whichever draws run before it, so the draw may
     // move ahead of batches that keep clear of its area. Clears end the search.
@@ -527,10 +527,10 @@ void GLRenderer::run(const Op& op) {
 }
 
 void GLRenderer::applyProgram(const Op& op) {
-    const GLProgram& program = *op.program->getProgram();
+    const GLProgram& program = GLProgram::of(*op.program->getProgram());
     state_.useProgram(program.getName());
     if (appliedProgram_.get() == op.program.get() && appliedVersion_ == op.programVersion) return;
-    GLProgramState::applyUniforms(program, op.uniforms);
+    program.applyUniforms(op.uniforms);
     frame_.stateCalls += 1 + static_cast<unsigned>(op.uniforms.size());
     appliedProgram_ = op.program;
     appliedVersion_ = op.programVersion;

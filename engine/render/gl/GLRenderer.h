@@ -109,9 +109,9 @@ class GLRenderer : public Renderer, public GLResource {
     struct Op {
         Pass pass;
         RefPtr<Texture2D> texture;
-        RefPtr<GLProgramState> program;
+        RefPtr<ProgramState> program;
         unsigned programVersion = 0;
-        std::map<std::string, GLProgramState::Value> uniforms;
+        std::map<std::string, ProgramState::Value> uniforms;
         BlendFunc blend;
         size_t firstIndex = 0, indexCount = 0;
         size_t firstVertex = 0;
@@ -145,13 +145,13 @@ class GLRenderer : public Renderer, public GLResource {
     void dropHiddenDraws();
     // The batch of the current target a draw with this state and area can join without changing
     // what covers what: the last batch, or an earlier one when no batch since touches the area.
-    Op* batchFor(Texture2D* texture, GLProgramState* program, unsigned version, const BlendFunc& blend,
+    Op* batchFor(Texture2D* texture, ProgramState* program, unsigned version, const BlendFunc& blend,
                  const Pass& pass, const Area& area);
     // Puts each batch's indices together, in the order the batches run.
     void pack();
     static Target makeTarget(unsigned framebuffer, int pixelsWide, int pixelsHigh, const Rect& points);
     Pass currentPass() const;
-    GLProgramState* programFor(const TrianglesCommand& command) const;
+    ProgramState* programFor(const TrianglesCommand& command) const;
     void recordClear(unsigned bits, const Color4F& color, int stencilValue, unsigned stencilWriteMask);
     void run(const Op& op);
     void applyProgram(const Op& op);
@@ -164,10 +164,10 @@ class GLRenderer : public Renderer, public GLResource {
     std::vector<uint32_t> packed_;  // scratch for pack()
 
     RefPtr<Texture2D> white_;
-    RefPtr<GLProgramState> standard_;
-    RefPtr<GLProgramState> alphaTest_;
+    RefPtr<ProgramState> standard_;
+    RefPtr<ProgramState> alphaTest_;
     GLStateCache state_;
-    RefPtr<GLProgramState> appliedProgram_;  // whose uniforms the context holds
+    RefPtr<ProgramState> appliedProgram_;  // whose uniforms the context holds
     unsigned appliedVersion_ = 0;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     Stats frame_, last_;
