@@ -11,7 +11,9 @@ program=$build/wasm_unit.js
 # node 20's own fetch would shadow the one the program brings; the XML reader needs a DOMParser.
 node_args=(--no-experimental-fetch -r "$here/node-dom.js")
 
-grep -E '^[A-Za-z_0-9]+\.[A-Za-z_0-9]+:' "$here/skipped.txt" | sed 's/^/wasm unit: left out: /'
+# The files the build left out (named here or including a desktop library), then the tests.
+{ cat "$build/wasm_unit_left_out.txt"; grep -E '^[A-Z][A-Za-z_0-9]*\.[A-Za-z_0-9]+:' "$here/skipped.txt"; } |
+  grep . | sed 's/^/wasm unit: left out: /'
 # The tests left out of the run, as a negative filter.
 skipped_tests=$(sed -nE 's/^([A-Z][A-Za-z_0-9]*\.[A-Za-z_0-9]+):.*/\1/p' "$here/skipped.txt" | paste -sd: -)
 out=$(mktemp -d)
