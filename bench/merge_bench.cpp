@@ -38,6 +38,7 @@
 #include "engine/core/Director.h"
 #include "engine/events/KeyPress.h"
 #include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/platform/Clock.h"
@@ -452,5 +453,47 @@ void BM_HallFrame(benchmark::State& state) {
     state.SetLabel(busiest ? "busiest screen" : full ? "21 dice" : "empty board");
 }
 BENCHMARK(BM_HallFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A hall frame in which one small picture moved a point (as an animated icon or a pulsing rim
+// changes it): range(0) 1 draws it only where it changed, over a back buffer the window keeps, as
+// a window that shows its frames by copying does; 0 draws it whole, as a swapped window must.
+void BM_HallSmallChangeFrame(benchmark::State& state) {
+    OffscreenView view(gameContext());
+    if (!view.ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    MergeScenario scenario(true);
+    const std::string error = scenario.launch();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    scenario.settle();
+    eng::Director* director = eng::Director::getInstance();
+    eng::Sprite* icon = eng::Sprite::create("tishi1.png");
+    if (!icon) {
+        state.SkipWithError("no badge picture");
+        return;
+    }
+    icon->setPosition(500, 900);
+    director->getRunningScene()->addChild(icon, 1000);
+    const bool partly = state.range(0) == 1;
+    eng::Renderer& renderer = director->getRenderer();
+    renderer.windowShown(partly);
+    director->drawScene();
+    long step = 0;
+    for (auto _ : state) {
+        icon->setPositionX(static_cast<float>(500 + (++step % 2)));
+        const Clock::time_point t0 = Clock::now();
+        director->drawScene();
+        glFinish();
+        state.SetIterationTime(seconds(Clock::now() - t0));
+        renderer.takeWindowChange();
+        renderer.windowShown(partly);
+    }
+    state.SetLabel(partly ? "drawn where it changed" : "drawn whole");
+}
+BENCHMARK(BM_HallSmallChangeFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
