@@ -4,6 +4,7 @@
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallBoard.h"
 #include "Classes/HallTouches.h"
 #include "Classes/Station.h"
 #include "engine/core/Director.h"
@@ -51,7 +52,7 @@ void GameHallLayer::dealNextPiece() {
 }
 
 int GameHallLayer::getDiceShapetype(int kind) {
-    const BoardRoom room = checkBlankStation();
+    const BoardRoom room = board().checkBlankStation();
     if (room == BoardRoom::None) {
         // The caller still builds a single die: a rescue leaves it to play next.
         toGameOver();
@@ -71,40 +72,9 @@ int GameHallLayer::getDiceShapetype(int kind) {
         } else {
             chosen = singleBelow(30);
         }
-        if (lowSpaceFlag) {
-            lowSpaceFlag = false;
-            chosen = singleBelow(30);
-        }
+        if (board().takeLowSpace()) chosen = singleBelow(30);
     }
     return kind != 0 ? kind : chosen;
-}
-
-int GameHallLayer::boardValueAt(int tag) const {
-    return GameState::getInstance()->boardDice.model().valueAt(tag);
-}
-
-void GameHallLayer::findCanAliveNum() {
-    GameState* state = GameState::getInstance();
-    auto isValue = [](int v) { return v >= 1 && v <= DiceShape::kMagicBox; };
-    for (const Station* station : state->stations) {
-        if (GameState::getInstance()->boardDice.isTaken(station->getTag())) continue;
-        const int t = station->getTag();
-        const int above = boardValueAt(t + 10), below = boardValueAt(t - 10);
-        const int right = boardValueAt(t + 1), left = boardValueAt(t - 1);
-        int found = 0;
-        if (above == below || above == right || above == left) {
-            if (!isValue(above)) continue;
-            found = above;
-        } else if (left == right || left == below) {
-            if (isValue(left)) found = left;
-        } else if (isValue(below) && below == right) {
-            found = below;
-        }
-        if (found) {
-            state->forcedSingleValue = found;
-            return;
-        }
-    }
 }
 
 eng::Vec2 GameHallLayer::trayPosition() const {

@@ -16,6 +16,12 @@ using namespace gamehall;
 
 // ---------------------------------------------------------------- landing
 
+Station* GameHallLayer::getStationByTag(int tag) const {
+    for (Station* station : GameState::getInstance()->stations)
+        if (station->getTag() == tag) return station;
+    return nullptr;
+}
+
 bool GameHallLayer::indectInclude(const Station* station, const eng::Vec2& p) const {
     const eng::Vec2& s = station->getPosition();
     return std::fabs(p.x - s.x) <= kLandHalfWidth && std::fabs(p.y + kLandLift - s.y) <= kLandHalfHeight &&

@@ -6,6 +6,7 @@
 #include "Classes/FrameBackdrop.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallBoard.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
 #include "Classes/HallKeys.h"
@@ -115,7 +116,8 @@ GameHallLayer* GameHallLayer::create() {
 }
 
 GameHallLayer::GameHallLayer()
-    : coins_(std::make_unique<HallCoins>(*this)),
+    : board_(std::make_unique<HallBoard>(*this)),
+      coins_(std::make_unique<HallCoins>(*this)),
       duck_(std::make_unique<HallDuck>(*this)),
       keys_(std::make_unique<HallKeys>(*this)),
       save_(std::make_unique<HallSave>(*this)),
@@ -206,7 +208,7 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     initUI();
     keys().start();
     AudioCtrl::applySoundSwitch();
-    if (!loadStations()) {
+    if (!board().loadStations()) {
         // A board without stations would count as full and its saved game be taken for lost: the
         // hall answers no event (nothing saves over the stored game) and the run ends.
         for (const HallEvent& event : kHallEvents)

@@ -18,6 +18,7 @@
 
 class DailyTaskLayer;
 class DiceShape;
+class HallBoard;
 class HallCoins;
 class HallDuck;
 class HallKeys;
@@ -54,6 +55,7 @@ class GameHallLayer : public eng::Layer,
     bool init() override;
 
     // The hall's sections, each owning its own state.
+    HallBoard& board() const { return *board_; }
     HallCoins& coins() const { return *coins_; }
     HallDuck& duck() const { return *duck_; }
     HallKeys& keys() const { return *keys_; }
@@ -76,16 +78,8 @@ class GameHallLayer : public eng::Layer,
     // The hall's button handlers by selector name (kHallSelectors); empty for any other name.
     eng::Control::Handler resolveSelector(eng::Ref* target, const std::string& name) override;
 
-    // Board and stations.
-    // False when stationPoints.plist cannot be read as rows of station cells.
-    bool loadStations();
+    // The station of that tag, or null.
     Station* getStationByTag(int tag) const;
-    // A station of key "%02d" of n exists and is empty.
-    bool isfind(int n) const;
-    void setHasFriendKey();
-    // None: no empty station; SinglesOnly: empty stations but no two side by side (and the value
-    // assist, while it has uses left); PairFits. Fewer than 7 empty stations sets lowSpaceFlag.
-    BoardRoom checkBlankStation();
 
     // Dealing.
     // kind 0 chooses one die or two; 1, 2 or an item kind forces it. entry goes to the piece.
@@ -96,8 +90,6 @@ class GameHallLayer : public eng::Layer,
     void dealNextPiece();
     // The kind to build for a requested kind, or 0 when the board is full.
     int getDiceShapetype(int kind);
-    // Sets the game state's forcedSingleValue to a value that completes three at an empty station.
-    void findCanAliveNum();
 
     // Landing.
     // A die at world point p lands on the empty station s: at most 46 points across, from 67
@@ -123,8 +115,6 @@ class GameHallLayer : public eng::Layer,
     eng::Vec2 trayPosition() const;
     DiceShape* getPiece() const;
 
-    bool lowSpaceFlag = false;
-    int assistLeft = 3;               // value assists left for this hall; never refilled
     bool effectsIdle = true;          // cleared while an item's effect runs
     InputHolds::Hold itemEffectHold;  // held while an item's effect runs; the effect lets go at its end
     // A placed item's move is unsettled until its effect has ended and every step it timed (its
@@ -298,8 +288,6 @@ class GameHallLayer : public eng::Layer,
     eng::Sprite* dropDie(int value, const eng::Vec2& p, const Station* s, bool landingSound);
     bool layOnSingle(DiceShape* piece, const eng::Vec2& first);
     bool layOnPair(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second);
-    // The value of the board die lying on station `tag`, 0 when none does.
-    int boardValueAt(int tag) const;
     void afterPlacement();
 
     // ------------ end of a game, rescue and new game
@@ -362,6 +350,7 @@ class GameHallLayer : public eng::Layer,
     std::vector<std::shared_ptr<MergeChain>> chains_;
     eng::SceneMembers members_{memberNames()};
     std::vector<eng::RefPtr<eng::EventListenerCustom>> listeners_;
+    std::unique_ptr<HallBoard> board_;
     std::unique_ptr<HallCoins> coins_;
     std::unique_ptr<HallDuck> duck_;
     std::unique_ptr<HallKeys> keys_;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "Classes/HallBoard.h"
 #include "hall_fixture.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(GenerationTest, KindSharesFollowScoreAndFreeSpace) {
         resetState();
         scene()->removeAllChildren();
         GameHallLayer* hall = makeHall(false);
-        hall->loadStations();
+        hall->board().loadStations();
         if (c.lowSpace) fillAllBut(hall, {0, 1, 22, 24, 42, 44});
         state()->score = c.score;
         std::srand(3);
@@ -120,7 +121,7 @@ TEST_F(GenerationTest, KindSharesFollowScoreAndFreeSpace) {
 
 TEST_F(GenerationTest, RequestedKindsYieldOnlyToAFullBoard) {
     GameHallLayer* hall = makeHall(false);
-    hall->loadStations();
+    hall->board().loadStations();
     fillAllBut(hall, {0, 22});
     EXPECT_EQ(hall->getDiceShapetype(0), DiceShape::kSingle);
     EXPECT_EQ(hall->getDiceShapetype(104), 104);  // no room for a pair, the item comes all the same

@@ -1,5 +1,6 @@
 // The hall's set-up, its "saveToFile" handler, the saved board and tray coming back, and the hall
 // and game scene built from their scene files through the registry.
+#include "Classes/HallBoard.h"
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameScene.h"
 #include "Classes/LoadlytInstance.h"
@@ -229,7 +230,7 @@ TEST_F(HallSetUpTest, RecordWithoutATopDieRestoresNoPiece) {
         scene()->removeAllChildren();
         writeSetting(SettingsKeys::DiceInfo, std::string(c.record));
         GameHallLayer* hall = makeHall(false);
-        hall->loadStations();
+        hall->board().loadStations();
         hall->save().load();
         EXPECT_EQ(state()->forcedTopValue, c.top);
         EXPECT_EQ(state()->forcedDownValue, c.down);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <optional>
 
+#include "Classes/HallBoard.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Settings.h"
 #include "hall_fixture.h"
@@ -41,7 +42,7 @@ TEST_F(StationTest, IsfindNeedsAnEmptyStationOfThatKey) {
         bool found;
     } cases[] = {{4, true},   {0, true},  {44, true},  {23, false},  {45, false},
                  {54, false}, {5, false}, {-1, false}, {-10, false}, {99, false}};
-    for (const auto& c : cases) EXPECT_EQ(hall->isfind(c.n), c.found) << c.n;
+    for (const auto& c : cases) EXPECT_EQ(hall->board().isfind(c.n), c.found) << c.n;
 }
 
 TEST_F(StationTest, HasFriendMeansAnEmptyNeighbourAcrossOrUpDown) {
@@ -49,7 +50,7 @@ TEST_F(StationTest, HasFriendMeansAnEmptyNeighbourAcrossOrUpDown) {
     // 22 is alone (its four neighbours full); 40 and 41 are side by side in the top row; 4 and 14
     // are one above the other at the right edge; everything else is full.
     fillAllBut(hall, {22, 40, 41, 4, 14});
-    hall->setHasFriendKey();
+    hall->board().setHasFriendKey();
     const struct {
         int tag;
         bool hasFriend;
@@ -74,35 +75,35 @@ TEST_F(StationTest, BoardTestTellsFullLoneOrPairAndFlagsLowSpace) {
         resetState();
         scene()->removeAllChildren();
         GameHallLayer* hall = makeHall(false);
-        hall->loadStations();
+        hall->board().loadStations();
         fillAllBut(hall, c.empty);
-        EXPECT_EQ(hall->checkBlankStation(), c.result);
-        EXPECT_EQ(hall->lowSpaceFlag, c.lowSpace);
+        EXPECT_EQ(hall->board().checkBlankStation(), c.result);
+        EXPECT_EQ(hall->board().lowSpace(), c.lowSpace);
         // Only a board of lone empty stations uses the value assist.
-        EXPECT_EQ(hall->assistLeft, c.result == BoardRoom::SinglesOnly ? 2 : 3);
+        EXPECT_EQ(hall->board().assistLeft(), c.result == BoardRoom::SinglesOnly ? 2 : 3);
     }
 }
 
 TEST_F(StationTest, EmptyBoardFitsAPair) {
     GameHallLayer* hall = makeHall(false);
-    hall->loadStations();
-    EXPECT_EQ(hall->checkBlankStation(), BoardRoom::PairFits);
-    EXPECT_FALSE(hall->lowSpaceFlag);
+    hall->board().loadStations();
+    EXPECT_EQ(hall->board().checkBlankStation(), BoardRoom::PairFits);
+    EXPECT_FALSE(hall->board().lowSpace());
 }
 
 TEST_F(StationTest, ValueAssistRunsThreeTimesPerHall) {
     GameHallLayer* hall = makeHall(false);
-    hall->loadStations();
+    hall->board().loadStations();
     // 22 is the only empty station; two 3s above and below it would make a group of three.
     fillAllBut(hall, {22, 32, 12});
     hall->save().placeRestoredDice(32, 3);
     hall->save().placeRestoredDice(12, 3);
     for (int i = 0; i < 5; ++i) {
         state()->forcedSingleValue = 0;
-        EXPECT_EQ(hall->checkBlankStation(), BoardRoom::SinglesOnly);
+        EXPECT_EQ(hall->board().checkBlankStation(), BoardRoom::SinglesOnly);
         EXPECT_EQ(state()->forcedSingleValue, i < 3 ? 3 : 0) << "board test " << i;
     }
-    EXPECT_EQ(hall->assistLeft, 0);
+    EXPECT_EQ(hall->board().assistLeft(), 0);
 }
 
 // Values of the dice around the empty station 22: above (32), below (12), right (23), left (21).
@@ -122,13 +123,13 @@ TEST_F(StationTest, ValueAssistPicksTheValueThatCompletesThree) {
         resetState();
         scene()->removeAllChildren();
         GameHallLayer* hall = makeHall(false);
-        hall->loadStations();
+        hall->board().loadStations();
         for (auto [tag, value] : {std::pair{32, c.above}, {12, c.below}, {23, c.right}, {21, c.left}})
             if (value) hall->save().placeRestoredDice(tag, value);
         // Only 22 is looked at: every station before it in order is full, so no neighbour of the
         // stations after it can be reached before 22 answers.
         for (int tag : {0, 1, 2, 3, 4, 10, 11, 13, 14, 20}) hall->save().placeRestoredDice(tag, 1 + tag % 5);
-        hall->findCanAliveNum();
+        hall->board().findCanAliveNum();
         EXPECT_EQ(state()->forcedSingleValue, c.forced);
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/HallBoard.h"
 #include "Classes/FrameBackdrop.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NewPlayerLead.h"
@@ -280,7 +281,7 @@ TEST_F(TutorialTest, ReadyDuckGetsTheTapHintWhenOnlySinglesFit) {
     fillAllBut(hall, {0, 2});
     eng::Sprite* waiting = eng::Sprite::create();
     hall->addChild(waiting, 101, "DuckAlive");
-    EXPECT_EQ(hall->checkBlankStation(), BoardRoom::SinglesOnly);
+    EXPECT_EQ(hall->board().checkBlankStation(), BoardRoom::SinglesOnly);
     const eng::Node* hand = hall->getChildByName("hand");
     ASSERT_NE(hand, nullptr);
     EXPECT_EQ(hand->getPosition(), hall->member("bigDuck")->getPosition() + eng::Vec2(-30, 30));

@@ -1,7 +1,9 @@
-#include "Classes/GameHallLayer.h"
+#include "Classes/HallBoard.h"
 
 #include <cstdio>
 
+#include "Classes/DiceShape.h"
+#include "Classes/GameHallLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/NewPlayerLead.h"
@@ -10,8 +12,6 @@
 #include "engine/platform/Plist.h"
 
 using namespace gamehall;
-
-// ---------------------------------------------------------------- board and stations
 
 namespace {
 
@@ -30,7 +30,7 @@ bool isStationLayout(const eng::PlistValue& layout) {
 
 }  // namespace
 
-bool GameHallLayer::loadStations() {
+bool HallBoard::loadStations() {
     GameState* state = GameState::getInstance();
     std::optional<eng::PlistValue> layout = eng::Plist::load("stationPoints.plist");
     if (!layout || !isStationLayout(*layout)) {
@@ -53,27 +53,22 @@ bool GameHallLayer::loadStations() {
             station->setTag(std::atoi(key));
             state->boardDice.setTaken(station->getTag(), false);  // a new station starts free
             state->stations.push_back(station);
-            addChild(station, kStationZ);
+            hall_.addChild(station, kStationZ);
         }
     }
     return true;
 }
 
-Station* GameHallLayer::getStationByTag(int tag) const {
-    for (Station* station : GameState::getInstance()->stations)
-        if (station->getTag() == tag) return station;
-    return nullptr;
-}
-
-bool GameHallLayer::isfind(int n) const {
+bool HallBoard::isfind(int n) const {
     // A station's tag is its key read as a number, so only a station of tag n can have n's key.
     const std::string key = Station::keyOf(n);
     for (const Station* station : GameState::getInstance()->stations)
-        if (station->getTag() == n && station->getmKey() == key) return !GameState::getInstance()->boardDice.isTaken(n);
+        if (station->getTag() == n && station->getmKey() == key)
+            return !GameState::getInstance()->boardDice.isTaken(n);
     return false;
 }
 
-void GameHallLayer::setHasFriendKey() {
+void HallBoard::setHasFriendKey() {
     const GameState* state = GameState::getInstance();
     for (Station* station : state->stations) {
         const int v = station->getTag();  // its key read as a number
@@ -87,7 +82,7 @@ void GameHallLayer::setHasFriendKey() {
     }
 }
 
-BoardRoom GameHallLayer::checkBlankStation() {
+BoardRoom HallBoard::checkBlankStation() {
     const GameState* state = GameState::getInstance();
     setHasFriendKey();
     int empty = 0, withFriend = 0;
@@ -96,20 +91,51 @@ BoardRoom GameHallLayer::checkBlankStation() {
         if (station->getHasFriend()) ++withFriend;
     }
     if (state->stations.empty()) {
-        lowSpaceFlag = true;
+        lowSpace_ = true;
         return BoardRoom::None;
     }
     if (empty < kLowSpace) {
-        lowSpaceFlag = true;
+        lowSpace_ = true;
         if (empty == 0) return BoardRoom::None;
     }
     if (withFriend > 0) return BoardRoom::PairFits;
-    if (getChildByName("DuckAlive"))
-        if (eng::Node* duck = member("bigDuck"))
+    if (hall_.getChildByName("DuckAlive"))
+        if (eng::Node* duck = hall_.member("bigDuck"))
             NewPlayerLead::create()->clickAction(duck->getPosition() + eng::Vec2(-30, 30), true, 105);
-    if (assistLeft > 0) {
+    if (assistLeft_ > 0) {
         findCanAliveNum();
-        --assistLeft;
+        --assistLeft_;
     }
     return BoardRoom::SinglesOnly;
+}
+
+void HallBoard::findCanAliveNum() {
+    GameState* state = GameState::getInstance();
+    const BoardModel& board = state->boardDice.model();
+    auto isValue = [](int v) { return v >= 1 && v <= DiceShape::kMagicBox; };
+    for (const Station* station : state->stations) {
+        const int t = station->getTag();
+        if (state->boardDice.isTaken(t)) continue;
+        const int above = board.valueAt(t + 10), below = board.valueAt(t - 10);
+        const int right = board.valueAt(t + 1), left = board.valueAt(t - 1);
+        int found = 0;
+        if (above == below || above == right || above == left) {
+            if (!isValue(above)) continue;
+            found = above;
+        } else if (left == right || left == below) {
+            if (isValue(left)) found = left;
+        } else if (isValue(below) && below == right) {
+            found = below;
+        }
+        if (found) {
+            state->forcedSingleValue = found;
+            return;
+        }
+    }
+}
+
+bool HallBoard::takeLowSpace() {
+    const bool low = lowSpace_;
+    lowSpace_ = false;
+    return low;
 }
