@@ -67,7 +67,7 @@ class RawTriangles {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(eng::GLProgram::of(*eng::Program::getStandard()).getName());
         glUniform1i(eng::GLProgram::of(*eng::Program::getStandard()).getUniformLocation("u_texture"), 0);
         glActiveTexture(GL_TEXTURE0);

@@ -33,6 +33,7 @@
 #include "app/BotViewReader.h"
 #include "app/Driver.h"
 #include "app/PlayCommands.h"
+#include "bench/MinimalLoop.h"
 #include "bench/OffscreenView.h"
 #include "bench/RawTriangles.h"
 #include "engine/core/Director.h"
@@ -399,6 +400,8 @@ BENCHMARK(BM_CascadingMergeFrameGL)->UseManualTime()->Unit(benchmark::kMilliseco
 // GPU before the clock stops; each frame is drawn in full, though it repeats the last. range(0): 0
 // the empty board, 1 the cascade's board of 21 dice with the piece held over it, 2 the busiest
 // screen (see MergeScenario::busiest). The goals: a ratio of at most 1.08, at most 12 draw calls.
+// `floor_vs_minimal` checks the floor itself against the same triangles drawn by a loop sharing
+// nothing with the engine (MinimalLoop): about 1 when the floor costs only what it must.
 void BM_HallFrame(benchmark::State& state) {
     OffscreenView view(gameContext());
     if (!view.ok()) {
@@ -423,10 +426,12 @@ void BM_HallFrame(benchmark::State& state) {
         state.SkipWithError("no hall background");
         return;
     }
-    RawTriangles floor(std::move(recorder.pieces), eng::GLTexture2D::nameOf(*texture));
+    const unsigned name = eng::GLTexture2D::nameOf(*texture);
+    MinimalLoop minimal(recorder.pieces, name);
+    RawTriangles floor(std::move(recorder.pieces), name);
     const eng::Size design = director->getWinSize();
 
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, least = 0;
     for (auto _ : state) {
         director->getRenderer().redrawWindow();
         const Clock::time_point t0 = Clock::now();
@@ -436,10 +441,16 @@ void BM_HallFrame(benchmark::State& state) {
         floor.frame(design);
         glFinish();
         const Clock::time_point t2 = Clock::now();
+        minimal.frame(design);
+        glFinish();
+        const Clock::time_point t3 = Clock::now();
         ours += seconds(t1 - t0);
         theirs += seconds(t2 - t1);
+        least += seconds(t3 - t2);
         state.SetIterationTime(seconds(t1 - t0));
     }
+    state.counters["minimal_ms"] = least / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["floor_vs_minimal"] = least > 0 ? theirs / least : 0;
     const double n = static_cast<double>(state.iterations());
     state.counters["engine_ms"] = ours / n * 1e3;
     state.counters["floor_ms"] = theirs / n * 1e3;

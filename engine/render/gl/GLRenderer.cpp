@@ -130,7 +130,8 @@ void GLRenderer::beginFrame(const Rect& frameRect, const Color4F& clearColor) {
     callsAtFrameStart_ = state_.calls();
     inFrame_ = true;
     flushedInFrame_ = false;
-    clear(clearColor, true);
+    // Only colour: nothing tests depth, and each clip level clears its own stencil bit first.
+    clear(clearColor, false);
 }
 
 bool GLRenderer::Op::sameBatch(const Op& o) const {
