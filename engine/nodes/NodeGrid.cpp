@@ -43,7 +43,7 @@ void NodeGrid::visit(Renderer& renderer, const AffineTransform& parentTransform)
     if (!target_ || target_->getPixelsWide() != w || target_->getPixelsHigh() != h) {
         Texture2D* texture = Texture2D::createEmpty(w, h);
         if (!texture) return;
-        target_ = std::make_unique<Framebuffer>(texture);
+        target_ = Framebuffer::create(texture);
     }
 
     // Everything under the grid, drawn into the offscreen picture with the area's corner at (0, 0).

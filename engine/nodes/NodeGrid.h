@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/Framebuffer.h"
 
 namespace eng {
 

@@ -15,7 +15,7 @@ RenderTexture* RenderTexture::create(int width, int height) {
 bool RenderTexture::init(int width, int height) {
     Texture2D* texture = Texture2D::createEmpty(width, height);
     if (!texture) return false;
-    framebuffer_ = std::make_unique<Framebuffer>(texture);
+    framebuffer_ = Framebuffer::create(texture);
     sprite_ = Sprite::createWithTexture(texture);
     sprite_->setFlippedY(true);
     sprite_->setAnchorPoint({0, 0});

@@ -4,8 +4,8 @@
 
 #include "engine/core/Node.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/Image.h"
-#include "engine/render/gl/Framebuffer.h"
 
 namespace eng {
 

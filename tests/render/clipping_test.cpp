@@ -6,7 +6,7 @@
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/gl/Framebuffer.h"
+#include "engine/render/Framebuffer.h"
 #include "render/GLTestFixture.h"
 
 using namespace eng;
@@ -140,22 +140,22 @@ TEST_F(ClippingRender, ClipsInTheWindowFramebufferToo) {
 
 TEST_F(ClippingRender, ATargetTakesItsStencilAtItsFirstClipAndKeepsWhatItHeld) {
     Renderer& renderer = Director::getInstance()->getRenderer();
-    Framebuffer target(Texture2D::createEmpty(200, 200));
+    std::unique_ptr<Framebuffer> target = Framebuffer::create(Texture2D::createEmpty(200, 200));
     Sprite* blue = Sprite::create(writePicture("blue.png", solid(200, 200, kBlue)));
     blue->setPosition(100, 100);
-    renderer.pushRenderTarget(&target);
+    renderer.pushRenderTarget(target.get());
     renderer.clear({0, 0, 0, 1}, true);
     blue->visit(renderer, AffineTransform::identity());
     renderer.popRenderTarget();
-    EXPECT_FALSE(target.hasStencil()) << "nothing clipped yet";
+    EXPECT_FALSE(target->hasStencil()) << "nothing clipped yet";
 
     // A second pass, without a clear, clips the red square over the blue.
     ClippingNode* clip = clipRedSquare(0.05f, false);
-    renderer.pushRenderTarget(&target);
+    renderer.pushRenderTarget(target.get());
     clip->visit(renderer, AffineTransform::identity());
     renderer.popRenderTarget();
-    EXPECT_TRUE(target.hasStencil());
-    const Image image = target.readPixels();
+    EXPECT_TRUE(target->hasStencil());
+    const Image image = target->readPixels();
     EXPECT_TRUE(near(at(image, 85, 100), kRed)) << "inside the mask";
     EXPECT_TRUE(near(at(image, 115, 100), kBlue)) << "outside the mask the first pass stays";
     EXPECT_TRUE(near(at(image, 10, 10), kBlue));

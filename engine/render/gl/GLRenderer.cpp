@@ -12,7 +12,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
-#include "engine/render/gl/Framebuffer.h"
+#include "engine/render/gl/GLFramebuffer.h"
 #include "engine/render/gl/GLTexture2D.h"
 
 namespace eng {
@@ -548,8 +548,8 @@ void GLRenderer::pushRenderTarget(Framebuffer* target) {
     if (!target) return;
     const Rect points(0, 0, static_cast<float>(target->getPixelsWide()),
                       static_cast<float>(target->getPixelsHigh()));
-    targets_.push_back(
-        makeTarget(target->getName(), target->getPixelsWide(), target->getPixelsHigh(), points));
+    targets_.push_back(makeTarget(GLFramebuffer::of(*target).getName(), target->getPixelsWide(),
+                                  target->getPixelsHigh(), points));
     Target& t = targets_.back();
     t.texture = target->getTexture();
     t.offscreen = target;

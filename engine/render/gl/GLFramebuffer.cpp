@@ -1,4 +1,4 @@
-#include "engine/render/gl/Framebuffer.h"
+#include "engine/render/gl/GLFramebuffer.h"
 
 #include <GLES3/gl3.h>
 
@@ -7,15 +7,19 @@
 
 namespace eng {
 
-Framebuffer::Framebuffer(Texture2D* texture) : texture_(texture) {
+std::unique_ptr<Framebuffer> Framebuffer::create(Texture2D* texture) {
+    return std::make_unique<GLFramebuffer>(texture);
+}
+
+GLFramebuffer::GLFramebuffer(Texture2D* texture) : Framebuffer(texture) {
     if (GLContext::getInstance().isCurrent()) restoreGL();
 }
 
-Framebuffer::~Framebuffer() {
+GLFramebuffer::~GLFramebuffer() {
     if (GLContext::getInstance().isCurrent()) releaseGL();
 }
 
-void Framebuffer::restoreGL() {
+void GLFramebuffer::restoreGL() {
     if (!GLTexture2D::nameOf(*texture_)) return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -25,18 +29,19 @@ void Framebuffer::restoreGL() {
                            GLTexture2D::nameOf(*texture_), 0);
     if (wantsStencil_) attachStencil();
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        LOG_WARN("render target %dx%d is incomplete; drawing into it shows nothing", getPixelsWide(), getPixelsHigh());
+        LOG_WARN("render target %dx%d is incomplete; drawing into it shows nothing", getPixelsWide(),
+                 getPixelsHigh());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
-void Framebuffer::attachStencil() {
+void GLFramebuffer::attachStencil() {
     glGenRenderbuffers(1, &depthStencil_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, getPixelsWide(), getPixelsHigh());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
 }
 
-void Framebuffer::useStencil() {
+void GLFramebuffer::useStencil() {
     if (wantsStencil_) return;
     wantsStencil_ = true;
     if (!fbo_) return;
@@ -48,13 +53,13 @@ void Framebuffer::useStencil() {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
-void Framebuffer::releaseGL() {
+void GLFramebuffer::releaseGL() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
     fbo_ = depthStencil_ = 0;
 }
 
-Image Framebuffer::readPixels() const {
+Image GLFramebuffer::readPixels() const {
     Image image(getPixelsWide(), getPixelsHigh());
     if (!fbo_) return image;
     GLint previous = 0;
