@@ -9,13 +9,19 @@
 
 namespace {
 
+// No frame loop drains the autorelease pool here: the test's own references keep its dice.
+class BoardDiceTest : public ::testing::Test {
+  protected:
+    void TearDown() override { eng::AutoreleasePool::getInstance().clear(); }
+};
+
 std::vector<int> tagsInOrder(const BoardDice& board) {
     std::vector<int> tags;
     for (const BoardDice::Die& die : board.dice()) tags.push_back(die.tag);
     return tags;
 }
 
-TEST(BoardDiceTest, DiceKeepTheirOrderAndTheirSpritesShowWhereAndWhat) {
+TEST_F(BoardDiceTest, DiceKeepTheirOrderAndTheirSpritesShowWhereAndWhat) {
     BoardDice board;
     eng::RefPtr<eng::Node> a(eng::Node::create()), b(eng::Node::create()), c(eng::Node::create());
     board.add(a.get(), 22, 3, true);
@@ -42,7 +48,7 @@ TEST(BoardDiceTest, DiceKeepTheirOrderAndTheirSpritesShowWhereAndWhat) {
     EXPECT_EQ(board.model(), BoardModel());
 }
 
-TEST(BoardDiceTest, TheFirstDieOnAStationIsTheOneTheRulesSeeUntilItLeaves) {
+TEST_F(BoardDiceTest, TheFirstDieOnAStationIsTheOneTheRulesSeeUntilItLeaves) {
     BoardDice board;
     eng::RefPtr<eng::Node> first(eng::Node::create()), second(eng::Node::create());
     board.add(first.get(), 12, 2);
