@@ -40,13 +40,19 @@ std::vector<OneStepData> everyKindOfStep() {
     return steps;
 }
 
-TEST(ReplayFileTest, AKeptReplayReadsBackAsWritten) {
+// A task game of every kind of step, as a kept replay holds it.
+ReplayFile taskGame() {
     ReplayFile file;
     file.build = "1.2.3";
     file.date = 1700000000;
     file.task = true;
     file.score = 321;
     file.steps = everyKindOfStep();
+    return file;
+}
+
+TEST(ReplayFileTest, AKeptReplayReadsBackAsWritten) {
+    ReplayFile file = taskGame();
     for (size_t i = 0; i < file.steps.size(); ++i) {
         ReplayFacts facts;
         facts.time = 0.5 * static_cast<double>(i);
@@ -81,12 +87,7 @@ TEST(ReplayFileTest, AKeptReplayReadsBackAsWritten) {
 TEST(ReplayFileTest, TheRecordAndTheKeptReplayKeepTheirBytes) {
     EXPECT_EQ(UserReplayTool::recordText(everyKindOfStep()),
               R"({"OneGameDataArray":[{"startCoinNum":"35","bestScore":"500","propInfo":"1,0,2","BoardIf":[{"hasCoin":true,"pos":"04","color":"3"},{"hasCoin":false,"pos":"23","color":"7"}]},{"FstType":"2","SndType":"5","FstPos":"12","SndPos":"13","FstCoin":false,"SndCoin":true,"RoteType":"Left","BrokenArr":[]},{"InActive":true},{"Active":true},{"FstType":"105","SndType":"-1","FstPos":"22","SndPos":"-1","FstCoin":false,"SndCoin":false,"RoteType":"-1","BrokenArr":[{"DeletePos":"04"},{"DeletePos":"23"}]},{"PropType":"BuyTNT","SpdCoinNum":"1200"},{"IsRescue":true,"RescueType":"4"}]})");
-    ReplayFile file;
-    file.build = "1.2.3";
-    file.date = 1700000000;
-    file.task = true;
-    file.score = 321;
-    file.steps = everyKindOfStep();
+    ReplayFile file = taskGame();
     file.steps.resize(3);
     ReplayFacts placed;
     placed.time = 0.5;
