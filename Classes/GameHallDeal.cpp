@@ -5,6 +5,7 @@
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/HallBoard.h"
+#include "Classes/HallEnd.h"
 #include "Classes/HallTouches.h"
 #include "Classes/Station.h"
 #include "engine/core/Director.h"
@@ -55,7 +56,7 @@ int GameHallLayer::getDiceShapetype(int kind) {
     const BoardRoom room = board().checkBlankStation();
     if (room == BoardRoom::None) {
         // The caller still builds a single die: a rescue leaves it to play next.
-        toGameOver();
+        end().toGameOver();
         return 0;
     }
     int chosen = DiceShape::kSingle;

@@ -9,6 +9,7 @@
 #include "Classes/HallBoard.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
+#include "Classes/HallEnd.h"
 #include "Classes/HallKeys.h"
 #include "Classes/HallSave.h"
 #include "Classes/HallScore.h"
@@ -46,11 +47,11 @@ const HallEvent kHallEvents[] = {
     {"reCreate",
      [](GameHallLayer& hall, eng::EventCustom* e) {
          GameHallLayer::getRoCfg();
-         hall.recreateFunc(e->getText());
+         hall.end().recreateFunc(e->getText());
      }},
     {"saveToFile", [](GameHallLayer&, eng::EventCustom*) { GameState::getInstance()->saveInfoToFile(); }},
-    {"alldiceRemove", [](GameHallLayer& hall, eng::EventCustom*) { hall.alldiceRemove(); }},
-    {"startRota", [](GameHallLayer& hall, eng::EventCustom*) { hall.allDiceMove(); }},
+    {"alldiceRemove", [](GameHallLayer& hall, eng::EventCustom*) { hall.end().alldiceRemove(); }},
+    {"startRota", [](GameHallLayer& hall, eng::EventCustom*) { hall.end().allDiceMove(); }},
     {"shockNodes", [](GameHallLayer& hall, eng::EventCustom*) { hall.score().shockNodes(); }},
     // The shop registers this twice; one event runs both, which do the same.
     {"stopAnimation", [](GameHallLayer& hall, eng::EventCustom*) { hall.stopAllItemAnimation(); }},
@@ -59,7 +60,7 @@ const HallEvent kHallEvents[] = {
     {"randomChoice1", [](GameHallLayer& hall, eng::EventCustom*) { hall.duck().takeDuckReward(1); }},
     {"randomChoice2", [](GameHallLayer& hall, eng::EventCustom*) { hall.duck().takeDuckReward(2); }},
     {"randomChoice3", [](GameHallLayer& hall, eng::EventCustom*) { hall.duck().takeDuckReward(3); }},
-    {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.clearAndRescue(); }},
+    {"resue", [](GameHallLayer& hall, eng::EventCustom*) { hall.end().clearAndRescue(); }},
     {"closeSetup", [](GameHallLayer& hall, eng::EventCustom*) { hall.settings().close(); }},
     {"showStats", [](GameHallLayer& hall, eng::EventCustom*) { hall.stats().show(); }},
     {"diceLook", [](GameHallLayer& hall, eng::EventCustom*) { hall.settings().refreshDiceLook(); }},
@@ -73,7 +74,7 @@ const HallEvent kHallEvents[] = {
      [](GameHallLayer& hall, eng::EventCustom* e) {
          hall.duck().changePercent(std::atoi(e->getText().c_str()));
      }},
-    {"downAndOver", [](GameHallLayer& hall, eng::EventCustom*) { hall.downAndOverEvent(); }},
+    {"downAndOver", [](GameHallLayer& hall, eng::EventCustom*) { hall.end().downAndOverEvent(); }},
     {eng::kEventKeyPressed,
      [](GameHallLayer& hall, eng::EventCustom* e) { hall.keys().onKeyPressed(e->getText()); }},
     {"openTask", [](GameHallLayer& hall, eng::EventCustom*) { hall.changeGameModel(GAME_MODEL::Task); }},
@@ -119,6 +120,7 @@ GameHallLayer::GameHallLayer()
     : board_(std::make_unique<HallBoard>(*this)),
       coins_(std::make_unique<HallCoins>(*this)),
       duck_(std::make_unique<HallDuck>(*this)),
+      end_(std::make_unique<HallEnd>(*this)),
       keys_(std::make_unique<HallKeys>(*this)),
       save_(std::make_unique<HallSave>(*this)),
       score_(std::make_unique<HallScore>(*this)),
@@ -167,6 +169,11 @@ eng::Node* GameHallLayer::member(const std::string& name) const {
 
 bool GameHallLayer::isMember(const eng::Node* node) const {
     return members_.contains(node);
+}
+
+void GameHallLayer::forgetUnsettledMove() {
+    chains_.clear();
+    itemMoveUnsettled = false;
 }
 
 eng::Node* GameHallLayer::openScreen(const char* file, const char* name, int z) {

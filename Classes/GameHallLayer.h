@@ -21,6 +21,7 @@ class DiceShape;
 class HallBoard;
 class HallCoins;
 class HallDuck;
+class HallEnd;
 class HallKeys;
 class HallSave;
 class HallScore;
@@ -58,6 +59,7 @@ class GameHallLayer : public eng::Layer,
     HallBoard& board() const { return *board_; }
     HallCoins& coins() const { return *coins_; }
     HallDuck& duck() const { return *duck_; }
+    HallEnd& end() const { return *end_; }
     HallKeys& keys() const { return *keys_; }
     HallSave& save() const { return *save_; }
     HallScore& score() const { return *score_; }
@@ -122,30 +124,6 @@ class GameHallLayer : public eng::Layer,
     bool itemMoveUnsettled = false;
     int effectStepsToCome = 0;
 
-    // ------------ end of a game, rescue and new game
-    // The board is full: input locked, the saved game forgotten (normal play), and 0.8 s later the
-    // continue offer, the task-lost screen or, after a continue was used, the shake and the end.
-    void toGameOver();
-    // An interstitial, then the game-over screen 2.5 s later.
-    void downAndOver();
-    // The "downAndOver" event: the same, and for a new best the board shakes 6 s later.
-    void downAndOverEvent();
-    // Every board die shakes for 2.4 s; 1 s after the start they are all blown away.
-    void allDiceMove();
-    // One round of the shake, eight 0.02 s moves summing to zero: pattern A (0) or B (1).
-    static eng::FiniteTimeAction* myActionDrop(int pattern);
-    // Each die bursts and flies off the board after a random 0.3..0.5 s; boardDice is emptied at once.
-    void diceDropFunc();
-    void alldiceRemove();
-    // The hall's half of a new game: "over" after a lost game (with the coin bonus), "restart" from the
-    // settings (the game is reported and a piece dealt at once).
-    void recreateFunc(const std::string& mode);
-    // The continue was paid for: one of the six station patterns, drawn, or the one given (0..5), is
-    // cleared on its timing and play goes on with the piece in the tray.
-    void clearAndRescue();
-    void clearAndRescue(int pattern);
-    static constexpr int kRescuePatterns = 6;
-
     // ------------ merge resolution
     // A drop's chain from its landed die (and a pair's other die), running until it ends; the
     // placement runs its first check with resolveMerge.
@@ -154,6 +132,11 @@ class GameHallLayer : public eng::Layer,
     // merges, and the check runs again on the new die 0.3 s later; a pair's other die is examined
     // once the first chain ends. The chain then ends with its praise word.
     void resolveMerge(const std::shared_ptr<MergeChain>& chain);
+    // The move has settled: the game in play is stored.
+    void storeSettledGame();
+    // The chains and an item effect's steps still running belong to a game that is over: they
+    // settle nothing.
+    void forgetUnsettledMove();
     // The chains still running, oldest first.
     const std::vector<std::shared_ptr<MergeChain>>& runningChains() const { return chains_; }
     // The group search of the rules' model from `die`: the dice of its value that touch it, directly
@@ -290,14 +273,6 @@ class GameHallLayer : public eng::Layer,
     bool layOnPair(DiceShape* piece, const eng::Vec2& first, const eng::Vec2& second);
     void afterPlacement();
 
-    // ------------ end of a game, rescue and new game
-    void showContinueOffer();
-    void payNewGameBonus(int bonus);
-    // The rescued game is saved again from now on, first as it is once these stations are cleared.
-    void storeRescuedGame(const std::vector<int>& clearedTags);
-    // Starts saving the new game, after dealing its first piece when `deal` is set.
-    void startNewGame(bool deal);
-
     // ------------ items
     // The end of an item's effect: input comes back and the duck may be tapped again.
     void endItemEffect();
@@ -332,8 +307,6 @@ class GameHallLayer : public eng::Layer,
     // ------------ merge resolution
     // The chain's praise, and it leaves the running chains; the last one to end settles the move.
     void endChain(const std::shared_ptr<MergeChain>& chain);
-    // The move has settled: the game in play is stored.
-    void storeSettledGame();
     // The merge of a group of 7s (`dice` what the board held of each): the others fly into `box`, on
     // station boxTag, which blasts 0.15 s later.
     void mergeMagicBoxes(const MergeChain& chain, eng::Node* box, int boxTag,
@@ -353,6 +326,7 @@ class GameHallLayer : public eng::Layer,
     std::unique_ptr<HallBoard> board_;
     std::unique_ptr<HallCoins> coins_;
     std::unique_ptr<HallDuck> duck_;
+    std::unique_ptr<HallEnd> end_;
     std::unique_ptr<HallKeys> keys_;
     std::unique_ptr<HallSave> save_;
     std::unique_ptr<HallScore> score_;

@@ -9,13 +9,14 @@
 #include "Classes/HallSave.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
+#include "Classes/HallEnd.h"
 #include "Classes/HallScore.h"
 #include "Classes/LoadlytInstance.h"
+#include "Classes/ReplayShelf.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
 #include "Classes/UserBehaviorReport.h"
-#include "Classes/ReplayShelf.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/actions/Actions.h"
 #include "engine/nodes/Label.h"
@@ -204,7 +205,7 @@ void GameHallLayer::showTaskWin() {
         [this, coins](float) {
             removeChildByName("TaskWin");
             SpecialEfficiency::instance()->removeBlurer();
-            alldiceRemove();
+            end().alldiceRemove();
             scheduleOnce(
                 [this](float) {
                     SpecialEfficiency::instance()->nodegridAnimation();
@@ -224,7 +225,7 @@ void GameHallLayer::showTaskWin() {
 void GameHallLayer::taskRefresh() {
     GameState* state = GameState::getInstance();
     removeChildByName("choiceNodeExit");
-    alldiceRemove();
+    end().alldiceRemove();
     taskHold = InputHolds::getInstance()->take("task restart");
     state->gameEndHold.release();  // a lost task ends here, when it is played again
     scheduleOnce(

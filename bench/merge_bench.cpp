@@ -26,6 +26,7 @@
 #include "Classes/HallSave.h"
 #include "Classes/GameScene.h"
 #include "Classes/GameState.h"
+#include "Classes/HallEnd.h"
 #include "Classes/LoadingScene.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
@@ -226,7 +227,7 @@ class MergeScenario {
             }
         driver_.frames(1);
         GameState::getInstance()->rescueUsed = true;  // the continue was had: the end screen follows
-        hall_->toGameOver();
+        hall_->end().toGameOver();
         for (long frame = 0; !hall_->getChildByName("gameOverLayer"); ++frame) {
             if (frame == kLoadingFrameCap) return "the end screen did not come";
             driver_.frames(1);

@@ -291,7 +291,7 @@ TEST_F(EarningsTest, ARestartFromTheSettingsGivesTheArmedItemBack) {
 TEST_F(EarningsTest, AnItemArmedDuringTheNewGameBonusIsSavedAndSavingGoesOn) {
     startWith({1, 0, 0}, 0);
     state()->score = 100;  // a bonus of 20 coins, the new game's first piece 4 s later
-    hall->toGameOver();
+    hall->end().toGameOver();
     advance(0.85);
     for (const auto& die : state()->boardDice) die->removeFromParent();
     state()->restartGame(false);
@@ -336,7 +336,7 @@ TEST_F(EarningsTest, ANewBestIsStoredAtTheLossBeforeTheContinueOffer) {
     startWith({0, 0, 0}, 0);
     writeSetting(SettingsKeys::BestScore, 300);
     state()->score = 450;
-    hall->toGameOver();
+    hall->end().toGameOver();
     EXPECT_EQ(readSetting(SettingsKeys::BestScore), 450);
     advance(0.9);
     ASSERT_NE(hall->getChildByName("countDownLayer"), nullptr);

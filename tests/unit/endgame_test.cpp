@@ -179,7 +179,7 @@ TEST_F(EndGameTest, RescuePatternsClearTheirStationsOnTheirTiming) {
         state()->gameEndHold = InputHolds::getInstance()->take("game end");
         state()->setSaving(false, "the game is lost");
 
-        hall->clearAndRescue(c.pattern);
+        hall->end().clearAndRescue(c.pattern);
         EXPECT_FALSE(state()->inputLocked());
         EXPECT_TRUE(saving()) << "the rescued game is saved again";
         EXPECT_EQ(hall->getChildByName("countDownLayer"), nullptr);
@@ -225,7 +225,7 @@ TEST_F(EndGameTest, ShakeRoundsEndWhereTheyStarted) {
         eng::Node* die = eng::Node::create();
         die->setPosition(100, 200);
         scene()->addChild(die);
-        die->runAction(eng::Repeat::create(GameHallLayer::myActionDrop(pattern), 15));
+        die->runAction(eng::Repeat::create(HallEnd::myActionDrop(pattern), 15));
         advance(0.05);
         EXPECT_NE(die->getPosition(), eng::Vec2(100, 200));
         advance(2.4 - 0.05);

@@ -15,6 +15,7 @@
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
+#include "Classes/HallEnd.h"
 #include "Classes/HallKeys.h"
 #include "Classes/HallScore.h"
 #include "Classes/HallSettings.h"

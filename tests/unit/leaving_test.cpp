@@ -95,10 +95,10 @@ class LeavingTest : public HallTest {
 
     // The full board ends the game (its saving stops); the continue offer is taken and paid.
     void loseAndRescue(int pattern) {
-        hall->toGameOver();
+        hall->end().toGameOver();
         advance(0.9);
         ASSERT_NE(hall->getChildByName("countDownLayer"), nullptr);
-        hall->clearAndRescue(pattern);
+        hall->end().clearAndRescue(pattern);
     }
 
     GameHallLayer* hall = nullptr;

@@ -474,7 +474,7 @@ TEST_F(TaskTest, TheCalendarOpensByItselfOnlyOnce) {
     EXPECT_EQ(calendar->member("btn1")->getParent()->getChildByName("hand"), nullptr);
     EXPECT_FALSE(GameState::inputLocked());
 
-    hall->recreateFunc("restart");  // a new game would open it, but it has opened before
+    hall->end().recreateFunc("restart");  // a new game would open it, but it has opened before
     advance(2.5);
     EXPECT_FALSE(calendar->opened());
     scene()->removeAllChildren();

@@ -1,4 +1,4 @@
-#include "Classes/GameHallLayer.h"
+#include "Classes/HallEnd.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,21 +7,22 @@
 #include "Classes/AudioCtrl.h"
 #include "Classes/CountDownLayer.h"
 #include "Classes/DiceShape.h"
+#include "Classes/GameHallLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameOverLayer.h"
+#include "Classes/GameState.h"
 #include "Classes/GameStats.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
 #include "Classes/HallScore.h"
 #include "Classes/HallSign.h"
 #include "Classes/HallTutorial.h"
-#include "Classes/GameState.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/LoadlytInstance.h"
+#include "Classes/ReplayShelf.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/UserBehaviorReport.h"
-#include "Classes/ReplayShelf.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
@@ -31,8 +32,6 @@
 #include "engine/platform/audio/AudioEngine.h"
 
 using namespace gamehall;
-
-// ---------------------------------------------------------------- end of a game, rescue and new game
 
 namespace {
 constexpr float kEndFailDelay = 0.8f;
@@ -70,7 +69,7 @@ struct RescuePattern {
     std::vector<int> tags;
     int (*step)(int tag, int i);
 };
-const RescuePattern kRescue[GameHallLayer::kRescuePatterns] = {
+const RescuePattern kRescue[HallEnd::kRescuePatterns] = {
     // the four 2 x 2 corners, all at once
     {{0, 1, 3, 4, 10, 11, 13, 14, 30, 31, 33, 34, 40, 41, 43, 44}, [](int, int) { return 0; }},
     // the lower, then the upper three rows, column by column from the left
@@ -87,13 +86,12 @@ const RescuePattern kRescue[GameHallLayer::kRescuePatterns] = {
 };
 }  // namespace
 
-void GameHallLayer::toGameOver() {
+void HallEnd::toGameOver() {
     GameState* state = GameState::getInstance();
-    removeChildByName("DuckAlive");
+    hall_.removeChildByName("DuckAlive");
     state->gameEndHold = InputHolds::getInstance()->take("game end");
-    // Chains still running belong to the lost game: they settle nothing.
-    chains_.clear();
-    itemMoveUnsettled = false;  // an effect's steps still on their way settle nothing either
+    // Chains and an effect's steps still running belong to the lost game: they settle nothing.
+    hall_.forgetUnsettledMove();
     state->abandonMove();
     // A best beaten before a continue stays this game's new best.
     const bool beaten = readSetting(SettingsKeys::BestScore) < state->score;
@@ -110,14 +108,14 @@ void GameHallLayer::toGameOver() {
         GameStats::countGameEnd(state->score);
         eng::Settings::getInstance().flush();
     }
-    scheduleOnce(
+    hall_.scheduleOnce(
         [this](float) {
             GameState* state = GameState::getInstance();
             if (state->gameModel == GAME_MODEL::Task) {
                 ReplayShelf::keepRunningGame(state->score);
                 UserBehaviorReport::getInstance()->FirebaseLogS("task" + std::to_string(state->taskNumber) +
                                                                 "_fail");
-                if (eng::Node* lost = openScreen("TaskLose", "taskLoseLayer", kEndScreenZ)) {
+                if (eng::Node* lost = hall_.openScreen("TaskLose", "taskLoseLayer", kEndScreenZ)) {
                     SpecialEfficiency::instance()->addSpriteBlurer(kEndBlurZ);
                     state->popupAnimation = eng::SceneAnimationManager::of(lost);
                     playTimeline(lost, "in");
@@ -136,7 +134,7 @@ void GameHallLayer::toGameOver() {
         kEndFailDelay, "fail");
 }
 
-void GameHallLayer::showContinueOffer() {
+void HallEnd::showContinueOffer() {
     GameState* state = GameState::getInstance();
     state->rescueUsed = true;
     AudioCtrl::playEffect(CountDownLayer::kCountdownSound);
@@ -150,18 +148,18 @@ void GameHallLayer::showContinueOffer() {
     }
     offer->setName("countDownLayer");
     SpecialEfficiency::instance()->addSpriteBlurer(kEndBlurZ);
-    addChild(offer, kEndScreenZ);
-    removeChildByName("DuckAlive");
+    hall_.addChild(offer, kEndScreenZ);
+    hall_.removeChildByName("DuckAlive");
     playTimeline(offer, "playin");
-    unschedule("fail1");
+    hall_.unschedule("fail1");
 }
 
-void GameHallLayer::downAndOver() {
+void HallEnd::downAndOver() {
     showInter();
-    scheduleOnce(
+    hall_.scheduleOnce(
         [this](float) {
             GameState* state = GameState::getInstance();
-            eng::Node* screen = openScreen("GameOverLayer", "gameOverLayer", kEndScreenZ);
+            eng::Node* screen = hall_.openScreen("GameOverLayer", "gameOverLayer", kEndScreenZ);
             if (!screen) {
                 // Without the screen the game must not stay held: a new game starts, as by "play again".
                 LOG_WARN("hall: the game ends as if \"play again\" had been pressed");
@@ -174,28 +172,28 @@ void GameHallLayer::downAndOver() {
         kEndScreenDelay, "Success");
 }
 
-void GameHallLayer::downAndOverEvent() {
+void HallEnd::downAndOverEvent() {
     downAndOver();
     if (GameState::getInstance()->isNewBest)
-        scheduleOnce([this](float) { score().shockNodes(); }, kNewBestShakeDelay, "newBestShake");
+        hall_.scheduleOnce([this](float) { hall_.score().shockNodes(); }, kNewBestShakeDelay, "newBestShake");
 }
 
-eng::FiniteTimeAction* GameHallLayer::myActionDrop(int pattern) {
+eng::FiniteTimeAction* HallEnd::myActionDrop(int pattern) {
     std::vector<eng::FiniteTimeAction*> moves;
     for (const eng::Vec2& by : kEndShakeMoves[pattern % 2])
         moves.push_back(eng::MoveBy::create(kEndShakeMove, by));
     return eng::Sequence::create(moves);
 }
 
-void GameHallLayer::allDiceMove() {
+void HallEnd::allDiceMove() {
     const BoardDice& dice = GameState::getInstance()->boardDice;
     for (size_t i = 0; i < dice.size(); ++i)
         dice[i]->runAction(eng::Repeat::create(myActionDrop(static_cast<int>(i % 2)), kEndShakeRounds));
     AudioCtrl::playEffect("hechengdiaoluo.mp3");
-    scheduleOnce([this](float) { diceDropFunc(); }, kBlowAwayAfter, "diceDrop");
+    hall_.scheduleOnce([this](float) { diceDropFunc(); }, kBlowAwayAfter, "diceDrop");
 }
 
-void GameHallLayer::diceDropFunc() {
+void HallEnd::diceDropFunc() {
     SpecialEfficiency* effects = SpecialEfficiency::instance();
     const BoardDice& board = GameState::getInstance()->boardDice;
     for (size_t i = 0; i < board.size(); ++i) {
@@ -215,39 +213,39 @@ void GameHallLayer::diceDropFunc() {
     GameState::getInstance()->boardDice.clear();
 }
 
-void GameHallLayer::alldiceRemove() {
+void HallEnd::alldiceRemove() {
     diceDropFunc();
 }
 
-void GameHallLayer::recreateFunc(const std::string& mode) {
+void HallEnd::recreateFunc(const std::string& mode) {
     GameState* state = GameState::getInstance();
     // A restart from the settings during a task plays the task again: a new normal game here would
     // run in task play, and the saved normal game waits for the task's end.
     if (state->gameModel == GAME_MODEL::Task) {
-        taskRefresh();
+        hall_.taskRefresh();
         return;
     }
     const int lostScore = state->score;
-    chains_.clear();
-    itemMoveUnsettled = false;  // an effect's steps still on their way settle nothing either
+    hall_.forgetUnsettledMove();
     state->abandonMove();
     state->sevenAllowed = false;
     state->duckPercent = 0;
     state->score = 0;
-    duck().removeDuck();
-    if (auto* jar = dynamic_cast<eng::Sprite*>(member("trash"))) jar->setTexture("yuan.png");
-    if (auto* best = dynamic_cast<eng::Label*>(member("bestScore")))
+    hall_.duck().removeDuck();
+    if (auto* jar = dynamic_cast<eng::Sprite*>(hall_.member("trash"))) jar->setTexture("yuan.png");
+    if (auto* best = dynamic_cast<eng::Label*>(hall_.member("bestScore")))
         best->setString(std::to_string(readSetting(SettingsKeys::BestScore)));
-    removeChildByName("swallow");
-    scheduleOnce([this](float) { score().scoreChangeFunc(0); }, kNewGameScoreRefresh, "recreateScore");
+    hall_.removeChildByName("swallow");
+    hall_.scheduleOnce([this](float) { hall_.score().scoreChangeFunc(0); }, kNewGameScoreRefresh,
+                       "recreateScore");
 
     if (mode == "restart") {
         // An armed item goes back to the bar; a duck's gift stays in the tray for the new game.
-        const DiceShape* held = getPiece();
+        const DiceShape* held = hall_.getPiece();
         const int kept = held ? held->getShapeType() : 0;
         if (const ItemInfo* armed = ItemInfo::ofKind(kept)) {
             armed->add(1);
-            reFreshPropLayer(false);
+            hall_.reFreshPropLayer(false);
         }
         state->reportGameRecord("game_restart", lostScore);
         state->boardInfoToReplaySv();
@@ -262,85 +260,86 @@ void GameHallLayer::recreateFunc(const std::string& mode) {
         startNewGame(false);
     }
 
-    scheduleOnce(
+    hall_.scheduleOnce(
         [this](float) {
             // The game after the first-run tutorial offers the weekly sign-in and leaves the task
             // calendar shut; later games may open it.
-            if (tutorial().takeSignInTurn()) {
-                sign().open();
+            if (hall_.tutorial().takeSignInTurn()) {
+                hall_.sign().open();
                 return;
             }
             GameState::getInstance()->taskAutoOpenReady = true;
         },
         kNewGameSignIn, "addSignLayer");
-    scheduleOnce([this](float) { autoOpenCalendar(); }, kNewGameSignIn + kNewGameCalendar, "task");
+    hall_.scheduleOnce([this](float) { hall_.autoOpenCalendar(); }, kNewGameSignIn + kNewGameCalendar,
+                       "task");
 }
 
-void GameHallLayer::payNewGameBonus(int bonus) {
-    const eng::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
+void HallEnd::payNewGameBonus(int bonus) {
+    const eng::Vec2 centre(hall_.getContentSize().width / 2, hall_.getContentSize().height / 2);
     if (eng::Label* label = eng::Label::createWithBMFont("overyellow.fnt", "+" + std::to_string(bonus))) {
         label->setVisible(false);
         label->setScale(0);
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(centre + eng::Vec2(50, 60));
-        addChild(label, kBonusLabelZ, "bonusLabel");
+        hall_.addChild(label, kBonusLabelZ, "bonusLabel");
         label->runAction(eng::Sequence::create(
             eng::DelayTime::create(kBonusLabelAt), eng::Show::create(),
             eng::ScaleTo::create(kBonusLabelTween, 1), eng::DelayTime::create(kBonusLabelHold),
             eng::ScaleTo::create(kBonusLabelTween, 0), eng::RemoveSelf::create()));
     }
 
-    removeChildByName("choiceNodeExit");
+    hall_.removeChildByName("choiceNodeExit");
     // The bonus coins fly over the board; nothing is touched until the last of them is off.
     auto hold = InputHolds::getInstance()->takeShared("new-game bonus");
-    const eng::Node* digit = member("bai");
-    const eng::Node* counter = member("coinPos");
-    const eng::Vec2 from = digit ? convertToNodeSpace(worldOf(digit)) : centre;
-    const eng::Vec2 to = counter ? convertToNodeSpace(worldOf(counter)) : centre;
+    const eng::Node* digit = hall_.member("bai");
+    const eng::Node* counter = hall_.member("coinPos");
+    const eng::Vec2 from = digit ? hall_.convertToNodeSpace(worldOf(digit)) : centre;
+    const eng::Vec2 to = counter ? hall_.convertToNodeSpace(worldOf(counter)) : centre;
     const eng::Vec2 via = centre + eng::Vec2(0, 100);
     auto fly = [from, via, to](int z) { SpecialEfficiency::instance()->flyCoinAction(from, via, to, z); };
     // The bonus is the player's at once (stored even if the app is left now); the counter shows it
     // when the new game is dealt. The new game is saved from now on: an item armed while the coins
     // fly is part of it.
-    coins().creditToShowLater(bonus);
+    hall_.coins().creditToShowLater(bonus);
     GameState::getInstance()->boardInfoToReplaySv();
     startNewGame(false);
     fly(kBonusCoinZ);
-    scheduleOnce([fly](float) { fly(kBonusCoinZ - 1); }, kBonusCoinGap, "bonusCoin2");
-    scheduleOnce(
+    hall_.scheduleOnce([fly](float) { fly(kBonusCoinZ - 1); }, kBonusCoinGap, "bonusCoin2");
+    hall_.scheduleOnce(
         [fly, hold](float) {
             fly(kBonusCoinZ - 2);
             hold->release();
         },
         2 * kBonusCoinGap, "bonusCoin3");
-    scheduleOnce(
+    hall_.scheduleOnce(
         [this, bonus](float) {
-            coins().showCredited(bonus);
+            hall_.coins().showCredited(bonus);
             // A piece in the tray now came meanwhile (an item armed, or a restart from the settings
             // with its own record and piece); replacing it could take it from under the player's
             // finger and keep input locked.
-            if (getPiece()) return;
-            createRandomChoice(0);
+            if (hall_.getPiece()) return;
+            hall_.createRandomChoice(0);
             GameState::getInstance()->saveInfoToFile();
         },
         kBonusDealAt, "bonusDeal");
 }
 
-void GameHallLayer::startNewGame(bool deal) {
-    if (deal) createRandomChoice(0);
+void HallEnd::startNewGame(bool deal) {
+    if (deal) hall_.createRandomChoice(0);
     GameState::getInstance()->setSaving(true, "a new game");
     // Saved at once, so that a crash before the next background never brings back the game it replaced.
     GameState::getInstance()->saveInfoToFile();
 }
 
-void GameHallLayer::clearAndRescue() {
+void HallEnd::clearAndRescue() {
     GameState* state = GameState::getInstance();
     const int drawn = eng::Random::uniformInt(0, kRescuePatterns - 1);
     const int recorded = std::exchange(state->forcedRescuePattern, -1);
     clearAndRescue(recorded >= 0 ? recorded : drawn);
 }
 
-void GameHallLayer::clearAndRescue(int pattern) {
+void HallEnd::clearAndRescue(int pattern) {
     if (pattern < 0 || pattern >= kRescuePatterns) {
         LOG_WARN("hall: no rescue pattern %d; nothing is cleared", pattern);
         return;
@@ -355,22 +354,23 @@ void GameHallLayer::clearAndRescue(int pattern) {
         const int step = cleared.step(tag, i);
         lastStep = std::max(lastStep, step);
         if (step == 0)
-            clearOneDiceEffect(tag);
+            hall_.clearOneDiceEffect(tag);
         else
-            runAction(eng::Sequence::create(eng::DelayTime::create(step * kRescueStep),
-                                            eng::CallFunc::create([this, tag] { clearOneDiceEffect(tag); })));
+            hall_.runAction(
+                eng::Sequence::create(eng::DelayTime::create(step * kRescueStep),
+                                      eng::CallFunc::create([this, tag] { hall_.clearOneDiceEffect(tag); })));
     }
     // Settled once its last die is cleared (the clearing action before it on the same timing).
-    runAction(
+    hall_.runAction(
         eng::Sequence::create(eng::DelayTime::create(lastStep * kRescueStep), eng::CallFunc::create([this] {
-                                  if (GameState::getInstance()->settleMove()) storeSettledGame();
+                                  if (GameState::getInstance()->settleMove()) hall_.storeSettledGame();
                               })));
     GameState::getInstance()->gameEndHold.release();
-    removeChildByName("countDownLayer");
-    removeChildByName("swallow");
+    hall_.removeChildByName("countDownLayer");
+    hall_.removeChildByName("swallow");
 }
 
-void GameHallLayer::storeRescuedGame(const std::vector<int>& clearedTags) {
+void HallEnd::storeRescuedGame(const std::vector<int>& clearedTags) {
     GameState* state = GameState::getInstance();
     // The rescue's outcome - the board without the pattern's dice, their coins paid - is stored at
     // once and until the clearing is over, so the paid continue survives leaving the app meanwhile.
