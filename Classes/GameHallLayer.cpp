@@ -16,6 +16,7 @@
 #include "Classes/HallSettings.h"
 #include "Classes/HallSign.h"
 #include "Classes/HallStats.h"
+#include "Classes/HallTasks.h"
 #include "Classes/HallTouches.h"
 #include "Classes/HallTutorial.h"
 #include "Classes/HostBridge.h"
@@ -77,11 +78,12 @@ const HallEvent kHallEvents[] = {
     {"downAndOver", [](GameHallLayer& hall, eng::EventCustom*) { hall.end().downAndOverEvent(); }},
     {eng::kEventKeyPressed,
      [](GameHallLayer& hall, eng::EventCustom* e) { hall.keys().onKeyPressed(e->getText()); }},
-    {"openTask", [](GameHallLayer& hall, eng::EventCustom*) { hall.changeGameModel(GAME_MODEL::Task); }},
-    {"taskRefresh", [](GameHallLayer& hall, eng::EventCustom*) { hall.taskRefresh(); }},
+    {"openTask",
+     [](GameHallLayer& hall, eng::EventCustom*) { hall.tasks().changeGameModel(GAME_MODEL::Task); }},
+    {"taskRefresh", [](GameHallLayer& hall, eng::EventCustom*) { hall.tasks().taskRefresh(); }},
     {"taskClose",
      [](GameHallLayer& hall, eng::EventCustom*) {
-         hall.taskClose();
+         hall.tasks().taskClose();
          hall.scheduleOnce([](float) { GameState::getInstance()->clearBoard(); }, kTaskBoardClearedAfter,
                            "clearboard");
      }},
@@ -96,6 +98,10 @@ template <void (GameHallLayer::*handle)(eng::Ref*, eng::Control::EventType)>
 void onHall(GameHallLayer& hall, eng::Ref* sender, eng::Control::EventType event) {
     (hall.*handle)(sender, event);
 }
+template <void (HallTasks::*handle)(eng::Ref*, eng::Control::EventType)>
+void onTasks(GameHallLayer& hall, eng::Ref* sender, eng::Control::EventType event) {
+    (hall.tasks().*handle)(sender, event);
+}
 const HallSelector kHallSelectors[] = {
     {"addbtn",
      [](GameHallLayer& hall, eng::Ref* s, eng::Control::EventType e) { hall.coins().buyButton(s, e); }},
@@ -105,9 +111,9 @@ const HallSelector kHallSelectors[] = {
     {"ItemUse1", onHall<&GameHallLayer::ItemUseCall1>},
     {"ItemUse2", onHall<&GameHallLayer::ItemUseCall2>},
     {"ItemUse3", onHall<&GameHallLayer::ItemUseCall3>},
-    {"calendarbtn", onHall<&GameHallLayer::calendarBtn>},
-    {"taskClosebtn", onHall<&GameHallLayer::taskCloseBtn>},
-    {"taskRefreshbtn", onHall<&GameHallLayer::taskRefreshBtn>},
+    {"calendarbtn", onTasks<&HallTasks::calendarBtn>},
+    {"taskClosebtn", onTasks<&HallTasks::taskCloseBtn>},
+    {"taskRefreshbtn", onTasks<&HallTasks::taskRefreshBtn>},
 };
 
 }  // namespace
@@ -127,6 +133,7 @@ GameHallLayer::GameHallLayer()
       settings_(std::make_unique<HallSettings>(*this)),
       sign_(std::make_unique<HallSign>(*this)),
       stats_(std::make_unique<HallStats>(*this)),
+      tasks_(std::make_unique<HallTasks>(*this)),
       touches_(std::make_unique<HallTouches>(*this)),
       tutorial_(std::make_unique<HallTutorial>(*this)) {}
 
@@ -232,8 +239,8 @@ void GameHallLayer::onNodeLoaded(eng::Node*) {
     tutorial().start();
     save().load();
     createRandomChoice(0);
-    showRestoredCounters();
-    initCalendar();
+    score().showRestoredCounters();
+    tasks().initCalendar();
     getRoCfg();
     if (eng::Node* coinLogo = member("CoinLogo"); coinLogo && !state->coinsEnabled)
         coinLogo->setVisible(false);

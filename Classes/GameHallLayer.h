@@ -28,6 +28,7 @@ class HallScore;
 class HallSettings;
 class HallSign;
 class HallStats;
+class HallTasks;
 class HallTouches;
 class HallTutorial;
 enum class GAME_MODEL;
@@ -66,6 +67,7 @@ class GameHallLayer : public eng::Layer,
     HallSettings& settings() const { return *settings_; }
     HallSign& sign() const { return *sign_; }
     HallStats& stats() const { return *stats_; }
+    HallTasks& tasks() const { return *tasks_; }
     HallTouches& touches() const { return *touches_; }
     HallTutorial& tutorial() const { return *tutorial_; }
     // A screen from its scene file, named and put on the hall at z; null (logged) when it cannot be read.
@@ -223,41 +225,6 @@ class GameHallLayer : public eng::Layer,
     // The first magic box shows its help, once in a player's life, unless the duck guide is up.
     void showMagicHelpOnce();
 
-    // ------------ task calendar and task play
-    // Switches the hall to normal play (the saved normal game comes back) or to task play (the task's
-    // board is already laid: counters, a start score, the banner and the first piece).
-    void changeGameModel(GAME_MODEL model);
-    // A die leaving the board in a merge (its fragment, value and index in the group): in task play it
-    // may fly to a goal counter instead of the jar. True when the task took it.
-    bool taskCollectMove(eng::Sprite* die, int value, int index);
-    // The goal a merged die of this value counts for in task play (1 or 2), 0 when none.
-    int taskGoalFor(int value) const;
-    // Redraws the goal counters; a task whose counters are full is won once.
-    void refreshTaskNum();
-    // The coins a won task of that index (0..2) pays; they are credited as the win is shown.
-    static int taskReward(int taskIndex);
-    // Restarts the running task on its own board, with a new start score.
-    void taskRefresh();
-    // Leaves task play for the saved normal game, and the calendar comes back.
-    void taskClose();
-    // The calendar button and the calendar screen, once, at set-up.
-    void initCalendar();
-    // Slides the calendar in over a blur of the screen.
-    void addTaskLayer();
-    // Today's day and today's tasks not yet won, on the calendar button.
-    void showCalendarButton();
-    // The calendar button ("calendarbtn"), the leave-task ("taskClosebtn") and the restart-task
-    // ("taskRefreshbtn") buttons: nothing while a popup holds input.
-    void calendarBtn(eng::Ref* sender, eng::Control::EventType event);
-    void taskCloseBtn(eng::Ref* sender, eng::Control::EventType event);
-    void taskRefreshBtn(eng::Ref* sender, eng::Control::EventType event);
-    // The calendar opens by itself once in the player's life, when a new game or the sign-in allows.
-    void autoOpenCalendar();
-    eng::RefPtr<DailyTaskLayer> taskLayer;  // the calendar, "taskLayer" on the hall
-    // Task play's own hold: from the task's start to its first piece, and from a win, a loss, a restart
-    // or leaving until play (or the calendar, which holds input itself) takes over.
-    InputHolds::Hold taskHold;
-
     // ------------ remote values
     // The host's four tuning values into the game state, in this order: "CoinPercent",
     // "ShowGradeScore", "BuyItemNum", "RwdAddCoinNum"; each answer is kept as it is.
@@ -296,14 +263,6 @@ class GameHallLayer : public eng::Layer,
     void fireMissiles(const std::vector<int>& targets);
     void boomFlash(const eng::Vec2& p);
 
-    // ------------ task calendar and task play
-    // The task is won: the win screen, the dice blown away, the coins, and back to normal play.
-    void showTaskWin();
-    // Leaving by the leave-task button: the dissolve, then the normal game.
-    void leaveTask();
-    // The board's dice, the counters, the duck and the jar of a mode just entered or a restored game.
-    void showRestoredCounters();
-
     // ------------ merge resolution
     // The chain's praise, and it leaves the running chains; the last one to end settles the move.
     void endChain(const std::shared_ptr<MergeChain>& chain);
@@ -333,6 +292,7 @@ class GameHallLayer : public eng::Layer,
     std::unique_ptr<HallSettings> settings_;
     std::unique_ptr<HallSign> sign_;
     std::unique_ptr<HallStats> stats_;
+    std::unique_ptr<HallTasks> tasks_;
     std::unique_ptr<HallTouches> touches_;
     std::unique_ptr<HallTutorial> tutorial_;
 };

@@ -10,6 +10,7 @@
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallScore.h"
+#include "Classes/HallTasks.h"
 #include "Classes/HostBridge.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"
@@ -236,9 +237,9 @@ void GameHallLayer::mergeMagicBoxes(const MergeChain& chain, eng::Node* box, int
         eng::Node* die = group[i].get();
         state->addMergePoints(DiceShape::kMagicBox);
         // No fragments fly from a magic box: its 7s count for the task at once, shown 2 s later.
-        if (const int goal = taskGoalFor(DiceShape::kMagicBox)) {
+        if (const int goal = tasks().taskGoalFor(DiceShape::kMagicBox)) {
             ++(goal == 1 ? state->taskCollected1 : state->taskCollected2);
-            scheduleOnce([this](float) { refreshTaskNum(); }, kTaskRefreshDelay, "refresh");
+            scheduleOnce([this](float) { tasks().refreshTaskNum(); }, kTaskRefreshDelay, "refresh");
         }
         if (die == box) continue;
         boardDice().setTaken(dice[i].tag, false);

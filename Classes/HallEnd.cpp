@@ -16,6 +16,7 @@
 #include "Classes/HallDuck.h"
 #include "Classes/HallScore.h"
 #include "Classes/HallSign.h"
+#include "Classes/HallTasks.h"
 #include "Classes/HallTutorial.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/LoadlytInstance.h"
@@ -222,7 +223,7 @@ void HallEnd::recreateFunc(const std::string& mode) {
     // A restart from the settings during a task plays the task again: a new normal game here would
     // run in task play, and the saved normal game waits for the task's end.
     if (state->gameModel == GAME_MODEL::Task) {
-        hall_.taskRefresh();
+        hall_.tasks().taskRefresh();
         return;
     }
     const int lostScore = state->score;
@@ -271,7 +272,7 @@ void HallEnd::recreateFunc(const std::string& mode) {
             GameState::getInstance()->taskAutoOpenReady = true;
         },
         kNewGameSignIn, "addSignLayer");
-    hall_.scheduleOnce([this](float) { hall_.autoOpenCalendar(); }, kNewGameSignIn + kNewGameCalendar,
+    hall_.scheduleOnce([this](float) { hall_.tasks().autoOpenCalendar(); }, kNewGameSignIn + kNewGameCalendar,
                        "task");
 }
 

@@ -8,6 +8,7 @@
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/HallDuck.h"
+#include "Classes/HallTasks.h"
 #include "Classes/NumberScroller.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
@@ -102,6 +103,11 @@ void HallScore::scoreChangeFunc(int delta) {
     }
 }
 
+void HallScore::showRestoredCounters() {
+    // A restored full meter brings the duck back (-2 adds nothing); otherwise only the display refreshes.
+    scoreChangeFunc(GameState::getInstance()->duckPercent == 100 ? -2 : 0);
+}
+
 void HallScore::addScore() {
     // Task play shows its own counters; the mode is read when the redraw runs.
     hall_.runAction(
@@ -179,7 +185,7 @@ void HallScore::moveDiceToTrash(const MergeChain& chain, int n, int value) {
         const int driftX = eng::Random::uniformInt(-15, 15);
         const int driftY = eng::Random::uniformInt(-75, -60);
         const eng::Vec2 drift(static_cast<float>(driftX), static_cast<float>(driftY));
-        if (hall_.taskCollectMove(fragment, value, i)) continue;
+        if (hall_.tasks().taskCollectMove(fragment, value, i)) continue;
         const float flight = static_cast<float>(eng::Random::uniformReal(kDebrisFlightMin, kDebrisFlightMax));
         const bool last = i == n - 1;
         fragment->runAction(

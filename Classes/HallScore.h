@@ -24,6 +24,8 @@ class HallScore {
     void manFunc();
     // A short damped jolt of the whole board, ending exactly where it started, 0.77 s later.
     void shockNodes();
+    // The counters, the duck and the jar of a mode just entered or a restored game.
+    void showRestoredCounters();
     // The digits of this score at once: its last four digits, or 9999 on fire from 9999 up.
     void showScoreDigits(int score);
     // Units, tens, hundreds, thousands.

@@ -4,6 +4,7 @@
 #include "Classes/DailyTaskLayer.h"
 #include "Classes/GameHallLayer.h"
 #include "Classes/GameState.h"
+#include "Classes/HallTasks.h"
 #include "engine/platform/Clock.h"
 
 namespace {
@@ -32,8 +33,9 @@ void HallSign::followToday() {
     const auto untilMidnight =
         static_cast<float>(DailySign::kSecondsPerDay - now % DailySign::kSecondsPerDay);
     hall_.scheduleOnce([this](float) { followToday(); }, untilMidnight + kNewDayRetry, "newDay");
-    if (!hall_.taskLayer || !hall_.taskLayer->followToday()) return;
-    hall_.showCalendarButton();
+    DailyTaskLayer* calendar = hall_.tasks().calendar();
+    if (!calendar || !calendar->followToday()) return;
+    hall_.tasks().showCalendarButton();
     // The new day's gift, as a cold start offers it; yesterday's sign-in, hidden once taken, makes way.
     if (eng::Node* old = hall_.getChildByName("signLayer"); old && !old->isVisible()) old->removeFromParent();
     open();

@@ -3,7 +3,7 @@
 // and each time returns to the normal game that waited meanwhile.
 #include <cstdio>
 
-#include "Classes/GameHallLayer.h"
+#include "Classes/HallTasks.h"
 #include "app/BotPlayer.h"
 
 namespace dj {
@@ -134,7 +134,7 @@ void BotPlayer::endTask(const BotView& view, bool won) {
     game_.score = view.score;
     game_.seconds = now() - taskStart_;
     // A win's reward is credited as its screen shows: it is the end's, not the play's.
-    coinsAtEnd_ = view.coins - (won ? GameHallLayer::taskReward(game_.task->number - 1) : 0);
+    coinsAtEnd_ = view.coins - (won ? HallTasks::taskReward(game_.task->number - 1) : 0);
     // Today's tasks end at the first one lost; a won one leads to the next.
     if (!won && view.calendar) tasksDoneDay_ = dayKey(*view.calendar);
     taskPhase_ = TaskPhase::Ended;

@@ -12,6 +12,7 @@
 #include "Classes/GameState.h"
 #include "Classes/GameStats.h"
 #include "Classes/HallKeys.h"
+#include "Classes/HallTasks.h"
 #include "Classes/InterInstance.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
@@ -321,7 +322,7 @@ template <typename Out>
 void writeCalendar(Out& w, const GameHallLayer* board) {
     // The covers of the second and third task; the first is never locked.
     static constexpr const char* kLocks[OneTaskData::kTasks] = {nullptr, "gray2", "gray3"};
-    const DailyTaskLayer* calendar = board ? board->taskLayer.get() : nullptr;
+    const DailyTaskLayer* calendar = board ? board->tasks().calendar() : nullptr;
     if (!calendar) return;
     w.Key("calendar");
     w.StartObject();

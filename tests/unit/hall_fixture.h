@@ -19,6 +19,7 @@
 #include "Classes/HallKeys.h"
 #include "Classes/HallScore.h"
 #include "Classes/HallSettings.h"
+#include "Classes/HallTasks.h"
 #include "Classes/HallTutorial.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/SettingsKeys.h"

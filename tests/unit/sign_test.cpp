@@ -302,8 +302,8 @@ TEST_F(SignTest, ASecondStartOnTheSameDayStaysShutAndLetsTheCalendarOpen) {
     EXPECT_FALSE(state()->signLayerShowing) << "nothing for the duck's guide to wait for";
     EXPECT_TRUE(state()->taskAutoOpenReady);
     advance(0.2);
-    ASSERT_TRUE(hall->taskLayer);
-    EXPECT_TRUE(hall->taskLayer->opened());
+    ASSERT_TRUE(hall->tasks().calendar());
+    EXPECT_TRUE(hall->tasks().calendar()->opened());
     // Neither a hall event nor a new game opens a second one.
     dispatch("addSign");
     size_t signs = 0;
@@ -374,13 +374,13 @@ TEST_F(SignTest, AGameLeftRunningAcrossMidnightTakesTheNewDayAsAColdStartWould) 
         const int64_t played = clock().nowSeconds();
         openHall(c.before - played, weekOf({1, 2, 3, 4, 5, 6, 0}, 4, {DailySign::todayIndex(c.before)}));
         ASSERT_FALSE(sign->isVisible()) << "today's gift was taken";
-        ASSERT_TRUE(hall->taskLayer);
+        ASSERT_TRUE(hall->tasks().calendar());
         advance(12);
-        const TaskCalendar& calendar = hall->taskLayer->calendar;
+        const TaskCalendar& calendar = hall->tasks().calendar()->calendar;
         EXPECT_EQ(calendar.year, c.year);
         EXPECT_EQ(calendar.month, c.month);
         EXPECT_EQ(calendar.today, c.day);
-        EXPECT_EQ(hall->taskLayer->calendar.months.front().size(),
+        EXPECT_EQ(hall->tasks().calendar()->calendar.months.front().size(),
                   static_cast<size_t>(TaskCalendar::getMonthDays(c.year, c.month)));
         // The new day's tasks are open, the button shows it, and its gift is offered.
         auto* label = dynamic_cast<eng::Label*>(hall->member("calendarData"));
@@ -402,7 +402,7 @@ TEST_F(SignTest, ComingBackToTheForegroundOnANewDayTakesItAndOffersItsGift) {
     clock().advance(2 * DailySign::kSecondsPerDay);  // two days away
     app.willEnterForeground();
     advance(0.6);
-    EXPECT_EQ(hall->taskLayer->calendar.today, 12);
+    EXPECT_EQ(hall->tasks().calendar()->calendar.today, 12);
     EXPECT_TRUE(offered(hall));
 }
 

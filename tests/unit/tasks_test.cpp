@@ -65,12 +65,12 @@ class TaskTest : public HallTest {
         hall = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
         ASSERT_NE(hall, nullptr);
         scene()->addChild(hall);
-        calendar = hall->taskLayer.get();
+        calendar = hall->tasks().calendar();
         ASSERT_NE(calendar, nullptr);
         advance(1);
     }
     void openCalendar() {
-        hall->addTaskLayer();
+        hall->tasks().addTaskLayer();
         advance(0.6);
     }
     void press(eng::Node* root, const std::string& selector) {
@@ -92,7 +92,7 @@ class TaskTest : public HallTest {
         state()->taskGoalCount = count;
         state()->taskGoalValue1 = value1;
         state()->taskGoalValue2 = value2;
-        hall->changeGameModel(GAME_MODEL::Task);
+        hall->tasks().changeGameModel(GAME_MODEL::Task);
     }
     // Three dice of `value` merged by a dropped single die.
     void mergeThree(int value, int tag) {
@@ -314,7 +314,7 @@ TEST_F(TaskTest, CountersStopAtTheGoalAndTheWinComesOnceAndPays) {
     EXPECT_EQ(named("TaskWin"), 1u);
     EXPECT_EQ(sentCount("task3_success"), 1u);
     EXPECT_TRUE(todaysTasks().isPass[2]);
-    hall->refreshTaskNum();  // a late second check
+    hall->tasks().refreshTaskNum();  // a late second check
     advance(1);
     EXPECT_EQ(named("TaskWin"), 1u);
     EXPECT_EQ(sentCount("task3_success"), 1u);
@@ -360,7 +360,7 @@ TEST_F(TaskTest, RestartLaysTheBoardAgainWithANewStartScore) {
     std::vector<int> starts = {firstStart, state()->taskStartScore};
     for (int i = 0; i < 4; ++i) {
         advance(3.2);
-        hall->taskRefresh();
+        hall->tasks().taskRefresh();
         advance(1.6);
         starts.push_back(state()->taskStartScore);
     }

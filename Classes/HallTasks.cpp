@@ -1,9 +1,10 @@
-#include "Classes/GameHallLayer.h"
+#include "Classes/HallTasks.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "Classes/DailyTaskLayer.h"
+#include "Classes/GameHallLayer.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
 #include "Classes/HallSave.h"
@@ -24,8 +25,6 @@
 #include "engine/platform/Random.h"
 
 using namespace gamehall;
-
-// ---------------------------------------------------------------- task calendar and task play
 
 namespace {
 constexpr int kTaskScreenZ = 200;
@@ -71,66 +70,69 @@ std::string taskEvent(const char* what) {
 }
 }  // namespace
 
-void GameHallLayer::changeGameModel(GAME_MODEL model) {
+HallTasks::HallTasks(GameHallLayer& hall) : hall_(hall) {}
+
+HallTasks::~HallTasks() = default;
+
+DailyTaskLayer* HallTasks::calendar() const {
+    return calendar_.get();
+}
+
+void HallTasks::changeGameModel(GAME_MODEL model) {
     GameState* state = GameState::getInstance();
     state->gameModel = model;
     const bool task = model == GAME_MODEL::Task;
-    show(member("nodeTopNodeTask"), task);
-    show(member("nodeTopNode"), !task);
-    setItemBarShown(!task);  // task play plays without items
+    show(hall_.member("nodeTopNodeTask"), task);
+    show(hall_.member("nodeTopNode"), !task);
+    hall_.setItemBarShown(!task);  // task play plays without items
     if (!task) {
         UserReplayTool::getInstance()->clearGameReplayData();
-        save().load();
-        showRestoredCounters();
-        score().manFunc();
-        createRandomChoice(0);
+        hall_.save().load();
+        hall_.score().showRestoredCounters();
+        hall_.score().manFunc();
+        hall_.createRandomChoice(0);
         return;
     }
 
-    taskHold = InputHolds::getInstance()->take("task start");
+    taskHold_ = InputHolds::getInstance()->take("task start");
     const int drawn = eng::Random::uniformInt(kStartScoreMin, kStartScoreMax);
     const int recorded = std::exchange(state->forcedTaskStartScore, 0);
     state->taskStartScore = recorded > 0 ? recorded : drawn;
     state->score = state->taskStartScore;
     UserReplayTool::getInstance()->noteTaskStart();
-    removeChildByName("DuckAlive");
+    hall_.removeChildByName("DuckAlive");
     state->duckPercent = 0;
-    duck().showPercent();
+    hall_.duck().showPercent();
     const std::string counter = printed("0/%d", state->taskGoalCount);
-    if (eng::Label* left = asLabel(member("leftNum"))) left->setString(counter);
-    if (eng::Label* right = asLabel(member("rightNum"))) right->setString(counter);
-    setPicture(member("leftIcon"), printed("task_ren%d.png", state->taskGoalValue1));
+    if (eng::Label* left = asLabel(hall_.member("leftNum"))) left->setString(counter);
+    if (eng::Label* right = asLabel(hall_.member("rightNum"))) right->setString(counter);
+    setPicture(hall_.member("leftIcon"), printed("task_ren%d.png", state->taskGoalValue1));
     const bool twoGoals = state->taskGoalValue2 != 0;
-    show(member("rightParent"), twoGoals);
-    if (eng::Node* left = member("leftParent")) left->setPositionX(twoGoals ? kTwoGoalsX : kOneGoalX);
-    if (twoGoals) setPicture(member("rightIcon"), printed("task_ren%d.png", state->taskGoalValue2));
+    show(hall_.member("rightParent"), twoGoals);
+    if (eng::Node* left = hall_.member("leftParent")) left->setPositionX(twoGoals ? kTwoGoalsX : kOneGoalX);
+    if (twoGoals) setPicture(hall_.member("rightIcon"), printed("task_ren%d.png", state->taskGoalValue2));
 
-    scheduleOnce(
+    hall_.scheduleOnce(
         [this](float) {
-            openScreen("TaskTip", "TaskTip", kTaskScreenZ);
-            scheduleOnce(
+            hall_.openScreen("TaskTip", "TaskTip", kTaskScreenZ);
+            hall_.scheduleOnce(
                 [this](float) {
-                    score().manFunc();
+                    hall_.score().manFunc();
                     SpecialEfficiency::instance()->addSpriteBlurer(kTaskBlurZ);
                 },
                 kBannerBlurAfter, "tasktip1");
-            scheduleOnce(
+            hall_.scheduleOnce(
                 [this](float) {
                     SpecialEfficiency::instance()->removeBlurer();
-                    createRandomChoice(0);
-                    taskHold.release();
+                    hall_.createRandomChoice(0);
+                    taskHold_.release();
                 },
                 kBannerLength, "tasktip2");
         },
         kBannerAt, "tasktip");
 }
 
-void GameHallLayer::showRestoredCounters() {
-    // A restored full meter brings the duck back (-2 adds nothing); otherwise only the display refreshes.
-    score().scoreChangeFunc(GameState::getInstance()->duckPercent == 100 ? -2 : 0);
-}
-
-int GameHallLayer::taskGoalFor(int value) const {
+int HallTasks::taskGoalFor(int value) const {
     const GameState* state = GameState::getInstance();
     if (state->gameModel != GAME_MODEL::Task || value <= 1) return 0;
     if (state->taskCollected1 < state->taskGoalCount && value == state->taskGoalValue1 + 1) return 1;
@@ -138,12 +140,12 @@ int GameHallLayer::taskGoalFor(int value) const {
     return 0;
 }
 
-bool GameHallLayer::taskCollectMove(eng::Sprite* die, int value, int index) {
+bool HallTasks::taskCollectMove(eng::Sprite* die, int value, int index) {
     const int goal = taskGoalFor(value);
     if (goal == 0) return false;
-    eng::Node* target = member(goal == 1 ? "trashleft" : "trashright");
+    eng::Node* target = hall_.member(goal == 1 ? "trashleft" : "trashright");
     const eng::Vec2 from = die->getPosition();
-    const eng::Vec2 to = target ? convertToNodeSpace(worldOf(target)) : from;
+    const eng::Vec2 to = target ? hall_.convertToNodeSpace(worldOf(target)) : from;
     const auto i = static_cast<float>(index);
     const auto flight = static_cast<float>(eng::Random::uniformReal(kCollectFlightMin, kCollectFlightMax));
     die->runAction(eng::Sequence::create(
@@ -164,35 +166,35 @@ bool GameHallLayer::taskCollectMove(eng::Sprite* die, int value, int index) {
     return true;
 }
 
-void GameHallLayer::refreshTaskNum() {
+void HallTasks::refreshTaskNum() {
     GameState* state = GameState::getInstance();
-    if (eng::Label* left = asLabel(member("leftNum")))
+    if (eng::Label* left = asLabel(hall_.member("leftNum")))
         left->setString(printed("%d", state->taskCollected1) + printed("/%d", state->taskGoalCount));
-    if (eng::Label* right = asLabel(member("rightNum")))
+    if (eng::Label* right = asLabel(hall_.member("rightNum")))
         right->setString(printed("%d", state->taskCollected2) + printed("/%d", state->taskGoalCount));
     const bool won = state->taskCollected1 == state->taskGoalCount &&
                      (state->taskGoalValue2 == 0 || state->taskCollected2 == state->taskGoalCount);
     if (!won) return;
-    taskHold = InputHolds::getInstance()->take("task won");
-    scheduleOnce([this](float) { showTaskWin(); }, kWinCheck, "waitmerged");
+    taskHold_ = InputHolds::getInstance()->take("task won");
+    hall_.scheduleOnce([this](float) { showTaskWin(); }, kWinCheck, "waitmerged");
 }
 
-int GameHallLayer::taskReward(int taskIndex) {
+int HallTasks::taskReward(int taskIndex) {
     return kTaskCoins[std::clamp(taskIndex, 0, OneTaskData::kTasks - 1)];
 }
 
-void GameHallLayer::showTaskWin() {
+void HallTasks::showTaskWin() {
     // Flights landing together check the win more than once; the screen comes once.
-    if (getChildByName("TaskWin")) return;
+    if (hall_.getChildByName("TaskWin")) return;
     GameState* state = GameState::getInstance();
     ReplayShelf::keepRunningGame(state->score);
-    if (taskLayer) taskLayer->changeTaskState();
+    if (calendar_) calendar_->changeTaskState();
     eng::Node* win = LoadlytInstance::getInstance()->load("TaskWin", nullptr);
     UserBehaviorReport::getInstance()->FirebaseLogS(taskEvent("success"));
     if (win) {
         win->setName("TaskWin");
         SpecialEfficiency::instance()->addSpriteBlurer(kTaskBlurZ);
-        addChild(win, kTaskScreenZ);
+        hall_.addChild(win, kTaskScreenZ);
         state->popupAnimation = eng::SceneAnimationManager::of(win);
         playTimeline(win, "in");
     } else {
@@ -200,35 +202,37 @@ void GameHallLayer::showTaskWin() {
     }
     // The reward is stored with the task's pass mark; its coins fly later, when the dice are gone.
     const int coins = taskReward(state->taskIndex);
-    this->coins().creditToShowLater(coins);
-    scheduleOnce(
+    hall_.coins().creditToShowLater(coins);
+    hall_.scheduleOnce(
         [this, coins](float) {
-            removeChildByName("TaskWin");
+            hall_.removeChildByName("TaskWin");
             SpecialEfficiency::instance()->removeBlurer();
-            end().alldiceRemove();
-            scheduleOnce(
+            hall_.end().alldiceRemove();
+            hall_.scheduleOnce(
                 [this](float) {
                     SpecialEfficiency::instance()->nodegridAnimation();
                     taskClose();
                 },
                 kWinDissolveAfter, "action");
-            scheduleOnce(
+            hall_.scheduleOnce(
                 [this, coins](float) {
                     GameState::getInstance()->clearBoard();
-                    this->coins().flyCredited(eng::Vec2(getContentSize().width / 2, getContentSize().height / 2), coins);
+                    hall_.coins().flyCredited(
+                        eng::Vec2(hall_.getContentSize().width / 2, hall_.getContentSize().height / 2),
+                        coins);
                 },
                 kWinCoinsAfter, "addcoin");
         },
         kWinShown, "down");
 }
 
-void GameHallLayer::taskRefresh() {
+void HallTasks::taskRefresh() {
     GameState* state = GameState::getInstance();
-    removeChildByName("choiceNodeExit");
-    end().alldiceRemove();
-    taskHold = InputHolds::getInstance()->take("task restart");
+    hall_.removeChildByName("choiceNodeExit");
+    hall_.end().alldiceRemove();
+    taskHold_ = InputHolds::getInstance()->take("task restart");
     state->gameEndHold.release();  // a lost task ends here, when it is played again
-    scheduleOnce(
+    hall_.scheduleOnce(
         [this](float) {
             GameState* state = GameState::getInstance();
             state->boardDice.clear();
@@ -240,11 +244,11 @@ void GameHallLayer::taskRefresh() {
         kRefreshLayAfter, "reFreshTaskBoard");
 }
 
-void GameHallLayer::leaveTask() {
-    unschedule("waitmerged");
-    taskHold = InputHolds::getInstance()->take("task left");
+void HallTasks::leaveTask() {
+    hall_.unschedule("waitmerged");
+    taskHold_ = InputHolds::getInstance()->take("task left");
     SpecialEfficiency::instance()->nodegridAnimation();
-    scheduleOnce(
+    hall_.scheduleOnce(
         [this](float) {
             GameState* state = GameState::getInstance();
             state->clearBoard();
@@ -252,26 +256,26 @@ void GameHallLayer::leaveTask() {
             changeGameModel(GAME_MODEL::Normal);
         },
         kLeaveBoardAfter, "down");
-    scheduleOnce([this](float) { taskHold.release(); }, kLeaveUnlockAfter, "down1");
+    hall_.scheduleOnce([this](float) { taskHold_.release(); }, kLeaveUnlockAfter, "down1");
 }
 
-void GameHallLayer::taskClose() {
+void HallTasks::taskClose() {
     GameState* state = GameState::getInstance();
-    taskHold = InputHolds::getInstance()->take("task closed");
+    taskHold_ = InputHolds::getInstance()->take("task closed");
     state->gameEndHold.release();  // a lost task ends here, when it is left
-    scheduleOnce(
+    hall_.scheduleOnce(
         [this](float) {
             changeGameModel(GAME_MODEL::Normal);
             showCalendarButton();
-            scheduleOnce([this](float) { addTaskLayer(); }, kCloseCalendarAfter, "down2");
+            hall_.scheduleOnce([this](float) { addTaskLayer(); }, kCloseCalendarAfter, "down2");
         },
         kCloseNormalAfter, "down1");
 }
 
 // ---------------------------------------------------------------- the calendar
 
-void GameHallLayer::initCalendar() {
-    eng::Node* button = member("calendarDown");
+void HallTasks::initCalendar() {
+    eng::Node* button = hall_.member("calendarDown");
     if (button && button->getParent()) button->getParent()->setVisible(true);
     eng::Node* loaded = LoadlytInstance::getInstance()->load("DailyTaskLayer", nullptr);
     auto* calendar = dynamic_cast<DailyTaskLayer*>(loaded);
@@ -279,14 +283,14 @@ void GameHallLayer::initCalendar() {
         LOG_WARN("hall: the scene file DailyTaskLayer could not be read as the calendar; there are no tasks");
         return;
     }
-    taskLayer = calendar;
+    calendar_ = calendar;
     calendar->setName("taskLayer");
     showCalendarButton();
     if (eng::Node* panel = calendar->panel())
         panel->setPosition(panel->getPosition() + eng::Vec2(0, kCalendarAway));
     if (eng::Node* dim = calendar->backdrop()) dim->setOpacity(0);
     calendar->setVisible(false);  // shut: nothing of it is on screen, and its buttons take no touch
-    addChild(calendar, kTaskScreenZ);
+    hall_.addChild(calendar, kTaskScreenZ);
 
     if (button) {
         const auto rest = static_cast<float>(eng::Random::uniformInt(kWiggleRestMin, kWiggleRestMax));
@@ -296,36 +300,36 @@ void GameHallLayer::initCalendar() {
             eng::Spawn::create(eng::MoveBy::create(0.095f, {0, -6}), eng::RotateBy::create(0.095f, 12)),
             eng::Spawn::create(eng::MoveBy::create(0.14f, {0, -9}), eng::RotateBy::create(0.095f, -6)))));
     }
-    scheduleOnce([this](float) { autoOpenCalendar(); }, kCalendarAutoOpen, "task");
+    hall_.scheduleOnce([this](float) { autoOpenCalendar(); }, kCalendarAutoOpen, "task");
 }
 
-void GameHallLayer::autoOpenCalendar() {
+void HallTasks::autoOpenCalendar() {
     if (readSetting(SettingsKeys::isPopTaskLayer) || !GameState::getInstance()->taskAutoOpenReady ||
-        !taskLayer)
+        !calendar_)
         return;
     writeSetting(SettingsKeys::isPopTaskLayer, true);
     addTaskLayer();
-    taskLayer->setBtn1Hand();
+    calendar_->setBtn1Hand();
 }
 
-void GameHallLayer::showCalendarButton() {
-    if (!taskLayer) return;
-    if (eng::Label* day = asLabel(member("calendarData")))
-        day->setString(printed("%d", taskLayer->getNowDay()));
-    if (eng::Label* open = asLabel(member("remainNum")))
-        open->setString(printed("%d", taskLayer->getNoPassTaskNum()));
+void HallTasks::showCalendarButton() {
+    if (!calendar_) return;
+    if (eng::Label* day = asLabel(hall_.member("calendarData")))
+        day->setString(printed("%d", calendar_->getNowDay()));
+    if (eng::Label* open = asLabel(hall_.member("remainNum")))
+        open->setString(printed("%d", calendar_->getNoPassTaskNum()));
 }
 
-void GameHallLayer::addTaskLayer() {
-    if (!taskLayer) return;
-    taskLayer->setOpen();
-    taskHold.release();  // the calendar holds input now
+void HallTasks::addTaskLayer() {
+    if (!calendar_) return;
+    calendar_->setOpen();
+    taskHold_.release();  // the calendar holds input now
     SpecialEfficiency* effects = SpecialEfficiency::instance();
     effects->removeBlurer();
     effects->addSpriteBlurer(kTaskBlurZ);
-    eng::Node* panel = taskLayer->panel();
-    eng::Node* dim = taskLayer->backdrop();
-    const eng::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
+    eng::Node* panel = calendar_->panel();
+    eng::Node* dim = calendar_->backdrop();
+    const eng::Vec2 centre(hall_.getContentSize().width / 2, hall_.getContentSize().height / 2);
     if (panel) {
         panel->stopAllActions();
         panel->runAction(eng::Sequence::create(
@@ -336,31 +340,34 @@ void GameHallLayer::addTaskLayer() {
         dim->stopAllActions();
         dim->runAction(eng::FadeTo::create(kCalendarDimSeconds, kCalendarDim));
     }
-    taskLayer->reFreshPropUI();
+    calendar_->reFreshPropUI();
 }
 
-void GameHallLayer::calendarBtn(eng::Ref*, eng::Control::EventType event) {
+void HallTasks::calendarBtn(eng::Ref*, eng::Control::EventType event) {
     if (GameState::inputLocked()) return;
-    SpecialEfficiency::instance()->BtnEffect(event, member("calendarUp"), member("calendarDown"), [this] {
-        if (GameState::inputLocked() || !taskLayer) return;
-        addTaskLayer();
-        UserBehaviorReport::getInstance()->FirebaseLogS("task_open");
-        if (!readSetting(SettingsKeys::isPopTaskLayer)) taskLayer->setBtn1Hand();
-        writeSetting(SettingsKeys::isPopTaskLayer, true);
-    });
+    SpecialEfficiency::instance()->BtnEffect(event, hall_.member("calendarUp"), hall_.member("calendarDown"),
+                                             [this] {
+                                                 if (GameState::inputLocked() || !calendar_) return;
+                                                 addTaskLayer();
+                                                 UserBehaviorReport::getInstance()->FirebaseLogS("task_open");
+                                                 if (!readSetting(SettingsKeys::isPopTaskLayer))
+                                                     calendar_->setBtn1Hand();
+                                                 writeSetting(SettingsKeys::isPopTaskLayer, true);
+                                             });
 }
 
-void GameHallLayer::taskCloseBtn(eng::Ref*, eng::Control::EventType event) {
+void HallTasks::taskCloseBtn(eng::Ref*, eng::Control::EventType event) {
     if (GameState::inputLocked()) return;
-    SpecialEfficiency::instance()->BtnEffect(event, member("taskcloseUp"), member("taskcloseDown"), [this] {
-        if (!GameState::inputLocked()) leaveTask();
-    });
+    SpecialEfficiency::instance()->BtnEffect(event, hall_.member("taskcloseUp"),
+                                             hall_.member("taskcloseDown"), [this] {
+                                                 if (!GameState::inputLocked()) leaveTask();
+                                             });
 }
 
-void GameHallLayer::taskRefreshBtn(eng::Ref*, eng::Control::EventType event) {
+void HallTasks::taskRefreshBtn(eng::Ref*, eng::Control::EventType event) {
     if (GameState::inputLocked()) return;
     SpecialEfficiency::instance()->BtnEffect(
-        event, member("taskrefreshUp"), member("taskrefreshDown"), [this] {
+        event, hall_.member("taskrefreshUp"), hall_.member("taskrefreshDown"), [this] {
             if (GameState::inputLocked()) return;
             UserBehaviorReport::getInstance()->FirebaseLogS(taskEvent("restart"));
             taskRefresh();
