@@ -119,12 +119,7 @@ class GameHallLayer : public eng::Layer,
     eng::Vec2 trayPosition() const;
     DiceShape* getPiece() const;
 
-    bool effectsIdle = true;          // cleared while an item's effect runs
-    InputHolds::Hold itemEffectHold;  // held while an item's effect runs; the effect lets go at its end
-    // A placed item's move is unsettled until its effect has ended and every step it timed (its
-    // clears, a missile's hits, which may come after input is back) has run.
-    bool itemMoveUnsettled = false;
-    int effectStepsToCome = 0;
+    bool effectsIdle = true;  // cleared while an item's effect runs
 
     // ------------ merge resolution
     // A drop's chain from its landed die (and a pair's other die), running until it ends; the
@@ -172,7 +167,8 @@ class GameHallLayer : public eng::Layer,
     void clearMagicFunc(const eng::Vec2& from, eng::Node* box, int boxTag);
     // The magic-box help screen ("MagicBoxHelp"), 0.5 s later, in normal play.
     void playMagicHelp();
-    bool breakSoundReady = true;  // the break sound plays at most once per 0.5 s
+    // The break sound may play now: it plays at most once per 0.5 s.
+    bool breakSoundDue() const { return breakSoundReady; }
 
     // ------------ item bar
     // "ItemUse": slides the bar in or out (0.3 s), unless a popup is up or it is already sliding.
@@ -277,6 +273,12 @@ class GameHallLayer : public eng::Layer,
     // Nine shards of `die` (of that value) on the hall at z, starting `delay` s from now, 0.02 s apart.
     void shatter(const eng::Node* die, int value, int z, float delay);
 
+    InputHolds::Hold itemEffectHold;  // held while an item's effect runs; the effect lets go at its end
+    // A placed item's move is unsettled until its effect has ended and every step it timed (its
+    // clears, a missile's hits, which may come after input is back) has run.
+    bool itemMoveUnsettled = false;
+    int effectStepsToCome = 0;
+    bool breakSoundReady = true;
     // The landing prompts on the hall now, so a finger's move clears them without a search by name.
     std::vector<eng::RefPtr<eng::Node>> prompts_;
     std::vector<std::shared_ptr<MergeChain>> chains_;

@@ -384,11 +384,11 @@ TEST_F(MergeTest, ClearingOneDieBreaksItAndPaysItsCoin) {
     EXPECT_EQ(valueAt(22), 0);
     EXPECT_EQ(valueAt(23), 4);
     EXPECT_EQ(childrenAtZ(60) - shardsBefore, 9u);
-    EXPECT_FALSE(hall->breakSoundReady);
+    EXPECT_FALSE(hall->breakSoundDue());
     hall->clearOneDiceEffect(23);  // within 0.5 s: no second sound, and the flag stays down
-    EXPECT_FALSE(hall->breakSoundReady);
+    EXPECT_FALSE(hall->breakSoundDue());
     advance(0.51);
-    EXPECT_TRUE(hall->breakSoundReady);
+    EXPECT_TRUE(hall->breakSoundDue());
     advance(1.0);
     EXPECT_EQ(coinsGained(), 10);
     advance(2.5);
@@ -397,7 +397,7 @@ TEST_F(MergeTest, ClearingOneDieBreaksItAndPaysItsCoin) {
     // An empty station: nothing at all.
     hall->clearOneDiceEffect(22);
     hall->clearOneDiceEffect(45);
-    EXPECT_TRUE(hall->breakSoundReady);
+    EXPECT_TRUE(hall->breakSoundDue());
     EXPECT_EQ(childrenAtZ(60), shardsBefore);
 }
 
