@@ -150,7 +150,8 @@ bool GLRenderer::repeatsLastFrame() const {
     // a target drawn into since may show other pixels through the same texture.
     return !redraw_ && !flushedInFrame_ && offscreenRuns_ == offscreenRunsAtLastFrame_ && ops_ == lastOps_ &&
            indices_ == lastIndices_ && vertices_.size() == lastVertices_.size() &&
-           std::memcmp(vertices_.data(), lastVertices_.data(), vertices_.size() * sizeof(GpuVertex)) == 0;
+           (vertices_.empty() ||  // an empty vector's data may be null, which memcmp must not see
+            std::memcmp(vertices_.data(), lastVertices_.data(), vertices_.size() * sizeof(GpuVertex)) == 0);
 }
 
 std::optional<GLRenderer::PixelRect> GLRenderer::changedPixels() const {
