@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "Classes/AudioCtrl.h"
 #include "Classes/ColorUtil.h"
@@ -320,9 +319,9 @@ std::vector<int> GameHallLayer::missileFindTarget() {
     GameState* state = GameState::getInstance();
     for (const Station* station : state->stations)
         if (state->boardDice.isTaken(station->getTag())) tags.push_back(station->getTag());
-    std::mt19937 draw(eng::Random::freshSeed());
+    eng::MersenneTwister draw(eng::Random::freshSeed());
     for (size_t i = 0; i + 1 < tags.size(); ++i) {
-        const size_t j = std::uniform_int_distribution<size_t>(0, tags.size() - 1 - i)(draw);
+        const size_t j = eng::Random::below(draw, static_cast<uint32_t>(tags.size() - i));
         if (j != 0) std::swap(tags[i], tags[i + j]);
     }
     if (tags.size() > kMaxMissiles) tags.resize(kMaxMissiles);

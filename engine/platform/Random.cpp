@@ -28,7 +28,7 @@ MersenneTwister& lookStream() {
 // are the algorithms the desktop's library uses, so the seeds and replays kept so far keep their games.
 
 // [0, range) without bias (Lemire's multiply-and-reject); range 0 stands for all 2^32 values.
-uint32_t below(MersenneTwister& g, uint32_t range) {
+uint32_t reduce(MersenneTwister& g, uint32_t range) {
     if (range == 0) return g();
     uint64_t product = uint64_t{g()} * range;
     if (static_cast<uint32_t>(product) < range) {
@@ -67,8 +67,10 @@ uint32_t Random::freshSeed() {
 
 int Random::uniformInt(int min, int max) {
     const uint32_t span = static_cast<uint32_t>(max) - static_cast<uint32_t>(min) + 1;
-    return static_cast<int>(static_cast<uint32_t>(min) + below(engine(), span));
+    return static_cast<int>(static_cast<uint32_t>(min) + reduce(engine(), span));
 }
+
+uint32_t Random::below(MersenneTwister& generator, uint32_t n) { return reduce(generator, n); }
 
 double Random::uniformReal(double min, double max) {
     return between(engine(), min, max);

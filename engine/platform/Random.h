@@ -17,6 +17,8 @@ class Random {
     static uint32_t freshSeed();
     // Inclusive on both ends.
     static int uniformInt(int min, int max);
+    // [0, n) from a generator of its own, drawn as uniformInt draws (the same on every build); n > 0.
+    static uint32_t below(MersenneTwister& generator, uint32_t n);
     // [min, max)
     static double uniformReal(double min, double max);
     // [min, max), for what is only seen (particles): a stream of its own, seeded with the shared

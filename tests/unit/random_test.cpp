@@ -21,6 +21,10 @@ TEST(Random, SeededDrawsAreTheSameOnEveryBuild) {
     EXPECT_DOUBLE_EQ(eng::Random::uniformReal(-2.5, 4), 0.46130190095923007);
     EXPECT_DOUBLE_EQ(eng::Random::uniformReal(-2.5, 4), -0.49791701304332081);
     EXPECT_EQ(eng::Random::uniformInt(5, 5), 5);
+    // A generator of its own (the missile's targets) draws as the shared engine does.
+    eng::MersenneTwister own(7);
+    EXPECT_EQ(eng::Random::below(own, 6) + 1, 1u);
+    EXPECT_EQ(eng::Random::below(own, 6) + 1, 2u);
 }
 
 // The game deals its pieces with the C library's rand().
