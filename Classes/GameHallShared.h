@@ -50,11 +50,7 @@ inline bool isOn(const eng::Node* node, const eng::Vec2& world) {
     return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
 }
 
-// A board die's station tag: its name (the station's key) read as a number.
-inline int stationNumber(const eng::Node* die) {
-    return static_cast<int>(GameState::stolByme(die->getName()));
-}
-
+// A tray die's coin mark (a board die's coin is the board record's).
 inline bool hasCoin(const eng::Node* die) {
     return die && die->getChildByName("hasCoin") != nullptr;
 }
