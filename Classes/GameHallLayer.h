@@ -7,16 +7,13 @@
 #include "Classes/BoardDice.h"
 #include "Classes/BoardRoom.h"
 #include "Classes/InputHolds.h"
-#include "Classes/KeyFocus.h"
 #include "Classes/MergeChain.h"
 #include "Classes/PieceEntry.h"
 #include "engine/core/Scene.h"
 #include "engine/events/EventListener.h"
 #include "engine/scene/SceneBinding.h"
 #include "engine/scene/SceneMembers.h"
-#include "engine/ui/LoadingBar.h"
 
-class DailyTaskLayer;
 class DiceShape;
 class HallBoard;
 class HallCoins;
@@ -32,13 +29,11 @@ class HallTasks;
 class HallTouches;
 class HallTutorial;
 enum class GAME_MODEL;
-class NumberScroller;
 class Station;
 
 namespace eng {
 class FiniteTimeAction;
 class Sprite;
-class Touch;
 }  // namespace eng
 
 // The hall: the play screen, made from the "GameHallLayer" scene file (type "GameStartLayer"). It

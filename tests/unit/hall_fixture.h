@@ -30,6 +30,7 @@
 #include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/audio/null/NullAudioBackend.h"
 #include "engine/ui/Control.h"
+#include "engine/ui/LoadingBar.h"
 #include "recording_host.h"
 #include "support/EngineTest.h"
 #include "support/SignIn.h"
