@@ -211,7 +211,7 @@ void HallKeys::keyDrop() {
     eng::RefPtr<DiceShape> keep(piece);
     const eng::Vec2 offset = worldOf(station) - worldOf(top);
     piece->setPosition(piece->getPosition() + offset);
-    hall_.touches().letGoAsDragged(piece);
+    hall_.touches().letGo(piece);
 }
 
 // Backspace: the armed item goes back to the bar, as a drop on the open bar would give it.

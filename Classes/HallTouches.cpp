@@ -93,11 +93,6 @@ void HallTouches::cancelled(DiceShape* piece) {
     sendBackToTray(piece);
 }
 
-void HallTouches::letGoAsDragged(DiceShape* piece) {
-    hasDragged_ = true;
-    letGo(piece);
-}
-
 void HallTouches::letGo(DiceShape* piece) {
     eng::RefPtr<DiceShape> keep(piece);
     const eng::Node* top = piece->getTopDice();

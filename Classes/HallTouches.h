@@ -20,8 +20,6 @@ class HallTouches {
     void cancelled(DiceShape* piece);
     // The piece is let go where it is: it lands, or flies back to the tray.
     void letGo(DiceShape* piece);
-    // Let go where it is as a drag would be; the piece's next touch ends as after a drag too.
-    void letGoAsDragged(DiceShape* piece);
     // The piece is taken away mid-drag: it hears no end of its touch, so its hold goes now.
     void dropHold() { dragHold_.release(); }
 

@@ -93,4 +93,25 @@ TEST_F(KeyFocusTest, TheCursorsRefusingLookLiesAboveTheDie) {
     EXPECT_GT(prompt->getLocalZOrder(), die->getLocalZOrder());
 }
 
+// A piece dropped by Enter ends no touch of the next piece: the first tap on the next pair turns it,
+// as after a drop by the finger.
+TEST_F(KeyFocusTest, TheFirstTapAfterAnEnterDropTurnsTheNextPair) {
+    GameHallLayer* hall = makeHall();
+    deal(hall, 1);
+    hall->removeChildByName("signLayer");  // the set-up's sign-in
+    InputHolds::getInstance()->clear();
+    advance(0.5);
+    hall->keys().onKeyPressed("Return");
+    advance(1);
+    ASSERT_TRUE(state()->boardDice.isTaken(22)) << "the single landed on the cursor's station";
+    DiceShape* pair = deal(hall, 2);
+    advance(0.5);
+    const std::string before = pair->getNowRotiType();
+    const eng::Vec2 at = worldOf(pair->getTopDice());
+    touchDown(at);
+    touchUp(at);
+    advance(0.5);
+    EXPECT_NE(pair->getNowRotiType(), before);
+}
+
 }  // namespace
