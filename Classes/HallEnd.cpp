@@ -89,6 +89,10 @@ const RescuePattern kRescue[HallEnd::kRescuePatterns] = {
 
 void HallEnd::toGameOver() {
     GameState* state = GameState::getInstance();
+    // The move that won a task may leave no room for the next piece: the task ends with its win
+    // (its screen, its coins, the way back to the saved normal game), never also as lost, whose
+    // screen would bring the normal game back before the win's timers clear the board under it.
+    if (state->gameModel == GAME_MODEL::Task && hall_.tasks().taskWon()) return;
     hall_.removeChildByName("DuckAlive");
     state->gameEndHold = InputHolds::getInstance()->take("game end");
     // Chains and an effect's steps still running belong to the lost game: they settle nothing.

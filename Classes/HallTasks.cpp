@@ -172,11 +172,16 @@ void HallTasks::refreshTaskNum() {
         left->setString(printed("%d", state->taskCollected1) + printed("/%d", state->taskGoalCount));
     if (eng::Label* right = asLabel(hall_.member("rightNum")))
         right->setString(printed("%d", state->taskCollected2) + printed("/%d", state->taskGoalCount));
-    const bool won = state->taskCollected1 == state->taskGoalCount &&
-                     (state->taskGoalValue2 == 0 || state->taskCollected2 == state->taskGoalCount);
-    if (!won) return;
+    // A task ends once: one already lost (its board full while this move's merges ran) is not won too.
+    if (!taskWon() || GameState::getInstance()->gameEndHold.held()) return;
     taskHold_ = InputHolds::getInstance()->take("task won");
     hall_.scheduleOnce([this](float) { showTaskWin(); }, kWinCheck, "waitmerged");
+}
+
+bool HallTasks::taskWon() const {
+    const GameState* state = GameState::getInstance();
+    return state->taskGoalCount > 0 && state->taskCollected1 == state->taskGoalCount &&
+           (state->taskGoalValue2 == 0 || state->taskCollected2 == state->taskGoalCount);
 }
 
 int HallTasks::taskReward(int taskIndex) {

@@ -28,6 +28,8 @@ class HallTasks {
     int taskGoalFor(int value) const;
     // Redraws the goal counters; a task whose counters are full is won once.
     void refreshTaskNum();
+    // The task in play has reached its goal: its win is under way.
+    bool taskWon() const;
     // The coins a won task of that index (0..2) pays; they are credited as the win is shown.
     static int taskReward(int taskIndex);
     // Restarts the running task on its own board, with a new start score.

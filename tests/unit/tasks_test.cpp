@@ -112,6 +112,7 @@ class TaskTest : public HallTest {
         for (const auto& e : host.events) n += e.at(0) == name;
         return n;
     }
+    void endByOneMove(bool wonFirst);
     size_t named(const char* name) const {
         size_t n = 0;
         for (const eng::Node* child : hall->getChildren()) n += child->getName() == name;
@@ -443,6 +444,44 @@ TEST_F(TaskTest, ALostTaskOffersRetryAndBackAndKeepsTheSavedGame) {
     advance(2);
     EXPECT_TRUE(calendar->opened());
 }
+
+// A task ends once. Won by the move that left no room for the next piece, it is not lost too; lost
+// while that move's merges still ran, the goal they reach wins nothing. Either way the saved normal
+// game comes back and stays: the other end's timers never clear the board under it.
+void TaskTest::endByOneMove(bool wonFirst) {
+    openHall();
+    fill(hall, {40}, 6);
+    startTask(1);
+    auto reachGoal = [this] {
+        state()->taskCollected1 = state()->taskGoalCount;
+        state()->taskCollected2 = state()->taskGoalCount;
+        hall->tasks().refreshTaskNum();
+    };
+    auto fillBoard = [this] {
+        int value = 0;
+        for (const Station* s : state()->stations)
+            if (!state()->boardDice.isTaken(s->getTag()))
+                hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        hall->createRandomChoice(0);
+    };
+    if (wonFirst) {
+        reachGoal();
+        fillBoard();
+    } else {
+        fillBoard();
+        reachGoal();
+    }
+    advance(1);
+    EXPECT_EQ(named("TaskWin"), wonFirst ? 1u : 0u);
+    EXPECT_EQ(named("taskLoseLayer"), wonFirst ? 0u : 1u);
+    if (!wonFirst) press(hall->getChildByName("taskLoseLayer"), "Back");
+    advance(12);
+    EXPECT_EQ(state()->gameModel, GAME_MODEL::Normal);
+    EXPECT_EQ(boardValues(), std::vector<int>{6}) << "the saved normal game, still on the board";
+}
+
+TEST_F(TaskTest, ATaskWonByAMoveThatLeavesNoRoomIsNotLostToo) { endByOneMove(true); }
+TEST_F(TaskTest, ATaskLostWhileItsLastMergesRunIsNotWonToo) { endByOneMove(false); }
 
 TEST_F(TaskTest, AStartAfterLeavingTheAppMidTaskFindsTheNormalGame) {
     openHall();
