@@ -11,7 +11,7 @@ PACKAGES=(
   libcairo2-dev libfreetype-dev fonts-dejavu-core libmp3lame-dev
   xvfb xauth python3
   desktop-file-utils appstream openbox xdotool x11-utils
-  clang-19 libclang-rt-19-dev llvm-19
+  clang-19 libclang-rt-19-dev llvm-19 clang-format-14
   emscripten libstb-dev chromium nodejs npm
 )
 
