@@ -25,7 +25,9 @@ void AudioCtrl::setMusicOn(bool on) {
     }
 }
 
-bool AudioCtrl::getMusicOn() { return isMusicOn; }
+bool AudioCtrl::getMusicOn() {
+    return isMusicOn;
+}
 
 void AudioCtrl::playMusic(const std::string& file, bool loop) {
     musicName = file;

@@ -3,7 +3,7 @@
 
 // The player's sound switch over the audio engine: effects by file name and one music track.
 class AudioCtrl {
-public:
+  public:
     static bool isEffectOn;        // effects play only while true
     static bool isMusicOn;         // the music switch
     static int musicId;            // the playing track's id, -1 for none

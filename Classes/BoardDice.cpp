@@ -33,7 +33,8 @@ void BoardDice::removeIf(Gone gone) {
 
 void BoardDice::remove(const Sprites& dice) {
     removeIf([&dice](const eng::Node* die) {
-        return std::any_of(dice.begin(), dice.end(), [die](const eng::RefPtr<eng::Node>& d) { return d.get() == die; });
+        return std::any_of(dice.begin(), dice.end(),
+                           [die](const eng::RefPtr<eng::Node>& d) { return d.get() == die; });
     });
 }
 

@@ -9,9 +9,9 @@
 
 // The dice on the board: the one record of which die lies on which station with which value and
 // coin, as the rules' model (BoardModel), of the order they came in, which the saved game and the
-// dump keep, and of which stations are taken. Each die has a sprite that shows it; the record names it after its station and
-// tags it with its value (the scene files, the dump and the tests read those), and nothing reads
-// the board back from a sprite.
+// dump keep, and of which stations are taken. Each die has a sprite that shows it; the record names it after
+// its station and tags it with its value (the scene files, the dump and the tests read those), and nothing
+// reads the board back from a sprite.
 class BoardDice {
   public:
     using Sprites = std::vector<eng::RefPtr<eng::Node>>;

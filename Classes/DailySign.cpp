@@ -349,8 +349,7 @@ void DailySign::initUI() {
     scheduleOnce(
         [](float) {
             eng::Node* board = GameState::getInstance()->boardNode.get();
-            if (board)
-                NewPlayerLead::create()->clickAction(centreOf(board) + kHandFromCentre, false, kHandZ);
+            if (board) NewPlayerLead::create()->clickAction(centreOf(board) + kHandFromCentre, false, kHandZ);
         },
         kHandAfter, "dailysignHand");
 }

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "Classes/GameHallLayer.h"
-#include "Classes/HallSave.h"
 #include "Classes/GameHallShared.h"
 #include "Classes/GameState.h"
+#include "Classes/HallSave.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/UserBehaviorReport.h"
 #include "engine/actions/Actions.h"

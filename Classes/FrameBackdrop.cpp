@@ -83,14 +83,14 @@ void FrameBackdrop::fill() {
         }
 }
 
-
 std::vector<eng::Rect> FrameBackdrop::bands() {
     const eng::Director* director = eng::Director::getInstance();
     const eng::Size design = director->getDesignResolutionSize();
     const eng::Rect frame = director->getFrameRect();
     std::vector<eng::Rect> out;
     const float minX = std::max(frame.getMinX(), 0.0f), maxX = std::min(frame.getMaxX(), design.width);
-    if (frame.getMinX() < 0) out.push_back({frame.getMinX(), frame.getMinY(), -frame.getMinX(), frame.size.height});
+    if (frame.getMinX() < 0)
+        out.push_back({frame.getMinX(), frame.getMinY(), -frame.getMinX(), frame.size.height});
     if (frame.getMaxX() > design.width)
         out.push_back({design.width, frame.getMinY(), frame.getMaxX() - design.width, frame.size.height});
     if (frame.getMinY() < 0) out.push_back({minX, frame.getMinY(), maxX - minX, -frame.getMinY()});
@@ -148,10 +148,14 @@ void FrameBackdrop::drawReaches(eng::Renderer& renderer, const eng::AffineTransf
         const eng::Rect box = worldBox(piece.get());
         const eng::Rect texels = piece->getTextureRect();
         if (box.size.width <= 0 || box.size.height <= 0 || piece->isTextureRectRotated()) continue;
-        const float clipMinX = std::max(box.getMinX(), 0.0f), clipMaxX = std::min(box.getMaxX(), design.width);
-        const float clipMinY = std::max(box.getMinY(), 0.0f), clipMaxY = std::min(box.getMaxY(), design.height);
+        const float clipMinX = std::max(box.getMinX(), 0.0f),
+                    clipMaxX = std::min(box.getMaxX(), design.width);
+        const float clipMinY = std::max(box.getMinY(), 0.0f),
+                    clipMaxY = std::min(box.getMaxY(), design.height);
         // The texels of the part shown on the design, as fractions of the piece's box.
-        auto texelX = [&](float x) { return texels.origin.x + (x - box.getMinX()) / box.size.width * texels.size.width; };
+        auto texelX = [&](float x) {
+            return texels.origin.x + (x - box.getMinX()) / box.size.width * texels.size.width;
+        };
         auto texelY = [&](float y) {  // pictures run top to bottom
             return texels.origin.y + (box.getMaxY() - y) / box.size.height * texels.size.height;
         };
@@ -174,8 +178,8 @@ void FrameBackdrop::drawReaches(eng::Renderer& renderer, const eng::AffineTransf
             } else {
                 continue;
             }
-            drawPiece(renderer, transform, piece->getTexture(), source, false, area, piece->getDisplayedColor(),
-                      piece->getDisplayedOpacity());
+            drawPiece(renderer, transform, piece->getTexture(), source, false, area,
+                      piece->getDisplayedColor(), piece->getDisplayedOpacity());
         }
     }
 }
@@ -190,8 +194,8 @@ void FrameBackdrop::drawPopups(eng::Renderer& renderer, const eng::AffineTransfo
         if (!dimmer->isVisible() || dimmer->getDisplayedOpacity() == 0) return;
         if (!dimSource_) dimSource_ = eng::Sprite::create("dim.png");
         for (const eng::Rect& band : frameBands)
-            drawPiece(renderer, transform, dimSource_->getTexture(), dimSource_->getTextureRect(), false, band,
-                      dimmer->getDisplayedColor(), dimmer->getDisplayedOpacity());
+            drawPiece(renderer, transform, dimSource_->getTexture(), dimSource_->getTextureRect(), false,
+                      band, dimmer->getDisplayedColor(), dimmer->getDisplayedOpacity());
     };
     for (eng::Node* popup : hall->getChildren()) {
         if (popup == this || !popup->isVisible()) continue;
@@ -200,8 +204,10 @@ void FrameBackdrop::drawPopups(eng::Renderer& renderer, const eng::AffineTransfo
             if (!frost) continue;
             const eng::Rect picture = worldBox(frost);
             for (const eng::Rect& band : frameBands) {
-                const float x0 = std::max(band.getMinX(), picture.getMinX()), x1 = std::min(band.getMaxX(), picture.getMaxX());
-                const float y0 = std::max(band.getMinY(), picture.getMinY()), y1 = std::min(band.getMaxY(), picture.getMaxY());
+                const float x0 = std::max(band.getMinX(), picture.getMinX()),
+                            x1 = std::min(band.getMaxX(), picture.getMaxX());
+                const float y0 = std::max(band.getMinY(), picture.getMinY()),
+                            y1 = std::min(band.getMaxY(), picture.getMaxY());
                 // Offscreen pictures are stored bottom row first and shown flipped.
                 drawPiece(renderer, transform, frost->getTexture(),
                           {x0 - picture.getMinX(), y0 - picture.getMinY(), x1 - x0, y1 - y0}, true,

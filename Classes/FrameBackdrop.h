@@ -15,9 +15,8 @@
 // Over the copies the bands go on with what the design shows at its edges: the pieces handed to
 // `reach` (a bar that touches an edge is stretched from its edge row of pixels to the frame's
 // edge), and, while a popup is up, the frosted picture behind it ("spriteBlur" on the hall, taken of
-// the whole frame) and every dimmer (a node named kDimmerName on the hall or on a popup of it, or one handed to
-// `dimWith`), at
-// the dimmer's own colour and opacity, so a popup dims and blurs the whole frame.
+// the whole frame) and every dimmer (a node named kDimmerName on the hall or on a popup of it, or one handed
+// to `dimWith`), at the dimmer's own colour and opacity, so a popup dims and blurs the whole frame.
 class FrameBackdrop : public eng::Node {
   public:
     static constexpr int kOnTop = 1 << 20;

@@ -132,12 +132,12 @@ void GameHallLayer::giveBackItem(DiceShape* piece) {
     item->add(1);
     save().storeTray();
     piece->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::ScaleTo::create(kHandBackShrink, 0),
-                           eng::Sequence::create(eng::DelayTime::create(kHandBackDeal),
-                                                 eng::CallFunc::create([this] {
-                                                     reFreshPropLayer(false);
-                                                     dealNextPiece();
-                                                 }))),
+        eng::Spawn::create(
+            eng::ScaleTo::create(kHandBackShrink, 0),
+            eng::Sequence::create(eng::DelayTime::create(kHandBackDeal), eng::CallFunc::create([this] {
+                                      reFreshPropLayer(false);
+                                      dealNextPiece();
+                                  }))),
         eng::RemoveSelf::create()));
 }
 

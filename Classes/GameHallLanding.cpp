@@ -9,8 +9,8 @@
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
 #include "Classes/UserReplayTool.h"
-#include "engine/platform/Random.h"
 #include "engine/actions/Actions.h"
+#include "engine/platform/Random.h"
 
 using namespace gamehall;
 
@@ -183,15 +183,17 @@ bool GameHallLayer::layOnPair(DiceShape* piece, const eng::Vec2& first, const en
     const bool topFirst = topValue < downValue;
     auto chain = startChain(topFirst ? top : down, topFirst ? down : top);
     // The pair joins the board once it has landed; its stations are taken at once.
-    const BoardDice::Die topDie{station->getTag(), topValue, topCoin}, downDie{partnerTag, downValue, downCoin};
+    const BoardDice::Die topDie{station->getTag(), topValue, topCoin},
+        downDie{partnerTag, downValue, downCoin};
     eng::RefPtr<eng::Node> placedTop(top), placedDown(down);
-    runAction(eng::Sequence::create(
-        eng::DelayTime::create(kMergeDelay), eng::CallFunc::create([this, placedTop, placedDown, topDie, downDie, chain] {
-            BoardDice& board = GameState::getInstance()->boardDice;
-            board.add(placedTop.get(), topDie.tag, topDie.value, topDie.coin);
-            board.add(placedDown.get(), downDie.tag, downDie.value, downDie.coin);
-            resolveMerge(chain);
-        })));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(kMergeDelay),
+                              eng::CallFunc::create([this, placedTop, placedDown, topDie, downDie, chain] {
+                                  BoardDice& board = GameState::getInstance()->boardDice;
+                                  board.add(placedTop.get(), topDie.tag, topDie.value, topDie.coin);
+                                  board.add(placedDown.get(), downDie.tag, downDie.value, downDie.coin);
+                                  resolveMerge(chain);
+                              })));
     afterPlacement();
     replay->setPairStep(topValue, downValue, station->getTag(), orientation, topCoin, downCoin);
     replay->nowStepUpload();

@@ -198,8 +198,8 @@ class GameHallLayer : public eng::Layer,
     bool itemBarMoving = false;
 
     // ------------ item effects
-    // Runs the effect of the item piece just placed on station `tag` (kind 100..105): the missile's targets go into the
-    // move record, the move is sent, and the piece's effect clears the dice it reaches.
+    // Runs the effect of the item piece just placed on station `tag` (kind 100..105): the missile's targets
+    // go into the move record, the move is sent, and the piece's effect clears the dice it reaches.
     void checkItemEffect(eng::Node* piece, int tag, int kind);
     // Up to eight occupied stations drawn at random (the missile's own among them), from a generator
     // of its own.
@@ -260,7 +260,8 @@ class GameHallLayer : public eng::Layer,
     // The merge of a group of 7s (`dice` what the board held of each): the others fly into `box`, on
     // station boxTag, which blasts 0.15 s later.
     void mergeMagicBoxes(const MergeChain& chain, eng::Node* box, int boxTag,
-                         const std::vector<eng::RefPtr<eng::Node>>& group, const std::vector<BoardDice::Die>& dice);
+                         const std::vector<eng::RefPtr<eng::Node>>& group,
+                         const std::vector<BoardDice::Die>& dice);
     // A merged die flies into `to`, hides, and leaves the scene 0.6 s later.
     static void flyIntoMerge(eng::Node* die, const eng::Vec2& to);
     // The die of the next value on the merging station (centre `at`), with its drop-in glow.

@@ -6,8 +6,8 @@
 #include "Classes/BoardModel.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallShared.h"
-#include "Classes/GameStats.h"
 #include "Classes/GameState.h"
+#include "Classes/GameStats.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallScore.h"
 #include "Classes/HallTasks.h"
@@ -302,15 +302,13 @@ void GameHallLayer::clearMagicFunc(const eng::Vec2& from, eng::Node* box, int bo
             sprite->setTexture(SpecialEfficiency::diePicture(value));
             sprite->setContentSize(size);
         }
-        die->runAction(
-            eng::Sequence::create(eng::DelayTime::create(kVictimWait), eng::CallFunc::create([die] {
-                                      die->removeChildByName("shadow");
-                                      if (eng::Node* coin = die->getChildByName("hasCoin"))
-                                          coin->setVisible(false);
-                                  }),
-                                  eng::DelayTime::create(kVictimGlowWait),
-                                  eng::Repeat::create(effects->guangHuangFunc(value), kVictimGlows),
-                                  eng::RemoveSelf::create()));
+        die->runAction(eng::Sequence::create(
+            eng::DelayTime::create(kVictimWait), eng::CallFunc::create([die] {
+                die->removeChildByName("shadow");
+                if (eng::Node* coin = die->getChildByName("hasCoin")) coin->setVisible(false);
+            }),
+            eng::DelayTime::create(kVictimGlowWait),
+            eng::Repeat::create(effects->guangHuangFunc(value), kVictimGlows), eng::RemoveSelf::create()));
     }
 }
 

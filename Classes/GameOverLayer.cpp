@@ -19,7 +19,6 @@
 
 namespace {
 
-
 constexpr float kRibbonDelay = 1.32f;
 constexpr float kShineDelay = 1.2f;  // after the ribbons
 constexpr float kShineSeconds = 0.6f;
@@ -104,12 +103,14 @@ void GameOverLayer::celebrateNewBest() {
         clip->addChild(streak);
         trophy->getParent()->addChild(clip, 5);
         streak->runAction(eng::MoveTo::create(kShineSeconds, {across, 0}));
-        clip->runAction(eng::Sequence::create(eng::DelayTime::create(kShineSeconds), eng::RemoveSelf::create()));
+        clip->runAction(
+            eng::Sequence::create(eng::DelayTime::create(kShineSeconds), eng::RemoveSelf::create()));
     };
     eng::Node* board = GameState::getInstance()->boardNode.get();
     (board ? board : this)
-        ->runAction(eng::Sequence::create(eng::DelayTime::create(kRibbonDelay), eng::CallFunc::create(ribbons),
-                                          eng::DelayTime::create(kShineDelay), eng::CallFunc::create(shine)));
+        ->runAction(eng::Sequence::create(eng::DelayTime::create(kRibbonDelay),
+                                          eng::CallFunc::create(ribbons), eng::DelayTime::create(kShineDelay),
+                                          eng::CallFunc::create(shine)));
 }
 
 void GameOverLayer::addScoreLabel(const char* placeholder, const char* font, int value) {
@@ -158,7 +159,8 @@ void GameOverLayer::Btn1CallFunc(eng::Ref*, eng::Control::EventType event) {
     if (!pressed) return;
     if (event == Event::TouchUpInside || event == Event::TouchUpOutside) pressed = false;
     eng::RefPtr<GameOverLayer> self(this);
-    SpecialEfficiency::instance()->BtnEffect(event, member("rstTop"), member("rstDown"), [self] { self->restart(); });
+    SpecialEfficiency::instance()->BtnEffect(event, member("rstTop"), member("rstDown"),
+                                             [self] { self->restart(); });
 }
 
 void GameOverLayer::playAgainUnseen() {

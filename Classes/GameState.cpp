@@ -6,12 +6,12 @@
 
 #include "Classes/DiceShape.h"
 #include "Classes/GameStats.h"
+#include "Classes/ReplayShelf.h"
 #include "Classes/SettingsKeys.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
 #include "Classes/UserBehaviorActive.h"
 #include "Classes/UserBehaviorReport.h"
-#include "Classes/ReplayShelf.h"
 #include "Classes/UserReplayTool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/BoardDice.h"
 #include "Classes/BoardDiceInfo.h"
 #include "Classes/InputHolds.h"
 #include "Classes/ItemInfo.h"
-#include "Classes/BoardDice.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/TaskDiceData.h"
 #include "engine/core/Node.h"
@@ -43,22 +43,22 @@ class GameState : public eng::Ref {
     int tutorialStep = -1;      // first-run tutorial counter; -1 = no tutorial running
     int forcedSingleValue = 0;  // value for the next single die; 0 = none
     // What chance decided in a recorded game, handed back when it is played again; each is used once.
-    int forcedCoins = -1;                             // the next piece's coins: bit 0 first die, bit 1 second; -1 drawn
+    int forcedCoins = -1;  // the next piece's coins: bit 0 first die, bit 1 second; -1 drawn
     std::optional<std::vector<int>> forcedMissileTargets;  // the next missile's targets
-    int forcedRescuePattern = -1;                     // the next continue's pattern; -1 drawn
-    int forcedTaskStartScore = 0;                     // the next task's start score; 0 drawn
-    std::optional<uint32_t> forcedMoveSeed;           // the seed the next landing piece gives the shared engine
+    int forcedRescuePattern = -1;                          // the next continue's pattern; -1 drawn
+    int forcedTaskStartScore = 0;                          // the next task's start score; 0 drawn
+    std::optional<uint32_t> forcedMoveSeed;  // the seed the next landing piece gives the shared engine
     bool rotationEnabled = true;
     ShopKind shopItemKind = ShopKind::Arm;  // the item the shop was opened for
-    eng::Vec2 itemIconPos[3];  // world positions of the three item buttons
+    eng::Vec2 itemIconPos[3];               // world positions of the three item buttons
     int itemCounts[3] = {0, 0, 0};
     // The end of a game holds input from the full board until the rescue or the new game; the duck
     // lesson holds it until the duck is tapped.
     InputHolds::Hold gameEndHold, duckLessonHold;
-    float duckPercent = 0;                          // duck meter, 0..100
-    std::vector<Station*> stations;                 // in load order; owned by boardNode
-    BoardDice boardDice;  // the dice on the board, in order of arrival, and their sprites
-    bool sevenAllowed = false;                      // a 7 was made in this game
+    float duckPercent = 0;           // duck meter, 0..100
+    std::vector<Station*> stations;  // in load order; owned by boardNode
+    BoardDice boardDice;             // the dice on the board, in order of arrival, and their sprites
+    bool sevenAllowed = false;       // a 7 was made in this game
     bool duckGuideShowing = false;
     bool signLayerShowing = false;
     bool rescueUsed = false;  // the continue offer was shown in this game

@@ -90,16 +90,20 @@ GameStats GameStats::read(const std::string& text) {
     stats.merges = readCount(doc, "merges", wrong);
     stats.magicBoxes = readCount(doc, "magicBoxes", wrong);
     if (auto m = doc.FindMember("recent"); m != doc.MemberEnd()) {
-        if (!m->value.IsArray()) ++wrong;
+        if (!m->value.IsArray())
+            ++wrong;
         else
             for (const rapidjson::Value& score : m->value.GetArray()) {
-                if (score.IsInt() && score.GetInt() >= 0) stats.recent.push_back(score.GetInt());
-                else ++wrong;
+                if (score.IsInt() && score.GetInt() >= 0)
+                    stats.recent.push_back(score.GetInt());
+                else
+                    ++wrong;
             }
     }
     if (stats.recent.size() > kRecent) stats.recent.erase(stats.recent.begin(), stats.recent.end() - kRecent);
     if (auto m = doc.FindMember("best"); m != doc.MemberEnd()) {
-        if (!m->value.IsArray()) ++wrong;
+        if (!m->value.IsArray())
+            ++wrong;
         else
             for (const rapidjson::Value& entry : m->value.GetArray()) {
                 auto score = entry.IsObject() ? entry.FindMember("score") : entry.MemberEnd();
@@ -115,12 +119,16 @@ GameStats GameStats::read(const std::string& text) {
     std::stable_sort(stats.best.begin(), stats.best.end(), before);
     if (stats.best.size() > kBest) stats.best.resize(kBest);
     if (auto m = doc.FindMember("lastEnded"); m != doc.MemberEnd()) {
-        if (m->value.IsInt64()) stats.lastEnded = m->value.GetInt64();
-        else ++wrong;
+        if (m->value.IsInt64())
+            stats.lastEnded = m->value.GetInt64();
+        else
+            ++wrong;
     }
     if (auto m = doc.FindMember("ongoing"); m != doc.MemberEnd()) {
-        if (m->value.IsBool()) stats.ongoing = m->value.GetBool() && stats.played > 0;
-        else ++wrong;
+        if (m->value.IsBool())
+            stats.ongoing = m->value.GetBool() && stats.played > 0;
+        else
+            ++wrong;
     }
     if (wrong > 0) LOG_WARN("statistics: left out %d members of the wrong type", wrong);
     return stats;

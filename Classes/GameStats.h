@@ -24,7 +24,7 @@ class GameStats {
     int merges = 0;           // groups merged, magic boxes' blasts included
     int magicBoxes = 0;       // magic boxes set off
     std::vector<Best> best;   // best scores first, at most kBest; the earlier game first among equals
-    int64_t lastEnded = 0;  // the date of the latest game counted
+    int64_t lastEnded = 0;    // the date of the latest game counted
     // That game was brought back by a continue: its next end replaces its count instead of adding one.
     bool ongoing = false;
 

@@ -16,14 +16,18 @@ bool GradeLayer::init() {
 }
 
 bool GradeLayer::assignMember(eng::Ref*, const std::string& name, eng::Node* node) {
-    if (name == "Light1") light1 = node;
-    else if (name == "Light2") light2 = node;
-    else return false;
+    if (name == "Light1")
+        light1 = node;
+    else if (name == "Light2")
+        light2 = node;
+    else
+        return false;
     return true;
 }
 
 eng::Control::Handler GradeLayer::resolveSelector(eng::Ref*, const std::string& name) {
-    if (name == "closeitemchoose") return [this](eng::Ref* s, eng::Control::EventType e) { closeChoose(s, e); };
+    if (name == "closeitemchoose")
+        return [this](eng::Ref* s, eng::Control::EventType e) { closeChoose(s, e); };
     if (name == "jumpToGG") return [this](eng::Ref* s, eng::Control::EventType e) { jumpoToGG(s, e); };
     return {};
 }
@@ -49,13 +53,15 @@ void GradeLayer::lightAction() {
 void GradeLayer::closeChoose(eng::Ref* sender, eng::Control::EventType event) {
     if (closing) return;
     eng::RefPtr<GradeLayer> self(this);
-    SpecialEfficiency::instance()->BtnEffect(event, nullptr, dynamic_cast<eng::Node*>(sender), [self] { self->close(); });
+    SpecialEfficiency::instance()->BtnEffect(event, nullptr, dynamic_cast<eng::Node*>(sender),
+                                             [self] { self->close(); });
 }
 
 void GradeLayer::jumpoToGG(eng::Ref* sender, eng::Control::EventType event) {
     if (closing) return;
     eng::RefPtr<GradeLayer> self(this);
-    SpecialEfficiency::instance()->BtnEffect(event, nullptr, dynamic_cast<eng::Node*>(sender), [self] { self->rate(); });
+    SpecialEfficiency::instance()->BtnEffect(event, nullptr, dynamic_cast<eng::Node*>(sender),
+                                             [self] { self->rate(); });
 }
 
 void GradeLayer::close() {

@@ -44,9 +44,8 @@ eng::Sprite* HallSave::placeRestoredDice(int t, int v, bool coin) {
 }
 
 void HallSave::watch() {
-    eng::Settings::getInstance().setSaveFailureListener([this](const std::string& reason) {
-        showNotice(reason);
-    });
+    eng::Settings::getInstance().setSaveFailureListener(
+        [this](const std::string& reason) { showNotice(reason); });
 }
 
 void HallSave::showNotice(const std::string& reason) {

@@ -147,7 +147,8 @@ void InterInstance::backToc(const std::vector<std::string>& links, const std::ve
                  taken);
     }
     auto append = [taken](std::vector<std::string>& to, const std::vector<std::string>& from) {
-        to.insert(to.end(), from.begin(), from.begin() + static_cast<std::ptrdiff_t>(std::min(taken, from.size())));
+        to.insert(to.end(), from.begin(),
+                  from.begin() + static_cast<std::ptrdiff_t>(std::min(taken, from.size())));
     };
     append(zipLinks, links);
     append(zipChecks, checks);

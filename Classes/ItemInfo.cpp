@@ -50,7 +50,8 @@ void ItemInfo::readCount() const {
     const IntSetting& key = SettingsKeys::itemNum[slot - 1];
     const int stored = readSetting(key);
     count() = std::clamp(stored, 0, kMaxCount);
-    if (count() != stored) LOG_WARN("items: %s = %d is outside 0..%d; %d kept", key.key, stored, kMaxCount, count());
+    if (count() != stored)
+        LOG_WARN("items: %s = %d is outside 0..%d; %d kept", key.key, stored, kMaxCount, count());
 }
 
 eng::FiniteTimeAction* ItemInfo::idleAnimation() const {

@@ -15,11 +15,11 @@ struct ItemInfo {
     static constexpr int kCount = 3;
     static constexpr int kMaxCount = 999;
 
-    int slot;          // 1..3
-    int kind;          // the piece kind it arms (103, 104, 105)
+    int slot;           // 1..3
+    int kind;           // the piece kind it arms (103, 104, 105)
     ShopKind shopKind;  // the game state's shopItemKind for its offer
-    const char* icon;  // the bar's icon, also what the idle animation returns to
-    const char* word;  // "ARM", "TNT", "MISSILE"
+    const char* icon;   // the bar's icon, also what the idle animation returns to
+    const char* word;   // "ARM", "TNT", "MISSILE"
 
     // Slot 1..3; any other slot gives the first item (callers test slots first).
     static const ItemInfo& ofSlot(int slot);

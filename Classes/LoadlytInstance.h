@@ -10,7 +10,7 @@ class Node;
 // The registry of the game's scene-file classes: it registers each class under its type name in
 // the shared node-loader library, once per run, and loads scene files with them.
 class LoadlytInstance : public eng::Ref {
-public:
+  public:
     static LoadlytInstance* getInstance();
     static void clearInstance();
 
@@ -20,7 +20,7 @@ public:
     // (may be null) receives the file's owner bindings. The root, autoreleased, or null.
     eng::Node* load(const std::string& path, eng::Ref* owner);
 
-private:
+  private:
     LoadlytInstance() = default;
     static LoadlytInstance* instance_;
 };

@@ -26,7 +26,7 @@ constexpr int kTipZ = 104;
 constexpr int kHandZ = 106;
 constexpr uint8_t kCoverOpacity = 175;
 constexpr eng::Vec2 kTipFromCentre{0, 300};
-constexpr int kTapTray = -1;  // the step's hand taps the tray instead of dragging to a station
+constexpr int kTapTray = -1;      // the step's hand taps the tray instead of dragging to a station
 constexpr int kFirstCounter = 4;  // the counter at the first start; each step lowers it by one
 
 // What each scripted step shows, by counter value. The end (counter 0) is endLead.
@@ -154,7 +154,8 @@ void NewPlayerLead::endLead() {
     // The covers are full-screen pictures the lesson alone shows (the duck's spotlight loads its own
     // again when it comes): the texture cache lets them go.
     if (eng::TextureCache* cache = eng::TextureCache::peekInstance())
-        for (int counter = 0; counter <= kFirstCounter; ++counter) cache->removeTextureForKey(coverPicture(counter));
+        for (int counter = 0; counter <= kFirstCounter; ++counter)
+            cache->removeTextureForKey(coverPicture(counter));
     GameState::getInstance()->tutorialStep = -1;
     UserBehaviorReport::getInstance()->FirebaseLogS("end_lead");
 }
@@ -173,7 +174,8 @@ void NewPlayerLead::clearNewLead() {
     // A die still on its way (a pair landing, a merged die flying) keeps its station as it is.
     GameState* state = GameState::getInstance();
     for (const Station* station : state->stations)
-        if (!board->getChildByName(Station::keyOf(station->getTag()))) state->boardDice.setTaken(station->getTag(), false);
+        if (!board->getChildByName(Station::keyOf(station->getTag())))
+            state->boardDice.setTaken(station->getTag(), false);
 }
 
 eng::Sprite* NewPlayerLead::handPre() {
@@ -217,8 +219,8 @@ void NewPlayerLead::clickAction(const eng::Vec2& position, bool withSound, int z
     std::vector<eng::FiniteTimeAction*> steps;
     steps.push_back(eng::FadeIn::create(0.1f));
     for (const TapStroke& stroke : kTapStrokes)
-        steps.push_back(
-            eng::Spawn::create(eng::MoveBy::create(0.2f, stroke.by), eng::ScaleTo::create(0.3f, stroke.scale)));
+        steps.push_back(eng::Spawn::create(eng::MoveBy::create(0.2f, stroke.by),
+                                           eng::ScaleTo::create(0.3f, stroke.scale)));
     steps.push_back(eng::FadeOut::create(0.1f));
     hand->runAction(eng::Sequence::create(steps));
 }
@@ -228,8 +230,9 @@ void NewPlayerLead::newOneLeadDuck(eng::Node* duck) {
     if (!board || !duck) return;
     GameState::getInstance()->duckLessonHold = InputHolds::getInstance()->take("duck lesson");
     const eng::Vec2 duckAt =
-        duck->getParent() ? board->convertToNodeSpace(duck->getParent()->convertToWorldSpace(duck->getPosition()))
-                          : duck->getPosition();
+        duck->getParent()
+            ? board->convertToNodeSpace(duck->getParent()->convertToWorldSpace(duck->getPosition()))
+            : duck->getPosition();
 
     eng::Node* hole = eng::Node::create();
     hole->setPosition(duckAt);

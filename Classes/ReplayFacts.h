@@ -9,8 +9,8 @@
 // for a placed piece, the game as the step found it. The sent record has neither, and a game cannot
 // be checked move by move without them.
 struct ReplayFacts {
-    double time = -1;  // game seconds since the game began (its first step, or the task's start)
-    int score = -1;    // -1 unknown
+    double time = -1;        // game seconds since the game began (its first step, or the task's start)
+    int score = -1;          // -1 unknown
     float duckPercent = -1;  // the duck's meter; -1 unknown
     // The kind of piece placed: 1 single, 2 pair or an item 100..105 (the duck's magic box lands as a
     // 7, and the record says no more); 0 unknown or no piece.

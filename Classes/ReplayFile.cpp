@@ -130,8 +130,9 @@ ReplayFile ReplayFile::ofRunningGame(int score, int64_t date) {
         file.steps.erase(file.steps.begin(), file.steps.begin() + static_cast<std::ptrdiff_t>(from));
         file.facts.erase(file.facts.begin(), file.facts.begin() + static_cast<std::ptrdiff_t>(from));
         for (ReplayFacts& f : file.facts) f.time -= replay->taskStartTime();
-        file.taskInfo = Task{state->taskNumber,     state->taskIndex,      state->taskGoalCount, state->taskGoalValue1,
-                             state->taskGoalValue2, state->taskStartScore, state->taskBoard};
+        file.taskInfo =
+            Task{state->taskNumber,     state->taskIndex,      state->taskGoalCount, state->taskGoalValue1,
+                 state->taskGoalValue2, state->taskStartScore, state->taskBoard};
     }
     return file;
 }

@@ -23,12 +23,12 @@ class ReplayFile {
         std::vector<TaskDiceData> board;
     };
 
-    std::string build;                 // the game's version that played it
-    int64_t date = 0;                  // UTC seconds at the game's end; 0 unknown
-    bool task = false;                 // task play, with `taskInfo`
-    int score = -1;                    // the final score; -1 unknown (a bare record)
-    std::vector<OneStepData> steps;    // the record
-    std::vector<ReplayFacts> facts;    // one per step, or none (a bare record)
+    std::string build;               // the game's version that played it
+    int64_t date = 0;                // UTC seconds at the game's end; 0 unknown
+    bool task = false;               // task play, with `taskInfo`
+    int score = -1;                  // the final score; -1 unknown (a bare record)
+    std::vector<OneStepData> steps;  // the record
+    std::vector<ReplayFacts> facts;  // one per step, or none (a bare record)
     std::optional<Task> taskInfo;
 
     // The running game's record, with the facts the replay record kept for it; a task's record

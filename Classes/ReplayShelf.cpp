@@ -1,8 +1,8 @@
 #include "Classes/ReplayShelf.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -48,8 +48,8 @@ std::string ReplayShelf::nameFor(int64_t date, int score) {
     std::tm utc{};
     gmtime_r(&when, &utc);
     char name[64];
-    std::snprintf(name, sizeof name, "%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                  utc.tm_hour, utc.tm_min, utc.tm_sec);
+    std::snprintf(name, sizeof name, "%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return std::string(name) + "-" + std::to_string(score) + ".json";
 }
 
@@ -57,7 +57,8 @@ std::vector<std::string> ReplayShelf::list(const std::string& folder) {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path().string());
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path().string());
     // The names start with the time, so their order is the games' order.
     std::sort(files.begin(), files.end());
     return files;

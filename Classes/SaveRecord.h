@@ -14,8 +14,8 @@ struct SaveRecord {
     };
 
     std::optional<int> score;
-    std::optional<int> top;   // the offered piece's first die; 0 when no piece is offered
-    std::optional<int> down;  // its second die; 0 for a single die or no piece
+    std::optional<int> top;           // the offered piece's first die; 0 when no piece is offered
+    std::optional<int> down;          // its second die; 0 for a single die or no piece
     std::optional<std::string> turn;  // a pair's orientation ("Top", "Right", "Down" or "Left")
     std::optional<float> duckPercent;
     std::vector<Dice> dice;  // board dice in list order
@@ -25,9 +25,9 @@ struct SaveRecord {
     std::string write() const;
 
     // Never fails. Text that is empty, not JSON or not an object gives an empty record. A member of
-    // the wrong type (a "Turn" that names no orientation included) is left absent and the duck meter is kept within 0..100; a die is left out unless its
-    // "color" reads as a value 1..7 and its "pos" as a station tag no earlier die took, so every die read
-    // lies on a free station. One log line tells what was dropped.
+    // the wrong type (a "Turn" that names no orientation included) is left absent and the duck meter is kept
+    // within 0..100; a die is left out unless its "color" reads as a value 1..7 and its "pos" as a station
+    // tag no earlier die took, so every die read lies on a free station. One log line tells what was dropped.
     static SaveRecord read(const std::string& text);
 
     // Station tags are 10 x row + column, rows and columns 0..4.

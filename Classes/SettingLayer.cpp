@@ -11,7 +11,6 @@
 
 namespace {
 
-
 void dispatch(const char* name) {
     eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(name);
 }
@@ -32,12 +31,12 @@ eng::Node* SettingLayer::member(const std::string& name) const {
 
 eng::Control::Handler SettingLayer::resolveSelector(eng::Ref*, const std::string& name) {
     using Handle = void (SettingLayer::*)(eng::Ref*, eng::Control::EventType);
-    Handle handle = name == "volume"    ? &SettingLayer::btnVo
-                    : name == "refresh" ? &SettingLayer::btnRestart
-                    : name == "close"   ? &SettingLayer::closeSetUp
-                    : name == "stats"   ? &SettingLayer::btnStats
+    Handle handle = name == "volume"        ? &SettingLayer::btnVo
+                    : name == "refresh"     ? &SettingLayer::btnRestart
+                    : name == "close"       ? &SettingLayer::closeSetUp
+                    : name == "stats"       ? &SettingLayer::btnStats
                     : name == "colourBlind" ? &SettingLayer::btnColourBlind
-                                        : nullptr;
+                                            : nullptr;
     if (!handle) return {};
     return [this, handle](eng::Ref* s, eng::Control::EventType e) { (this->*handle)(s, e); };
 }
@@ -61,7 +60,8 @@ void SettingLayer::open() {
 void SettingLayer::btnVo(eng::Ref*, eng::Control::EventType event) {
     if (closing) return;
     // The press feedback plays the click first, so it is heard only while sound was on.
-    SpecialEfficiency::instance()->BtnEffect(event, member("vTop"), member("vDown"), [this] { toggleSound(); });
+    SpecialEfficiency::instance()->BtnEffect(event, member("vTop"), member("vDown"),
+                                             [this] { toggleSound(); });
 }
 
 void SettingLayer::btnRestart(eng::Ref*, eng::Control::EventType event) {
@@ -81,12 +81,14 @@ void SettingLayer::closeSetUp(eng::Ref*, eng::Control::EventType event) {
 
 void SettingLayer::btnStats(eng::Ref*, eng::Control::EventType event) {
     if (closing) return;
-    SpecialEfficiency::instance()->BtnEffect(event, member("sTop"), member("sDown"), [] { dispatch("showStats"); });
+    SpecialEfficiency::instance()->BtnEffect(event, member("sTop"), member("sDown"),
+                                             [] { dispatch("showStats"); });
 }
 
 void SettingLayer::btnColourBlind(eng::Ref*, eng::Control::EventType event) {
     if (closing) return;
-    SpecialEfficiency::instance()->BtnEffect(event, nullptr, member("bDown"), [this] { toggleColourBlind(); });
+    SpecialEfficiency::instance()->BtnEffect(event, nullptr, member("bDown"),
+                                             [this] { toggleColourBlind(); });
 }
 
 void SettingLayer::toggleColourBlind() {

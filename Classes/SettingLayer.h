@@ -54,5 +54,5 @@ class SettingLayer : public eng::Layer,
     bool closing = false;
     InputHolds::Hold hold_;
     eng::SceneMembers members_{{"yinxiao", "rTop", "rDown", "vTop", "vDown", "cTop", "cDown", "sTop", "sDown",
-                                 "bDown", "colourBlindTick"}};
+                                "bDown", "colourBlindTick"}};
 };

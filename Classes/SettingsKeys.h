@@ -106,7 +106,8 @@ inline long long readFirstUpTime() {
     char* end = nullptr;
     const long long whole = std::strtoll(text.c_str(), &end, 10);
     const bool number = !text.empty() && *end == '\0';
-    if (number && whole != stored && static_cast<int32_t>(static_cast<uint32_t>(whole)) == stored) return whole;
+    if (number && whole != stored && static_cast<int32_t>(static_cast<uint32_t>(whole)) == stored)
+        return whole;
     return stored;
 }
 inline void writeSetting(const BoolSetting& s, bool value) {

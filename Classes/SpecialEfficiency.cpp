@@ -249,7 +249,8 @@ eng::Animate* SpecialEfficiency::missileFlyFunc(const std::string& n, int k, flo
 
 std::string SpecialEfficiency::diePicture(int v) {
     // The colour-blind dice: colours apart for every eye, pips shaped by the value.
-    if (v >= 1 && v <= 6 && readSetting(SettingsKeys::colourBlindDice)) return "ui1/dice" + std::to_string(v) + "_cb.png";
+    if (v >= 1 && v <= 6 && readSetting(SettingsKeys::colourBlindDice))
+        return "ui1/dice" + std::to_string(v) + "_cb.png";
     return "ui1/dice" + std::to_string(v) + "_1.png";
 }
 
@@ -475,8 +476,8 @@ void SpecialEfficiency::ScreenShot(bool save, const ScreenShotDone& done) {
         return;
     }
     const eng::Rect area = capturedArea();
-    eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(area.size.width),
-                                                             static_cast<int>(area.size.height));
+    eng::RenderTexture* picture =
+        eng::RenderTexture::create(static_cast<int>(area.size.width), static_cast<int>(area.size.height));
     if (!picture) {
         LOG_WARN("effects: cannot make a screenshot picture");
         return;

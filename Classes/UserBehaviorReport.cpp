@@ -31,12 +31,12 @@ void UserBehaviorReport::FirebaseLogS(S event, S k1, S v1, S k2, S v2, S k3, S v
 
 void UserBehaviorReport::FirebaseLogCommon(S event) {
     const UserBehaviorActive* ids = UserBehaviorActive::instance();
-    FirebaseLogS(event, "google_id", ids->getGoogleId(), "fb_instance_id", ids->getInstanceId(), "report_time",
-                 UserBehaviorActive::getNowTime());
+    FirebaseLogS(event, "google_id", ids->getGoogleId(), "fb_instance_id", ids->getInstanceId(),
+                 "report_time", UserBehaviorActive::getNowTime());
 }
 
 void UserBehaviorReport::FirebaseLogCommon(S event, S k1, S v1) {
     const UserBehaviorActive* ids = UserBehaviorActive::instance();
-    FirebaseLogS(event, "google_id", ids->getGoogleId(), "fb_instance_id", ids->getInstanceId(), "report_time",
-                 UserBehaviorActive::getNowTime(), k1, v1);
+    FirebaseLogS(event, "google_id", ids->getGoogleId(), "fb_instance_id", ids->getInstanceId(),
+                 "report_time", UserBehaviorActive::getNowTime(), k1, v1);
 }

@@ -22,12 +22,12 @@
 #include "engine/events/KeyPress.h"
 #include "engine/nodes/Screenshot.h"
 #include "engine/nodes/TextureCache.h"
+#include "engine/platform/BackgroundJobs.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileLock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
-#include "engine/platform/BackgroundJobs.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/audio/AudioEngine.h"
@@ -39,7 +39,7 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitNoStart = eng::kExitCannotStart;
-constexpr int kExitRunTime = 3;  // a script command failed while running: data may have been written
+constexpr int kExitRunTime = 3;   // a script command failed while running: data may have been written
 constexpr int kExitNotSaved = 4;  // the run's last save could not be written
 
 int fail(const std::string& message) {
@@ -163,7 +163,8 @@ void App::openReplay(const std::string& request) {
     if (child == 0) {
         setsid();
         if (fork() == 0) {
-            execl(self.c_str(), self.c_str(), "--resources", resources.c_str(), "--replay", file.c_str(), nullptr);
+            execl(self.c_str(), self.c_str(), "--resources", resources.c_str(), "--replay", file.c_str(),
+                  nullptr);
             _exit(127);
         }
         _exit(0);

@@ -19,7 +19,8 @@ const Chart::Rgb& Chart::colourOf(size_t series) {
 }
 
 Chart::Chart(const std::string& title, const std::string& xName, const std::string& yName)
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)), cr_(cairo_create(surface_)) {
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)),
+      cr_(cairo_create(surface_)) {
     cairo_set_source_rgb(cr_, 1, 1, 1);
     cairo_paint(cr_);
     cairo_set_source_rgb(cr_, 0.15, 0.15, 0.15);
@@ -69,9 +70,9 @@ double Chart::px(double x) const {
 }
 
 double Chart::py(double y) const {
-    const double share = logY_ ? (std::log10(std::max(y, yMin_)) - std::log10(yMin_)) /
-                                     (std::log10(yMax_) - std::log10(yMin_))
-                               : y / yMax_;
+    const double share =
+        logY_ ? (std::log10(std::max(y, yMin_)) - std::log10(yMin_)) / (std::log10(yMax_) - std::log10(yMin_))
+              : y / yMax_;
     return kTop + plotHeight() - share * plotHeight();
 }
 

@@ -110,8 +110,8 @@ void BotPlayer::fail(const std::string& check, const std::string& detail) {
 
 bool BotPlayer::ready(const BotView& view) const {
     // Item pieces slide in without ever being marked settled.
-    return view.tray && (view.tray->settled || view.tray->kind >= DiceShape::kFirstItem) && !view.inputLocked &&
-           view.popups.empty();
+    return view.tray && (view.tray->settled || view.tray->kind >= DiceShape::kFirstItem) &&
+           !view.inputLocked && view.popups.empty();
 }
 
 std::optional<BotPlayer::Failure> BotPlayer::play(const GameSink& sink) {
@@ -266,8 +266,8 @@ bool BotPlayer::takeDuckReward(const BotView& view) {
 
 bool BotPlayer::armItem(const BotView& view) {
     // A task is played without the item bar.
-    if (!policy_->usesItems() || view.tray->kind >= DiceShape::kFirstItem || view.tutorialStep >= 0 || view.task ||
-        static_cast<int>(legalMoves(view).size()) == 0)
+    if (!policy_->usesItems() || view.tray->kind >= DiceShape::kFirstItem || view.tutorialStep >= 0 ||
+        view.task || static_cast<int>(legalMoves(view).size()) == 0)
         return false;
     if (freeStations(view) > kCrowded) return false;
     for (int slot : kItemPreference)
@@ -354,10 +354,11 @@ bool BotPlayer::move(const BotView& view) {
         game_.end = BotGame::Piece{"magic box", {}};
     else if (kind < DiceShape::kFirstItem)
         game_.end = piece.isPair() ? BotGame::Piece{"pair", {piece.top, piece.down}}
-                                  : BotGame::Piece{"single", {piece.top}};
+                                   : BotGame::Piece{"single", {piece.top}};
     settle(expected, outcome, kind);
     // An item or a duck gift's coins are those of the coin dice it struck.
-    if (kind >= DiceShape::kFirstItem && kind != DiceShape::kMagicBoxItem) game_.coinsItems += look().coins - coins;
+    if (kind >= DiceShape::kFirstItem && kind != DiceShape::kMagicBoxItem)
+        game_.coinsItems += look().coins - coins;
     return true;
 }
 

@@ -68,7 +68,6 @@ double quantile(const std::vector<double>& sorted, double share) {
 
 // ---------------------------------------------------------------- plots
 
-
 enum class Axis { Linear, Log };
 
 // 1, 2 and 5 of every decade within [low, high], at their log10 with their values as labels.
@@ -89,7 +88,8 @@ bool histogram(const fs::path& file, const std::string& title, const std::string
     constexpr int kBins = 30;
     const bool log = axis == Axis::Log;
     const Measure measure =
-        log ? Measure([valueOf](const BotGame& g) { return std::log10(std::max(1.0, valueOf(g))); }) : valueOf;
+        log ? Measure([valueOf](const BotGame& g) { return std::log10(std::max(1.0, valueOf(g))); })
+            : valueOf;
     double low = 0, high = 1;
     bool any = false;
     for (const Series& s : series)
@@ -266,9 +266,9 @@ std::vector<double> freeByMove(const Series& s) {
 }
 
 // A line per policy through ys[i][k] at x = firstX + k.
-bool curves(const fs::path& file, const std::string& title, const std::string& xName, const std::string& yName,
-            const std::vector<Series>& series, const std::vector<std::vector<double>>& ys, double yMax,
-            int firstX) {
+bool curves(const fs::path& file, const std::string& title, const std::string& xName,
+            const std::string& yName, const std::vector<Series>& series,
+            const std::vector<std::vector<double>>& ys, double yMax, int firstX) {
     size_t longest = 1;
     for (const std::vector<double>& y : ys) longest = std::max(longest, y.size());
     const double x1 = firstX + static_cast<double>(longest - 1);
@@ -326,7 +326,8 @@ struct EndKind {
 const std::vector<EndKind>& endKinds() {
     static const std::vector<EndKind> kinds = [] {
         std::vector<EndKind> all;
-        for (int v = 1; v <= BoardModel::kMagicBox; ++v) all.push_back({"single " + std::to_string(v), std::to_string(v)});
+        for (int v = 1; v <= BoardModel::kMagicBox; ++v)
+            all.push_back({"single " + std::to_string(v), std::to_string(v)});
         all.push_back({"pair", "pair"});
         all.push_back({"magic box", "duck's box"});
         return all;
@@ -348,8 +349,8 @@ bool endsPlot(const fs::path& file, const std::vector<Series>& series) {
     std::vector<std::string> labels;
     for (const EndKind& k : endKinds()) labels.push_back(k.label);
     return shareBars(file, "What filled the board",
-                     "the last piece placed: a single die by its value, a pair, the duck's magic box", labels, series,
-                     endKindOf);
+                     "the last piece placed: a single die by its value, a pair, the duck's magic box", labels,
+                     series, endKindOf);
 }
 
 // The moves at which the series' games first had a die of this value, sorted; games that never did
@@ -370,7 +371,8 @@ bool firstMovePlot(const fs::path& file, const std::vector<Series>& series) {
                 "move");
     double top = 1;
     for (const Series& s : series)
-        for (int v = kFrom; v <= BoardModel::kMagicBox; ++v) top = std::max(top, quantile(firstMoves(s, v), 0.75));
+        for (int v = kFrom; v <= BoardModel::kMagicBox; ++v)
+            top = std::max(top, quantile(firstMoves(s, v), 0.75));
     chart.setRange(0.5, kValues + 0.5, top * 1.1);
     std::vector<std::pair<double, std::string>> ticks;
     for (int v = kFrom; v <= BoardModel::kMagicBox; ++v) ticks.emplace_back(v - kFrom + 1, std::to_string(v));
@@ -466,18 +468,22 @@ std::vector<double> coinFlowOf(const Series& s, const std::vector<BotGame>& task
 }
 
 // Per policy a bar of the coins a game earns, stacked by source, and beside it one of those spent.
-bool coinFlowPlot(const fs::path& file, const std::vector<Series>& series, const std::vector<BotGame>& tasks) {
+bool coinFlowPlot(const fs::path& file, const std::vector<Series>& series,
+                  const std::vector<BotGame>& tasks) {
     const std::vector<CoinSource>& sources = coinSources();
     std::vector<std::vector<double>> flows;
     double top = 1;
     for (const Series& s : series) {
         flows.push_back(coinFlowOf(s, tasks));
-        top = std::max({top, std::accumulate(flows.back().begin(), flows.back().end() - 1, 0.0), flows.back().back()});
+        top = std::max(
+            {top, std::accumulate(flows.back().begin(), flows.back().end() - 1, 0.0), flows.back().back()});
     }
-    Chart chart("Where coins come from and go", "policy: coins earned per game by source, and spent", "coins per game");
+    Chart chart("Where coins come from and go", "policy: coins earned per game by source, and spent",
+                "coins per game");
     chart.setRange(0.5, static_cast<double>(series.size()) + 0.5, top * 1.12);
     std::vector<std::pair<double, std::string>> ticks;
-    for (size_t i = 0; i < series.size(); ++i) ticks.emplace_back(static_cast<double>(i + 1), series[i].policy);
+    for (size_t i = 0; i < series.size(); ++i)
+        ticks.emplace_back(static_cast<double>(i + 1), series[i].policy);
     chart.axes(ticks);
     cairo_t* cr = chart.cr();
     for (size_t i = 0; i < flows.size(); ++i) {
@@ -485,8 +491,8 @@ bool coinFlowPlot(const fs::path& file, const std::vector<Series>& series, const
         double y = 0;
         for (size_t k = 0; k < sources.size(); ++k) {
             chart.colour(sources[k].colour, 0.9);
-            cairo_rectangle(cr, chart.px(x - 0.3), chart.py(y + flows[i][k]), chart.px(x) - chart.px(x - 0.3) - 2,
-                            chart.py(y) - chart.py(y + flows[i][k]));
+            cairo_rectangle(cr, chart.px(x - 0.3), chart.py(y + flows[i][k]),
+                            chart.px(x) - chart.px(x - 0.3) - 2, chart.py(y) - chart.py(y + flows[i][k]));
             cairo_fill(cr);
             y += flows[i][k];
         }
@@ -529,21 +535,24 @@ std::string courseJson(const Series& s, const std::vector<BotGame>& tasks) {
     out << "]";
     out << ", \"endedBy\": {";
     for (size_t k = 0; k < endKinds().size(); ++k)
-        out << (k ? ", " : "") << "\"" << endKinds()[k].key << "\": "
-            << std::count_if(s.games.begin(), s.games.end(),
-                             [&](const BotGame* g) { return endKindOf(*g) == static_cast<int>(k); });
+        out << (k ? ", " : "") << "\"" << endKinds()[k].key
+            << "\": " << std::count_if(s.games.begin(), s.games.end(), [&](const BotGame* g) {
+                   return endKindOf(*g) == static_cast<int>(k);
+               });
     out << "}, \"firstMove\": {";
     for (int v = 1; v <= BoardModel::kMagicBox; ++v) {
         const std::vector<double> moves = firstMoves(s, v);
-        out << (v > 1 ? ", " : "") << "\"" << v << "\": {\"games\": " << moves.size() << ", \"mean\": " << mean(moves)
-            << ", \"median\": " << quantile(moves, 0.5) << ", \"p90\": " << quantile(moves, 0.9) << "}";
+        out << (v > 1 ? ", " : "") << "\"" << v << "\": {\"games\": " << moves.size()
+            << ", \"mean\": " << mean(moves) << ", \"median\": " << quantile(moves, 0.5)
+            << ", \"p90\": " << quantile(moves, 0.9) << "}";
     }
     const ContinueCount c = continuesOf(s);
     out << "}, \"continue\": {\"taken\": " << c.taken << ", \"scoreBefore\": " << c.scoreBefore
         << ", \"scoreAfter\": " << c.scoreAfter << ", \"movesBefore\": " << c.movesBefore
         << ", \"movesGained\": " << c.movesGained << "}, \"coinFlow\": {";
     const std::vector<double> flow = coinFlowOf(s, tasks);
-    for (size_t k = 0; k < coinSources().size(); ++k) out << "\"" << coinSources()[k].key << "\": " << flow[k] << ", ";
+    for (size_t k = 0; k < coinSources().size(); ++k)
+        out << "\"" << coinSources()[k].key << "\": " << flow[k] << ", ";
     out << "\"spent\": " << flow.back() << "}";
     return out.str();
 }
@@ -564,8 +573,10 @@ std::string courseHtml(const std::vector<Series>& series, const std::vector<BotG
     out << "</table>\n<h2>Where coins come from and go</h2>\n<p>Coins per game by source: merged coin dice, "
            "the praise for chains of merges, coin dice struck by items and the duck's gifts, and by the "
            "continue's clearing, the bonus for the score at the game's end, and the task levels played "
-           "while the game waited; then what went to the item shop. A player plays every policy in turn from one purse, so a policy may spend "
-           "what another earned. The bot never opens the coin offer, so its videos pay nothing here.</p>\n<table><tr><th>policy</th>";
+           "while the game waited; then what went to the item shop. A player plays every policy in turn from "
+           "one purse, so a policy may spend "
+           "what another earned. The bot never opens the coin offer, so its videos pay nothing "
+           "here.</p>\n<table><tr><th>policy</th>";
     for (const CoinSource& source : coinSources()) out << "<th>" << source.name << "</th>";
     out << "<th>spent</th></tr>\n";
     for (const Series& s : series) {
@@ -726,8 +737,10 @@ constexpr Plot kPlots[] = {
      "Score distribution: the share of games per score band, one outline per policy, on a log scale so "
      "that each policy's shape keeps its room."},
     {"length.png",
-     "Game length in game seconds (from the first piece to the end screen), at the bot's pace, on a log scale."},
-    {"survival.png", "Games still going: the share of each policy's games that placed at least so many pieces."},
+     "Game length in game seconds (from the first piece to the end screen), at the bot's pace, on a log "
+     "scale."},
+    {"survival.png",
+     "Games still going: the share of each policy's games that placed at least so many pieces."},
     {"difficulty.png",
      "Free stations by move, the difficulty curve: the mean number of free stations when a move is due, over "
      "the games still going (drawn while at least a tenth of them are)."},
@@ -738,9 +751,11 @@ constexpr Plot kPlots[] = {
     {"firstmove.png",
      "The first move at which each die value appears on the board: the bar is the median over the games that "
      "reached the value, the whisker their middle half."},
-    {"coins.png", "Coins earned per game (merged coin dice, chains of merges and the end bonus), on a log scale."},
+    {"coins.png",
+     "Coins earned per game (merged coin dice, chains of merges and the end bonus), on a log scale."},
     {"coinflow.png",
-     "Where coins come from and go: coins earned per game by source (stacked), and beside them those spent in "
+     "Where coins come from and go: coins earned per game by source (stacked), and beside them those spent "
+     "in "
      "the item shop."},
     {"policies.png",
      "The policies side by side: scores as boxes on a log scale (middle half of the games, the line the "
@@ -759,7 +774,8 @@ std::vector<Watch> watchesOf(const Series& s, const std::string& dataDir) {
     std::vector<const BotGame*> kept;
     for (const BotGame* g : s.games)
         if (!g->replay.empty()) kept.push_back(g);
-    std::stable_sort(kept.begin(), kept.end(), [](const BotGame* a, const BotGame* b) { return a->score > b->score; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const BotGame* a, const BotGame* b) { return a->score > b->score; });
     std::vector<Watch> watches;
     if (kept.empty()) return watches;
     const std::pair<const char*, const BotGame*> picks[] = {
@@ -806,7 +822,8 @@ std::string replaysHtml(const std::vector<Series>& series, const std::string& da
         for (const Watch& w : watchesOf(s, dataDir))
             out << "<tr><td>" << s.policy << " (" << w.which << ")</td><td>" << w.game->index << "</td><td>"
                 << w.game->score << "</td><td style=\"text-align:left\"><a href=\"file://" << w.file << "\">"
-                << fs::path(w.file).filename().string() << "</a><br><code>" << w.command << "</code></td></tr>\n";
+                << fs::path(w.file).filename().string() << "</a><br><code>" << w.command
+                << "</code></td></tr>\n";
     out << "</table>\n";
     return out.str();
 }
@@ -838,8 +855,9 @@ std::string htmlOf(const std::vector<Series>& series, size_t games, const std::v
            "allow. A person takes longer over a move, so a game of as many moves lasts longer than its game "
            "minutes here.</p>\n";
     for (const Plot& plot : kPlots)
-        out << "<img src=\"" << plot.file << "\" width=\"" << Chart::kWidth << "\" height=\"" << Chart::kHeight
-            << "\" alt=\"" << plot.caption << "\">\n<p class=\"c\">" << plot.caption << "</p>\n";
+        out << "<img src=\"" << plot.file << "\" width=\"" << Chart::kWidth << "\" height=\""
+            << Chart::kHeight << "\" alt=\"" << plot.caption << "\">\n<p class=\"c\">" << plot.caption
+            << "</p>\n";
     out << courseHtml(series, tasks);
     out << tasksHtml(tasks);
     out << replaysHtml(series, dataDir);
@@ -879,22 +897,24 @@ bool writeReport(const std::string& dir, const std::vector<BotGame>& all, uint32
         json << "{\n    \"seed\": " << seed << ",\n    \"summary\": " << summaryJson(series, tasks)
              << ",\n    \"games\": [";
         for (size_t i = 0; i < games.size(); ++i) json << (i ? "," : "") << "\n        " << games[i].toJson();
-        json << "\n    ],\n    \"tasks\": " << tasksJson(tasks) << ",\n    \"replays\": " << replaysJson(series, dataDir)
-             << "\n}\n";
+        json << "\n    ],\n    \"tasks\": " << tasksJson(tasks)
+             << ",\n    \"replays\": " << replaysJson(series, dataDir) << "\n}\n";
         if (!json.flush()) return false;
     }
     const Measure score = measures()[0].measure;
-    bool ok =
-        histogram(folder / "score.png", "Score distribution", "score (log scale)", series, score, Axis::Log) &&
-        histogram(folder / "length.png", "Game length", "game seconds (log scale)", series, measures()[2].measure,
-                  Axis::Log) &&
-        valueBars(folder / "highest.png", series) &&
-        histogram(folder / "coins.png", "Coins per game", "coins earned (log scale)", series, measures()[4].measure,
-                  Axis::Log) &&
-        boxes(folder / "policies.png", "Policies side by side", "score (log scale)", series, score, Axis::Log) &&
-        survivalPlot(folder / "survival.png", series) && difficultyPlot(folder / "difficulty.png", series) &&
-        endsPlot(folder / "ends.png", series) && firstMovePlot(folder / "firstmove.png", series) &&
-        coinFlowPlot(folder / "coinflow.png", series, tasks);
+    bool ok = histogram(folder / "score.png", "Score distribution", "score (log scale)", series, score,
+                        Axis::Log) &&
+              histogram(folder / "length.png", "Game length", "game seconds (log scale)", series,
+                        measures()[2].measure, Axis::Log) &&
+              valueBars(folder / "highest.png", series) &&
+              histogram(folder / "coins.png", "Coins per game", "coins earned (log scale)", series,
+                        measures()[4].measure, Axis::Log) &&
+              boxes(folder / "policies.png", "Policies side by side", "score (log scale)", series, score,
+                    Axis::Log) &&
+              survivalPlot(folder / "survival.png", series) &&
+              difficultyPlot(folder / "difficulty.png", series) && endsPlot(folder / "ends.png", series) &&
+              firstMovePlot(folder / "firstmove.png", series) &&
+              coinFlowPlot(folder / "coinflow.png", series, tasks);
     std::ofstream html(folder / "report.html", std::ios::trunc);
     html << htmlOf(series, games.size(), tasks, seed, dataDir);
     return ok && static_cast<bool>(html.flush());

@@ -275,12 +275,15 @@ int runBot(const Options& options, eng::AppDelegate& delegate) {
     if (bot.check && status == 0) {
         const auto broken = unverified(options, games, bot.jobs ? bot.jobs : cores);
         for (const auto& [game, said] : broken)
-            std::cerr << "dicejar: bot check replay-verifies broke in game " << game->index << " (" << game->replay
-                      << "): " << said << "\n";
-        if (!broken.empty()) checked = kExitFailed;
-        else std::cout << "replays: all " << games.size() << " games verify\n";
+            std::cerr << "dicejar: bot check replay-verifies broke in game " << game->index << " ("
+                      << game->replay << "): " << said << "\n";
+        if (!broken.empty())
+            checked = kExitFailed;
+        else
+            std::cout << "replays: all " << games.size() << " games verify\n";
     }
-    if (!bot.reportDir.empty() && !writeReport(bot.reportDir, games, options.seed.value_or(kBotSeed), options.config.dataDir))
+    if (!bot.reportDir.empty() &&
+        !writeReport(bot.reportDir, games, options.seed.value_or(kBotSeed), options.config.dataDir))
         std::cerr << "dicejar: cannot write the report into " << bot.reportDir << "\n";
     return checked;
 }

@@ -37,9 +37,12 @@ constexpr Member kDump[] = {
 };
 constexpr Member kDie[] = {{"tag", Field::DieTag}, {"value", Field::DieValue}, {"coin", Field::DieCoin}};
 constexpr Member kTray[] = {
-    {"kind", Field::TrayKind},       {"top", Field::TrayTop},
-    {"down", Field::TrayDown},       {"orientation", Field::TrayOrientation},
-    {"settled", Field::TraySettled}, {"x", Field::None},
+    {"kind", Field::TrayKind},
+    {"top", Field::TrayTop},
+    {"down", Field::TrayDown},
+    {"orientation", Field::TrayOrientation},
+    {"settled", Field::TraySettled},
+    {"x", Field::None},
     {"y", Field::None},
 };
 constexpr Member kStation[] = {{"tag", Field::StationTag}, {"occupied", Field::StationOccupied}};

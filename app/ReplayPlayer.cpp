@@ -9,9 +9,9 @@
 #include "Classes/DailySign.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
-#include "Classes/HallSave.h"
 #include "Classes/GameState.h"
 #include "Classes/HallDuck.h"
+#include "Classes/HallSave.h"
 #include "Classes/ItemInfo.h"
 #include "Classes/SaveRecord.h"
 #include "Classes/SettingsKeys.h"
@@ -33,12 +33,12 @@ namespace fs = std::filesystem;
 
 constexpr int kExitDisagrees = 3;
 constexpr int kExitUsage = 2;
-constexpr double kStartSeconds = 30;   // for the hall to come up with its first piece
-constexpr double kStepSeconds = 120;   // for the game to be ready for a step
-constexpr double kEndSeconds = 60;     // for the end screen after the last step
-constexpr double kQuietSeconds = 10;   // a restarted game's end: nothing comes
-constexpr double kDragSeconds = 0.1;   // a quick flick, as the bot drags
-constexpr double kArmAhead = 1;        // an armed item or a duck's reward is in the tray within it
+constexpr double kStartSeconds = 30;  // for the hall to come up with its first piece
+constexpr double kStepSeconds = 120;  // for the game to be ready for a step
+constexpr double kEndSeconds = 60;    // for the end screen after the last step
+constexpr double kQuietSeconds = 10;  // a restarted game's end: nothing comes
+constexpr double kDragSeconds = 0.1;  // a quick flick, as the bot drags
+constexpr double kArmAhead = 1;       // an armed item or a duck's reward is in the tray within it
 
 GameHallLayer* hall() {
     return dynamic_cast<GameHallLayer*>(GameState::getInstance()->boardNode.get());
@@ -72,9 +72,10 @@ std::vector<BoardDiceInfo> sorted(std::vector<BoardDiceInfo> board) {
 
 bool sameBoard(const std::vector<BoardDiceInfo>& a, const std::vector<BoardDiceInfo>& b) {
     const auto x = sorted(a), y = sorted(b);
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const BoardDiceInfo& p, const BoardDiceInfo& q) {
-        return p.pos == q.pos && p.color == q.color && p.hasCoin == q.hasCoin;
-    });
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](const BoardDiceInfo& p, const BoardDiceInfo& q) {
+                          return p.pos == q.pos && p.color == q.color && p.hasCoin == q.hasCoin;
+                      });
 }
 
 bool popupUp(const char* name) {
@@ -95,8 +96,9 @@ std::string startingSettings(const ReplayFile& file, int64_t now) {
     const std::string weekKey = DailySign::getWeekKey(now);
     w.Key(weekKey.c_str());
     w.String(DailySign::dataToString(weekKey, week).c_str());
-    for (const char* seen : {SettingsKeys::wanguo.key, SettingsKeys::isPopTaskLayer.key,
-                             SettingsKeys::showedHand.key, SettingsKeys::newOneMGC.key, SettingsKeys::newOneDuck.key}) {
+    for (const char* seen :
+         {SettingsKeys::wanguo.key, SettingsKeys::isPopTaskLayer.key, SettingsKeys::showedHand.key,
+          SettingsKeys::newOneMGC.key, SettingsKeys::newOneDuck.key}) {
         w.Key(seen);
         w.Bool(true);
     }
@@ -115,7 +117,8 @@ std::string startingSettings(const ReplayFile& file, int64_t now) {
         }
         SaveRecord record;
         if (!file.facts.empty() && file.facts[0].score >= 0) record.score = file.facts[0].score;
-        if (!file.facts.empty() && file.facts[0].duckPercent > 0) record.duckPercent = file.facts[0].duckPercent;
+        if (!file.facts.empty() && file.facts[0].duckPercent > 0)
+            record.duckPercent = file.facts[0].duckPercent;
         for (const BoardDiceInfo& die : snapshot->BoardIf)
             record.dice.push_back({die.hasCoin, number(die.pos), number(die.color)});
         w.Key(SettingsKeys::DiceInfo.key);
@@ -159,11 +162,12 @@ void ReplayPlayer::anchorAt(size_t i) {
     const std::vector<ReplayFacts>& replayed = UserReplayTool::getInstance()->finishedFacts();
     if (i >= file_.facts.size() || file_.facts[i].time < 0 || replayed.empty()) return;
     anchorRecorded_ = file_.facts[i].time;
-    anchorReplayed_ = replayed.back().time - (file_.task ? UserReplayTool::getInstance()->taskStartTime() : 0);
+    anchorReplayed_ =
+        replayed.back().time - (file_.task ? UserReplayTool::getInstance()->taskStartTime() : 0);
 }
 
-ReplayPlayer::Disagreement ReplayPlayer::differ(size_t i, const std::string& what,
-                                                 const std::optional<std::vector<BoardDiceInfo>>& replayed) const {
+ReplayPlayer::Disagreement ReplayPlayer::differ(
+    size_t i, const std::string& what, const std::optional<std::vector<BoardDiceInfo>>& replayed) const {
     Disagreement d;
     d.step = static_cast<int>(i);
     d.what = what;
@@ -193,8 +197,9 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
     const OneStepData& step = file_.steps[i];
     GameState* state = GameState::getInstance();
     // The duck's magic box is recorded as the 7 it lands as: the kept replay knows better.
-    const int kind = i < file_.facts.size() && DiceShape::isItemKind(file_.facts[i].piece) ? file_.facts[i].piece
-                                                                                          : number(step.FstType);
+    const int kind = i < file_.facts.size() && DiceShape::isItemKind(file_.facts[i].piece)
+                         ? file_.facts[i].piece
+                         : number(step.FstType);
     const bool item = DiceShape::isItemKind(kind);
     const bool quietBoard = i >= file_.facts.size() || file_.facts[i].time < 0;
     // A pair is turned as soon as it can be, as the player did before dragging it; an item is armed
@@ -208,14 +213,16 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
         if (!piece || GameState::inputLocked()) return false;
         if (lead && !reached(i, *lead)) return false;
         // An item piece is never marked settled: it has come in once its die stops moving.
-        if (DiceShape::isItemKind(piece->getShapeType())) return piece->getTopDice()->getNumberOfRunningActions() == 0;
+        if (DiceShape::isItemKind(piece->getShapeType()))
+            return piece->getTopDice()->getNumberOfRunningActions() == 0;
         if (!piece->isSettled()) return false;
         // Without the step's time the board must have settled, as a player would wait.
         return !quietBoard || (board->runningChains().empty() && board->effectsIdle);
     };
     if (!advanceUntil(ready, kStepSeconds)) {
         std::string held;
-        for (const std::string& owner : InputHolds::getInstance()->owners()) held += (held.empty() ? "" : ", ") + owner;
+        for (const std::string& owner : InputHolds::getInstance()->owners())
+            held += (held.empty() ? "" : ", ") + owner;
         return differ(i, "the game never got ready to place the piece" +
                              (held.empty() ? std::string() : " (input held by " + held + ")"));
     }
@@ -248,9 +255,11 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
                              step.FstType + "," + step.SndType);
     // A pair takes a tap only once it may turn and its dice are still: until then a tap is tried
     // again every frame.
-    for (long frames = Driver::framesFor(kStepSeconds); piece->isPair() && piece->getNowRotiType() != step.RoteType;) {
+    for (long frames = Driver::framesFor(kStepSeconds);
+         piece->isPair() && piece->getNowRotiType() != step.RoteType;) {
         if (--frames < 0)
-            return differ(i, "the pair never turned to " + step.RoteType + " (it shows " + piece->getNowRotiType() + ")");
+            return differ(i, "the pair never turned to " + step.RoteType + " (it shows " +
+                                 piece->getNowRotiType() + ")");
         run("rotate", {});
         context_.driver().frames(1);
         advanceUntil([&] { return piece->getTopDice()->getNumberOfRunningActions() == 0; }, kStepSeconds);
@@ -279,8 +288,10 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
         if (!sameBoard(*file_.facts[i].board, *found.board))
             return differ(i, "the piece found another board than the recorded one", *found.board);
         if (file_.facts[i].score >= 0 && file_.facts[i].score != found.score)
-            return differ(i, "the piece found " + std::to_string(found.score) + " points, recorded " +
-                                 std::to_string(file_.facts[i].score), *found.board);
+            return differ(i,
+                          "the piece found " + std::to_string(found.score) + " points, recorded " +
+                              std::to_string(file_.facts[i].score),
+                          *found.board);
     }
     return std::nullopt;
 }
@@ -320,9 +331,7 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::otherStep(size_t i) {
 
 std::optional<ReplayPlayer::Disagreement> ReplayPlayer::waitForEnd() {
     const size_t last = file_.steps.empty() ? 0 : file_.steps.size() - 1;
-    auto ended = [] {
-        return popupUp("gameOverLayer") || popupUp("TaskWin") || popupUp("taskLoseLayer");
-    };
+    auto ended = [] { return popupUp("gameOverLayer") || popupUp("TaskWin") || popupUp("taskLoseLayer"); };
     for (;;) {
         const bool endOrOffer = advanceUntil([&] { return ended() || popupUp("countDownLayer"); },
                                              file_.task ? kEndSeconds : kQuietSeconds);
@@ -342,7 +351,8 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::waitForEnd() {
 
 std::optional<ReplayPlayer::Disagreement> ReplayPlayer::play() {
     forceNextDeal(0);
-    if (!advanceUntil([] { return hall() && hall()->getPiece() && !GameState::inputLocked(); }, kStartSeconds))
+    if (!advanceUntil([] { return hall() && hall()->getPiece() && !GameState::inputLocked(); },
+                      kStartSeconds))
         return differ(0, "the hall never came up");
     size_t i = 0;
     if (file_.task) {
@@ -445,8 +455,9 @@ int runReplay(const Options& options, eng::AppDelegate& delegate) {
         }
         for (const ScriptLine& line : parsed.lines)
             if (!ReplayWatch::isWatchCommand(line.name)) {
-                std::cerr << ScriptError{line.number, "a replay is watched, not played: its script takes wait, "
-                                                      "screenshot, dump and quit"}
+                std::cerr << ScriptError{line.number,
+                                         "a replay is watched, not played: its script takes wait, "
+                                         "screenshot, dump and quit"}
                                  .text()
                           << "\n";
                 return kExitUsage;
@@ -470,7 +481,8 @@ int runReplay(const Options& options, eng::AppDelegate& delegate) {
             }
         }
         if (!d && watch && watch->ended()) {
-            std::cout << "replay: watched to step " << player.stepsPlayed() << " of " << file->steps.size() << "\n";
+            std::cout << "replay: watched to step " << player.stepsPlayed() << " of " << file->steps.size()
+                      << "\n";
             return 0;
         }
         if (!d) {

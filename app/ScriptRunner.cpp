@@ -14,8 +14,8 @@
 #include "app/Driver.h"
 #include "app/NodeKindCache.h"
 #include "engine/core/Director.h"
-#include "engine/platform/FloatText.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/FloatText.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Control.h"
 

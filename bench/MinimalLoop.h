@@ -11,11 +11,13 @@
 // objects shows as a gap between the two.
 class MinimalLoop {
   public:
-    MinimalLoop(const std::vector<RawTriangles::Piece>& pieces, GLuint texture) : pieces_(pieces), texture_(texture) {
+    MinimalLoop(const std::vector<RawTriangles::Piece>& pieces, GLuint texture)
+        : pieces_(pieces), texture_(texture) {
         program_ = glCreateProgram();
         attach(GL_VERTEX_SHADER,
                "#version 300 es\n"
-               "layout(location = 0) in vec2 p; layout(location = 1) in vec2 t; layout(location = 2) in vec4 c;\n"
+               "layout(location = 0) in vec2 p; layout(location = 1) in vec2 t; layout(location = 2) in vec4 "
+               "c;\n"
                "out vec2 vt; out vec4 vc;\n"
                "void main() { gl_Position = vec4(p, 0.0, 1.0); vt = t; vc = c; }\n");
         attach(GL_FRAGMENT_SHADER,
@@ -64,7 +66,8 @@ class MinimalLoop {
             const eng::AffineTransform m = projection * p.transform;
             for (const eng::Vertex& v : p.vertices) {
                 const eng::Vec2 at = m.apply(v.position);
-                vertices_[n++] = {at.x, at.y, v.texCoord.x, v.texCoord.y, v.color.r, v.color.g, v.color.b, v.color.a};
+                vertices_[n++] = {at.x,      at.y,      v.texCoord.x, v.texCoord.y,
+                                  v.color.r, v.color.g, v.color.b,    v.color.a};
             }
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

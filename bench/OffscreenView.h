@@ -9,7 +9,7 @@
 // the Director drawing through the GL renderer. At the end the scene and the renderer go first, while
 // the context they use is still alive.
 class OffscreenView {
-public:
+  public:
     explicit OffscreenView(eng::Window::Config config = {}) {
         config.offscreen = true;
         window_ = eng::Window::create(config);
@@ -27,6 +27,6 @@ public:
     // False when no GL context could be made.
     bool ok() const { return static_cast<bool>(window_); }
 
-private:
+  private:
     std::unique_ptr<eng::Window> window_;
 };

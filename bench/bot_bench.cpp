@@ -76,9 +76,9 @@ void BM_BotGames(benchmark::State& state, const std::string& policy, double goal
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            execl(DJ_BINARY, DJ_BINARY, "--no-render", "--resources", DJ_RESOURCES, "--data-dir", folder.c_str(),
-                  "--bot", std::to_string(kGames).c_str(), "--bot-policy", policy.c_str(), "--bot-jobs", "1",
-                  "--seed", "1", static_cast<char*>(nullptr));
+            execl(DJ_BINARY, DJ_BINARY, "--no-render", "--resources", DJ_RESOURCES, "--data-dir",
+                  folder.c_str(), "--bot", std::to_string(kGames).c_str(), "--bot-policy", policy.c_str(),
+                  "--bot-jobs", "1", "--seed", "1", static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -100,6 +100,8 @@ void BM_BotGames(benchmark::State& state, const std::string& policy, double goal
 }
 BENCHMARK_CAPTURE(BM_BotGames, random, std::string("random"), 250.0)->Unit(benchmark::kSecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BotGames, greedy, std::string("greedy"), 150.0)->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BotGames, lookahead, std::string("lookahead"), 60.0)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_BotGames, lookahead, std::string("lookahead"), 60.0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2);
 
 }  // namespace

@@ -31,7 +31,8 @@ void BM_FrameWithAnimatedNodes(benchmark::State& state) {
         fresh.scene->addChild(node);
         node->runAction(RepeatForever::create(Sequence::create(
             MoveBy::create(0.3f, {10, 5}), ScaleTo::create(0.2f, 1.2f), FadeTo::create(0.25f, 100),
-            DelayTime::create(0.1f), MoveBy::create(0.3f, {-10, -5}), ScaleTo::create(0.2f, 1), FadeIn::create(0.25f))));
+            DelayTime::create(0.1f), MoveBy::create(0.3f, {-10, -5}), ScaleTo::create(0.2f, 1),
+            FadeIn::create(0.25f))));
     }
     Director* director = Director::getInstance();
     for (auto _ : state) director->tick(1.0f / 60);

@@ -23,10 +23,10 @@
 #include "Classes/AppDelegate.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
-#include "Classes/HallSave.h"
 #include "Classes/GameScene.h"
 #include "Classes/GameState.h"
 #include "Classes/HallEnd.h"
+#include "Classes/HallSave.h"
 #include "Classes/LoadingScene.h"
 #include "Classes/SpecialEfficiency.h"
 #include "Classes/Station.h"
@@ -204,8 +204,10 @@ class MergeScenario {
             driver_.frames(1);
         }
         driver_.advance(1);
-        eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(eng::kEventKeyPressed, "Escape");
-        for (long frame = 0; hall_->getChildByName("signLayer") || GameState::getInstance()->inputLocked(); ++frame) {
+        eng::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(eng::kEventKeyPressed,
+                                                                               "Escape");
+        for (long frame = 0; hall_->getChildByName("signLayer") || GameState::getInstance()->inputLocked();
+             ++frame) {
             if (frame == kLoadingFrameCap) return "the sign-in did not close";
             driver_.frames(1);
         }
@@ -506,6 +508,11 @@ void BM_HallSmallChangeFrame(benchmark::State& state) {
     }
     state.SetLabel(partly ? "drawn where it changed" : "drawn whole");
 }
-BENCHMARK(BM_HallSmallChangeFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HallSmallChangeFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

@@ -196,7 +196,9 @@ const char* const kModeLabels[] = {"headless", "no-render", "headless, returning
                                    "headless, returning player, screenshots"};
 constexpr const char* kMinuteScript = "untilHall\nplay 60\nquit\n";
 
-bool returningPlayer(const benchmark::State& state) { return state.range(0) >= kReturning; }
+bool returningPlayer(const benchmark::State& state) {
+    return state.range(0) >= kReturning;
+}
 
 // The minute's script; screenshots go into `shots`.
 std::string minuteScript(const benchmark::State& state, const std::string& shots) {
@@ -226,7 +228,8 @@ void BM_PlayAMinute(benchmark::State& state) {
         const std::string path = returning && given ? std::string(given) : folder.path;
         if (returning && !given && !playedBefore(state, path)) return;
         Probe probe;
-        if (!launch(state, path, minuteScript(state, shots.path), probe, modeOf(state), returning ? 1 : 0)) return;
+        if (!launch(state, path, minuteScript(state, shots.path), probe, modeOf(state), returning ? 1 : 0))
+            return;
         state.SetIterationTime(probe.playSeconds);
         played += probe.playSeconds;
     }
@@ -264,18 +267,20 @@ void BM_PeakMemoryOfAMinute(benchmark::State& state) {
         TempFolder copy;
         if (returning) {
             std::error_code error;
-            fs::copy(warm.path, copy.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+            fs::copy(warm.path, copy.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                     error);
             setenv(kWarmFolderVariable, copy.path.c_str(), 1);
         }
         const pid_t child = fork();
         if (child == 0) {
             if (std::freopen("/dev/null", "w", stdout))
-                execl("/proc/self/exe", "dicejar_bench", filter.c_str(), out.c_str(), "--benchmark_out_format=json",
-                      static_cast<char*>(nullptr));
+                execl("/proc/self/exe", "dicejar_bench", filter.c_str(), out.c_str(),
+                      "--benchmark_out_format=json", static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
             state.SkipWithError("the child run failed");
             return;
         }

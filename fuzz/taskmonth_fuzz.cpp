@@ -6,6 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<DayTaskData> days = TaskCalendar::reTurnData(fuzz::text(data, size));
     // What was taken reads back the same from the text it is written as.
-    if (!days.empty() && TaskCalendar::reTurnData(TaskCalendar::turnData(days)).size() != days.size()) abort();
+    if (!days.empty() && TaskCalendar::reTurnData(TaskCalendar::turnData(days)).size() != days.size())
+        abort();
     return 0;
 }

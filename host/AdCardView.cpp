@@ -116,7 +116,8 @@ void drawProduct(eng::DrawNode* d, const Vec2& c) {
     constexpr float kHillRadius = 680;
     const float edge = std::asin(kPictureHalfWidth / kHillRadius);
     std::vector<Vec2> hill{{right, bottom}};
-    for (int i = 0; i <= 16; ++i) hill.push_back(polar(hillCentre, kHillRadius, kPi / 2 - edge + edge * i / 8));
+    for (int i = 0; i <= 16; ++i)
+        hill.push_back(polar(hillCentre, kHillRadius, kPi / 2 - edge + edge * i / 8));
     hill.push_back({left, bottom});
     d->drawSolidPoly(hill, rgb(0x7bc67e));
     // The gift: box, lid, ribbon and bow.
@@ -259,13 +260,15 @@ void AdCardView::buildCard(const AdCard& card) {
     d->drawSolidPoly(roundedRect(panel, kCorner), kPanel);
     // The header: rounded at the top only, its lower corners squared off inside the panel.
     const Color4F header = cardRewarded_ ? kRewardHeader : kInterHeader;
-    d->drawSolidPoly(roundedRect(Rect(panel.getMinX(), kPanelTop - kHeaderHeight, panel.size.width, kHeaderHeight),
-                                 kCorner),
-                     header);
+    d->drawSolidPoly(
+        roundedRect(Rect(panel.getMinX(), kPanelTop - kHeaderHeight, panel.size.width, kHeaderHeight),
+                    kCorner),
+        header);
     fillRect(d, Rect(panel.getMinX(), kPanelTop - kHeaderHeight, panel.size.width, kCorner), header);
     d->drawSolidPoly(roundedRect(Rect(-kPanelHalfWidth + 22, kHeaderMid - 17, 56, 34), 8), kBadge);
     d->drawDot(kClose, kCloseRadius, rgb(0xffffff, 0.22f));
-    for (float s : {1.f, -1.f}) d->drawSegment(kClose + Vec2(-11, -11 * s), kClose + Vec2(11, 11 * s), 3, kPanel);
+    for (float s : {1.f, -1.f})
+        d->drawSegment(kClose + Vec2(-11, -11 * s), kClose + Vec2(11, 11 * s), 3, kPanel);
     drawProduct(d, kPicture);
     for (int i = 0; i < 5; ++i) drawStar(d, {-96.f + 34 * i, -212}, 14, kStar);
 
@@ -327,7 +330,8 @@ void AdCardView::showCountdown(const AdCard& card) {
         digit_->setVisible(!done);
     }
     if (countdownLine_)
-        countdownLine_->setString(done ? "Reward earned - close to collect" : "Watch to the end for your reward");
+        countdownLine_->setString(done ? "Reward earned - close to collect"
+                                       : "Watch to the end for your reward");
 }
 
 }  // namespace host

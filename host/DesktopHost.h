@@ -108,7 +108,7 @@ class DesktopHost : public HostInterface {
     std::string installationId_;
     eng::AppDelegate* app_ = nullptr;
     bool bannerShown_ = false;
-    bool bannerWanted_;  // --banner or host.json's "banner", and ads not off
+    bool bannerWanted_;                // --banner or host.json's "banner", and ads not off
     bool loaded_[2] = {false, false};  // by AdKind
     std::optional<AdCard> card_;
     bool cardsDrawn_ = false;

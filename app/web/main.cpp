@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     environment.executableDir = "/";
     dj::ParsedOptions parsed = dj::parseOptions(args, environment);
     if (parsed.outcome != dj::ParsedOptions::Outcome::Run) {
-        std::cerr << "dicejar: " << (parsed.error.empty() ? "the page's options ask for no game" : parsed.error) << "\n";
+        std::cerr << "dicejar: "
+                  << (parsed.error.empty() ? "the page's options ask for no game" : parsed.error) << "\n";
         return 2;
     }
     eng::Log::setLevel(parsed.options.logLevel);

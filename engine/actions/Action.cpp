@@ -16,7 +16,9 @@ struct FreeBlock {
 };
 thread_local FreeBlock* freeBlocks[kLargest / kGrain];
 
-size_t rounded(size_t size) { return (std::max<size_t>(size, 1) + kGrain - 1) / kGrain * kGrain; }
+size_t rounded(size_t size) {
+    return (std::max<size_t>(size, 1) + kGrain - 1) / kGrain * kGrain;
+}
 }  // namespace
 
 void* ActionMemory::take(size_t size) {
@@ -52,7 +54,9 @@ void Action::startWithTarget(Node* target) {
     target_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 void FiniteTimeAction::advanceTo(double time) {
     if (timeReached(time, duration_)) {

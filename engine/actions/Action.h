@@ -35,7 +35,9 @@ struct ActionAllocator {
 
 // The one comparison of a running time against a mark (an end, a part's boundary), so every
 // action and composite agrees on when a boundary is reached: within kTimeEpsilon counts.
-inline bool timeReached(double time, double mark) { return time >= mark - kTimeEpsilon; }
+inline bool timeReached(double time, double mark) {
+    return time >= mark - kTimeEpsilon;
+}
 
 // Base of every action. The ActionManager calls startWithTarget once, then step(dt) every frame
 // until isDone(). stop() is called once when the action ends, whether it finished or was removed
@@ -44,7 +46,7 @@ inline bool timeReached(double time, double mark) { return time >= mark - kTimeE
 // stopped everything. Finite actions are driven through update(t), t in [0, 1] (eased progress may
 // overshoot), so composites can map their own progress onto their parts.
 class Action : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     static void* operator new(size_t size) { return ActionMemory::take(size); }
@@ -65,7 +67,7 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = kInvalidTag;
@@ -73,7 +75,7 @@ protected:
 
 // An action with a known duration in seconds.
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     void setDuration(float duration) { duration_ = duration; }
     FiniteTimeAction* clone() const override = 0;
@@ -83,7 +85,7 @@ public:
     // time onto update() with the progress clamped to [0, 1] (exactly 1 once the end is reached).
     virtual void advanceTo(double time);
 
-protected:
+  protected:
     float duration_ = 0;
 };
 

@@ -16,16 +16,30 @@ float pinned(float t, Curve curve) {
 }
 }  // namespace
 
-float sineIn(float t) { return pinned(t, [](double x) { return 1 - std::cos(x * kPi / 2); }); }
-float sineOut(float t) { return pinned(t, [](double x) { return std::sin(x * kPi / 2); }); }
-float sineInOut(float t) { return pinned(t, [](double x) { return -0.5 * (std::cos(kPi * x) - 1); }); }
-float quadraticIn(float t) { return pinned(t, [](double x) { return x * x; }); }
-float quadraticOut(float t) { return pinned(t, [](double x) { return x * (2 - x); }); }
+float sineIn(float t) {
+    return pinned(t, [](double x) { return 1 - std::cos(x * kPi / 2); });
+}
+float sineOut(float t) {
+    return pinned(t, [](double x) { return std::sin(x * kPi / 2); });
+}
+float sineInOut(float t) {
+    return pinned(t, [](double x) { return -0.5 * (std::cos(kPi * x) - 1); });
+}
+float quadraticIn(float t) {
+    return pinned(t, [](double x) { return x * x; });
+}
+float quadraticOut(float t) {
+    return pinned(t, [](double x) { return x * (2 - x); });
+}
 float quadraticInOut(float t) {
     return pinned(t, [](double x) { return x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x); });
 }
-float exponentialIn(float t) { return pinned(t, [](double x) { return std::pow(2.0, 10 * (x - 1)); }); }
-float exponentialOut(float t) { return pinned(t, [](double x) { return 1 - std::pow(2.0, -10 * x); }); }
+float exponentialIn(float t) {
+    return pinned(t, [](double x) { return std::pow(2.0, 10 * (x - 1)); });
+}
+float exponentialOut(float t) {
+    return pinned(t, [](double x) { return 1 - std::pow(2.0, -10 * x); });
+}
 float exponentialInOut(float t) {
     return pinned(t, [](double x) {
         return x < 0.5 ? 0.5 * std::pow(2.0, 10 * (2 * x - 1)) : 1 - 0.5 * std::pow(2.0, -10 * (2 * x - 1));
@@ -51,7 +65,9 @@ float bounceOut(float t) {
         return arc(2.625 / w, 0.984375);
     });
 }
-float powerIn(float t, float rate) { return pinned(t, [rate](double x) { return std::pow(x, double(rate)); }); }
+float powerIn(float t, float rate) {
+    return pinned(t, [rate](double x) { return std::pow(x, double(rate)); });
+}
 float powerOut(float t, float rate) {
     return pinned(t, [rate](double x) { return std::pow(x, 1.0 / rate); });
 }
@@ -85,6 +101,8 @@ void ActionEase::stop() {
     if (wasRunning) inner_->stop();
 }
 
-void ActionEase::update(float t) { inner_->update(ease(t)); }
+void ActionEase::update(float t) {
+    inner_->update(ease(t));
+}
 
 }  // namespace eng

@@ -28,14 +28,14 @@ float elasticOut(float t, float period);
 
 // Runs an interval action on eased progress. Its duration is the inner action's.
 class ActionEase : public ActionInterval {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
     ActionInterval* getInnerAction() const { return inner_.get(); }
     virtual float ease(float t) const = 0;
 
-protected:
+  protected:
     bool initEase(ActionInterval* inner);
 
     RefPtr<ActionInterval> inner_;
@@ -43,7 +43,7 @@ protected:
 
 template <float (*kCurve)(float)>
 class EaseCurve : public ActionEase {
-public:
+  public:
     static EaseCurve* create(ActionInterval* inner) { return createAutoreleased<EaseCurve>(inner); }
     bool init(ActionInterval* inner) { return initEase(inner); }
     float ease(float t) const override { return kCurve(t); }
@@ -54,7 +54,7 @@ public:
 // passed by reference: a float template parameter is not taken by every compiler we build with.
 template <float (*kCurve)(float, float), const float& kDefault>
 class EaseRateCurve : public ActionEase {
-public:
+  public:
     static EaseRateCurve* create(ActionInterval* inner, float rate = kDefault) {
         return createAutoreleased<EaseRateCurve>(inner, rate);
     }
@@ -66,7 +66,7 @@ public:
     float getRate() const { return rate_; }
     EaseRateCurve* clone() const override { return create(inner_->clone(), rate_); }
 
-private:
+  private:
     float rate_ = kDefault;
 };
 

@@ -10,32 +10,32 @@ namespace eng {
 // An action of no duration: it does its work once, in update(), on its first step (or when a
 // composite reaches it) and is done.
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return done_; }
     ActionInstant* clone() const override = 0;
 
-private:
+  private:
     bool done_ = false;
 };
 
 // Calls a function. An empty function is refused.
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> function);
     bool init(std::function<void()> function);
     void update(float t) override;
     CallFunc* clone() const override;
 
-private:
+  private:
     std::function<void()> function_;
 };
 
 // Takes the target out of its parent; with cleanup (the default) its actions, timers and
 // listeners stop too, including the action this is part of.
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     static RemoveSelf* create(bool cleanup = true);
     bool init(bool cleanup) {
         cleanup_ = cleanup;
@@ -44,7 +44,7 @@ public:
     void update(float t) override;
     RemoveSelf* clone() const override;
 
-private:
+  private:
     bool cleanup_ = true;
 };
 
@@ -53,7 +53,7 @@ enum class VisibilityChange { Show, Hide, Toggle };
 // Show, Hide and ToggleVisibility.
 template <VisibilityChange kChange>
 class VisibilityAction : public ActionInstant {
-public:
+  public:
     static VisibilityAction* create() { return createAutoreleased<VisibilityAction>(); }
     bool init() { return true; }
     void update(float t) override {
@@ -72,7 +72,7 @@ using ToggleVisibility = VisibilityAction<VisibilityChange::Toggle>;
 
 // Puts the target at a position in its parent's space.
 class Place : public ActionInstant {
-public:
+  public:
     static Place* create(const Vec2& position);
     bool init(const Vec2& position) {
         position_ = position;
@@ -81,7 +81,7 @@ public:
     void update(float t) override;
     Place* clone() const override;
 
-private:
+  private:
     Vec2 position_;
 };
 

@@ -10,7 +10,7 @@ namespace eng {
 // completes on its first step. Subclasses implement update(t) (and startWithTarget to capture
 // their starting state).
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     // False for a negative or non-finite duration.
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
@@ -18,13 +18,13 @@ public:
     bool isDone() const override;
     ActionInterval* clone() const override = 0;
 
-protected:
+  protected:
     double elapsed_ = 0;  // kept by step(); parts driven by a composite get their time through advanceTo
 };
 
 // Waits.
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     bool init(float duration) { return initWithDuration(duration); }
     void advanceTo(double) override {}  // waiting changes nothing
@@ -43,7 +43,7 @@ Color3B lerp(const Color3B& a, const Color3B& b, float t);
 // actions). The end value is reached exactly at progress 1.
 template <class Property>
 class PropertyTween : public ActionInterval {
-public:
+  public:
     using Value = typename Property::Value;
 
     void startWithTarget(Node* target) override {
@@ -66,7 +66,7 @@ public:
         Property::set(*target_, last_);
     }
 
-protected:
+  protected:
     bool initTween(float duration, const Value& value, bool relative) {
         value_ = value;
         relative_ = relative;
@@ -115,76 +115,82 @@ struct ColorProperty {
 };
 
 class MoveTo : public PropertyTween<PositionProperty> {
-public:
+  public:
     static MoveTo* create(float duration, const Vec2& position);
     bool init(float duration, const Vec2& position) { return initTween(duration, position, false); }
     MoveTo* clone() const override;
 };
 
 class MoveBy : public PropertyTween<PositionProperty> {
-public:
+  public:
     static MoveBy* create(float duration, const Vec2& delta);
     bool init(float duration, const Vec2& delta) { return initTween(duration, delta, true); }
     MoveBy* clone() const override;
 };
 
 class ScaleTo : public PropertyTween<ScaleProperty> {
-public:
+  public:
     static ScaleTo* create(float duration, float scale) { return create(duration, scale, scale); }
     static ScaleTo* create(float duration, float scaleX, float scaleY);
-    bool init(float duration, float scaleX, float scaleY) { return initTween(duration, {scaleX, scaleY}, false); }
+    bool init(float duration, float scaleX, float scaleY) {
+        return initTween(duration, {scaleX, scaleY}, false);
+    }
     ScaleTo* clone() const override;
 };
 
 // Multiplies the scale at the start by the factors.
 class ScaleBy : public PropertyTween<ScaleProperty> {
-public:
+  public:
     static ScaleBy* create(float duration, float factor) { return create(duration, factor, factor); }
     static ScaleBy* create(float duration, float factorX, float factorY);
-    bool init(float duration, float factorX, float factorY) { return initTween(duration, {factorX, factorY}, true); }
+    bool init(float duration, float factorX, float factorY) {
+        return initTween(duration, {factorX, factorY}, true);
+    }
     ScaleBy* clone() const override;
 };
 
 // Turns straight to the given angle (no wrapping to the shorter way round).
 class RotateTo : public PropertyTween<RotationProperty> {
-public:
+  public:
     static RotateTo* create(float duration, float degrees);
     bool init(float duration, float degrees) { return initTween(duration, degrees, false); }
     RotateTo* clone() const override;
 };
 
 class RotateBy : public PropertyTween<RotationProperty> {
-public:
+  public:
     static RotateBy* create(float duration, float degrees);
     bool init(float duration, float degrees) { return initTween(duration, degrees, true); }
     RotateBy* clone() const override;
 };
 
 class FadeTo : public PropertyTween<OpacityProperty> {
-public:
+  public:
     static FadeTo* create(float duration, uint8_t opacity);
     bool init(float duration, uint8_t opacity) { return initTween(duration, opacity, false); }
     FadeTo* clone() const override;
 };
 
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float duration);
     bool init(float duration) { return FadeTo::init(duration, 255); }
     FadeIn* clone() const override;
 };
 
 class FadeOut : public FadeTo {
-public:
+  public:
     static FadeOut* create(float duration);
     bool init(float duration) { return FadeTo::init(duration, 0); }
     FadeOut* clone() const override;
 };
 
 class TintTo : public PropertyTween<ColorProperty> {
-public:
+  public:
     static TintTo* create(float duration, const Color3B& color);
-    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b) { return create(duration, Color3B(r, g, b)); }
+    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+        return create(duration, Color3B(r, g, b));
+    }
     bool init(float duration, const Color3B& color) { return initTween(duration, color, false); }
     TintTo* clone() const override;
 };
@@ -198,12 +204,12 @@ struct BezierConfig {
 
 // Shared path of BezierTo (points in the parent's space) and BezierBy (points relative to the start).
 class BezierPath : public ActionInterval {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     const BezierConfig& getConfig() const { return config_; }
 
-protected:
+  protected:
     bool initPath(float duration, const BezierConfig& config, bool relative);
 
     BezierConfig config_;
@@ -213,14 +219,14 @@ protected:
 };
 
 class BezierTo : public BezierPath {
-public:
+  public:
     static BezierTo* create(float duration, const BezierConfig& config);
     bool init(float duration, const BezierConfig& config) { return initPath(duration, config, false); }
     BezierTo* clone() const override;
 };
 
 class BezierBy : public BezierPath {
-public:
+  public:
     static BezierBy* create(float duration, const BezierConfig& config);
     bool init(float duration, const BezierConfig& config) { return initPath(duration, config, true); }
     BezierBy* clone() const override;

@@ -23,7 +23,7 @@ class Animate : public ActionInterval {
   private:
     RefPtr<Animation> animation_;
     std::vector<float, ActionAllocator<float>> starts_;  // each frame's start as a fraction of one loop
-    bool startsGrow_ = true;     // no negative delays: the shown frame only moves on within a loop
+    bool startsGrow_ = true;  // no negative delays: the shown frame only moves on within a loop
     Sprite* sprite_ = nullptr;
     RefPtr<SpriteFrame> original_;
     int shown_ = -1;  // frame index last shown, within the current loop

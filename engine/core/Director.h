@@ -21,7 +21,7 @@ inline constexpr const char* kEventFrameResized = "event_frame_resized";
 // Owns the clock of the game: each frame drains the main-thread queue, runs timers, then actions,
 // switches scene if asked, draws, and empties the autorelease pool.
 class Director {
-public:
+  public:
     static Director* getInstance();
     static Director* peekInstance();  // null once destroyed (during static teardown)
     // Drops the scene and every timer, action and listener; keeps the view settings.
@@ -93,7 +93,7 @@ public:
     Vec2 convertToDesign(const Vec2& framePixel) const;
     bool isInsideDesign(const Vec2& point) const;
 
-private:
+  private:
     Director();
     void applyResolution();
     void runFrame(float dt, bool drawn);

@@ -17,7 +17,7 @@ class Scene;
 // below the node itself. Position is the anchor point's place in the parent's space; rotation is in
 // degrees, clockwise; opacity and colour cascade to children when enabled (the default).
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     Node();
     ~Node() override;
@@ -34,7 +34,9 @@ public:
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     template <class T>
-    T getChildByName(const std::string& name) const { return dynamic_cast<T>(getChildByName(name)); }
+    T getChildByName(const std::string& name) const {
+        return dynamic_cast<T>(getChildByName(name));
+    }
     // With cleanup, the removed node's actions, timers and listeners are stopped as well.
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
@@ -75,8 +77,14 @@ public:
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     virtual void setScaleX(float s);
     virtual void setScaleY(float s);
     float getRotation() const { return rotation_; }
@@ -155,7 +163,7 @@ public:
     static void sortShownChildren(const Node* scene, const Node* overlay);
     unsigned getOrderOfArrival() const { return orderOfArrival_; }
 
-protected:
+  protected:
     friend class EventDispatcher;  // keeps listenerCount_
     void setParent(Node* parent) { parent_ = parent; }
     virtual void onContentChanged() {}

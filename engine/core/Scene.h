@@ -5,14 +5,14 @@ namespace eng {
 
 // The root of a running tree; covers the visible area.
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     bool init() override;
 };
 
 // A full-screen container whose position places its bottom-left corner.
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     bool init() override;
 };

@@ -16,7 +16,7 @@ inline constexpr double kTimeEpsilon = 1e-6;
 // (nodes in practice); a paused target's timers and updates do not advance. Order is deterministic:
 // targets in order of their first timer, timers in order of scheduling.
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float)>;
     static constexpr unsigned kRepeatForever = UINT_MAX;
 
@@ -42,7 +42,7 @@ public:
 
     void update(float dt);
 
-private:
+  private:
     struct Timer {
         std::string key;
         Callback callback;

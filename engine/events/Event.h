@@ -4,7 +4,7 @@
 namespace eng {
 
 class Event {
-public:
+  public:
     enum class Type { Touch, Custom };
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
@@ -12,14 +12,14 @@ public:
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
-private:
+  private:
     Type type_;
     bool stopped_ = false;
 };
 
 // A named event with an optional text payload (numbers travel as decimal text).
 class EventCustom : public Event {
-public:
+  public:
     explicit EventCustom(std::string name) : Event(Type::Custom), name_(std::move(name)) {}
     EventCustom(std::string name, std::string text)
         : Event(Type::Custom), name_(std::move(name)), text_(std::move(text)), hasText_(true) {}
@@ -29,7 +29,7 @@ public:
     void* getUserData() const { return userData_; }
     void setUserData(void* data) { userData_ = data; }
 
-private:
+  private:
     std::string name_;
     std::string text_;
     bool hasText_ = false;
@@ -37,12 +37,12 @@ private:
 };
 
 class EventTouch : public Event {
-public:
+  public:
     enum class Phase { Began, Moved, Ended, Cancelled };
     explicit EventTouch(Phase phase) : Event(Type::Touch), phase_(phase) {}
     Phase getPhase() const { return phase_; }
 
-private:
+  private:
     Phase phase_;
 };
 

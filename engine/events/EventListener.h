@@ -13,7 +13,7 @@ class Node;
 class Touch;
 
 class EventListener : public Ref {
-public:
+  public:
     enum class Kind { TouchOneByOne, Custom };
     Kind getKind() const { return kind_; }
     void setEnabled(bool on) { enabled_ = on; }
@@ -23,24 +23,24 @@ public:
     int getFixedPriority() const { return fixedPriority_; }
     bool isRegistered() const { return registered_; }
 
-protected:
+  protected:
     explicit EventListener(Kind kind) : kind_(kind) {}
 
-private:
+  private:
     friend class EventDispatcher;
     Kind kind_;
     bool enabled_ = true;
     bool paused_ = false;
     bool registered_ = false;
-    Node* node_ = nullptr;       // scene-graph priority when set
-    int fixedPriority_ = 0;      // used when there is no node
-    unsigned long order_ = 0;    // registration order
+    Node* node_ = nullptr;     // scene-graph priority when set
+    int fixedPriority_ = 0;    // used when there is no node
+    unsigned long order_ = 0;  // registration order
 };
 
 // Touches one at a time. A touch claimed by onTouchBegan (returning true) gets its moves and end;
 // a swallowing listener that claims it hides it from every listener after it.
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
     bool init() { return true; }
     void setSwallowTouches(bool on) { swallow_ = on; }
@@ -53,14 +53,14 @@ public:
 
     EventListenerTouchOneByOne() : EventListener(Kind::TouchOneByOne) {}
 
-private:
+  private:
     friend class EventDispatcher;
     bool swallow_ = false;
     std::vector<Touch*> claimed_;
 };
 
 class EventListenerCustom : public EventListener {
-public:
+  public:
     static EventListenerCustom* create(const std::string& name, std::function<void(EventCustom*)> callback);
     bool init(const std::string& name, std::function<void(EventCustom*)> callback) {
         name_ = name;
@@ -71,7 +71,7 @@ public:
 
     EventListenerCustom() : EventListener(Kind::Custom) {}
 
-private:
+  private:
     friend class EventDispatcher;
     std::string name_;
     std::function<void(EventCustom*)> callback_;

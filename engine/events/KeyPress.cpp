@@ -18,17 +18,18 @@ bool startsWithNoCase(const std::string& text, size_t at, const char* prefix) {
 
 bool equalNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 // The keys the engine names, beside letters, digits and the printable signs, which are their own
 // names ("M", "7", "?"). The names are those desktop key tables use, so scripts read the same on
 // every platform.
-constexpr std::array kNamedKeys{"Escape", "Return",   "Space", "Tab",  "Backspace", "Delete", "Insert",
-                                "Home",   "End",      "PageUp", "PageDown", "Left", "Right",  "Up",
-                                "Down",   "F1",       "F2",    "F3",   "F4",        "F5",     "F6",
-                                "F7",     "F8",       "F9",    "F10",  "F11",       "F12"};
+constexpr std::array kNamedKeys{"Escape", "Return", "Space",  "Tab",      "Backspace", "Delete", "Insert",
+                                "Home",   "End",    "PageUp", "PageDown", "Left",      "Right",  "Up",
+                                "Down",   "F1",     "F2",     "F3",       "F4",        "F5",     "F6",
+                                "F7",     "F8",     "F9",     "F10",      "F11",       "F12"};
 
 // The key's own name for `name` in any case, or "" when the engine knows no such key.
 std::string canonicalName(std::string_view name) {

@@ -6,7 +6,7 @@ namespace eng {
 
 // One finger, in design points (origin bottom-left, y up).
 class Touch : public Ref {
-public:
+  public:
     explicit Touch(int id, const Vec2& at) : id_(id), start_(at), previous_(at), location_(at) {}
     int getId() const { return id_; }
     Vec2 getLocation() const { return location_; }
@@ -18,7 +18,7 @@ public:
         location_ = at;
     }
 
-private:
+  private:
     int id_;
     Vec2 start_, previous_, location_;
 };

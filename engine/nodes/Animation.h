@@ -10,7 +10,7 @@ namespace eng {
 // Frames shown one after another: each for its delay units times the animation's delay per unit,
 // the whole run repeated `loops` times.
 class Animation : public Ref {
-public:
+  public:
     struct Frame {
         RefPtr<SpriteFrame> spriteFrame;
         float delayUnits = 1;
@@ -40,7 +40,7 @@ public:
     float getDuration() const { return getTotalDelayUnits() * delayPerUnit_; }
     Animation* clone() const;
 
-private:
+  private:
     std::vector<Frame> frames_;
     float delayPerUnit_ = 0;
     unsigned loops_ = 1;

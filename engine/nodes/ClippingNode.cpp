@@ -8,8 +8,12 @@
 
 namespace eng {
 
-ClippingNode* ClippingNode::create() { return createAutoreleased<ClippingNode>(); }
-ClippingNode* ClippingNode::create(Node* stencil) { return createAutoreleased<ClippingNode>(stencil); }
+ClippingNode* ClippingNode::create() {
+    return createAutoreleased<ClippingNode>();
+}
+ClippingNode* ClippingNode::create(Node* stencil) {
+    return createAutoreleased<ClippingNode>(stencil);
+}
 
 bool ClippingNode::init(Node* stencil) {
     setStencil(stencil);

@@ -9,7 +9,7 @@ namespace eng {
 // are not clipped. Clipping nodes nest. A stencil that is a draw node holding one filled, upright
 // rectangle clips through the renderer's scissor instead, which costs no stencil work.
 class ClippingNode : public Node {
-public:
+  public:
     static ClippingNode* create();
     static ClippingNode* create(Node* stencil);
     using Node::init;

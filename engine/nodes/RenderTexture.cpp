@@ -5,7 +5,9 @@
 
 namespace eng {
 namespace {
-Renderer& renderer() { return Director::getInstance()->getRenderer(); }
+Renderer& renderer() {
+    return Director::getInstance()->getRenderer();
+}
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {

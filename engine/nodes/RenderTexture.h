@@ -15,7 +15,7 @@ namespace eng {
 // node can be captured from a timer or a touch handler). Its texture is upside down, like any
 // picture drawn by GL (row 0 is the bottom); the sprite it shows, getSprite(), is flipped back.
 class RenderTexture : public Node {
-public:
+  public:
     static RenderTexture* create(int width, int height);
     using Node::init;
     bool init(int width, int height);
@@ -36,7 +36,7 @@ public:
 
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
-private:
+  private:
     std::unique_ptr<Framebuffer> framebuffer_;
     RefPtr<Sprite> sprite_;
     bool begun_ = false;

@@ -14,7 +14,7 @@ namespace eng {
 // picture or frame that cannot be found still gives a sprite: empty, drawing nothing (the
 // cache logs it once). With no texture, a sprite given a texture rectangle draws it in plain colour.
 class Sprite : public Node {
-public:
+  public:
     static Sprite* create();
     static Sprite* create(const std::string& file);
     static Sprite* create(const std::string& file, const Rect& rect);
@@ -70,8 +70,9 @@ public:
     // The quad in node space as drawn (bottom-left, bottom-right, top-left, top-right).
     void buildQuad(Vertex (&quad)[4]) const;
 
-private:
-    void showFrame(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& untrimmed);
+  private:
+    void showFrame(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
+                   const Size& untrimmed);
 
     RefPtr<Texture2D> texture_;
     Rect rect_;

@@ -13,7 +13,11 @@ std::atomic<bool> inlineWork{false};
 
 }  // namespace
 
-bool isInline() { return inlineWork; }
-void setInline(bool on) { inlineWork = on; }
+bool isInline() {
+    return inlineWork;
+}
+void setInline(bool on) {
+    inlineWork = on;
+}
 
 }  // namespace eng::background

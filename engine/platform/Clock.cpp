@@ -12,13 +12,17 @@ std::unique_ptr<WallClock>& current() {
 }
 }  // namespace
 
-WallClock& WallClock::get() { return *current(); }
+WallClock& WallClock::get() {
+    return *current();
+}
 
 void WallClock::set(std::unique_ptr<WallClock> clock) {
     current() = clock ? std::move(clock) : std::make_unique<SystemClock>();
 }
 
-int64_t SystemClock::nowSeconds() const { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t SystemClock::nowSeconds() const {
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 int64_t FixedClock::nowSeconds() const {
     if (!follow_) return start_;

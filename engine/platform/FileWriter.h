@@ -21,9 +21,10 @@ namespace eng {
 // in virtual time, coins credited frame by frame) fold the same way: a write waits out a short quiet
 // gap after the last one, unless a caller waits for it or the writer stops. A failed write is
 // logged once per cause (the next failure for the same reason is not, a success after it is); the
-// caller's next text tries again. A folder that has gone is made again before the next text. The thread starts with the first text and stops at destruction
-// and around fork(): no writer runs across a fork, and each process starts its own when it next writes.
-// When background work runs inline (Background.h) there is no thread: each text is written at once.
+// caller's next text tries again. A folder that has gone is made again before the next text. The thread
+// starts with the first text and stops at destruction and around fork(): no writer runs across a fork, and
+// each process starts its own when it next writes. When background work runs inline (Background.h) there is
+// no thread: each text is written at once.
 class FileWriter {
   public:
     // The quiet gap is short enough that a player's move is still in the file at once: moves come
@@ -89,7 +90,7 @@ class FileWriter {
     uint64_t done_ = 0;        // number of the newest text written
     uint64_t wanted_ = 0;      // number of the newest text a caller waits for
     uint64_t writes_ = 0;
-    std::string failure_;       // the cause of the last failed write, while the next has not succeeded
+    std::string failure_;  // the cause of the last failed write, while the next has not succeeded
     std::atomic<uint64_t> failures_{0};
     StoreFiles* files_ = &StoreFiles::system();
     const std::chrono::milliseconds quietGap_;

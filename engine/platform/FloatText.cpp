@@ -32,14 +32,19 @@ std::string shortest(T value) {
     const std::string scientific = text;
     const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
     char plain[400];  // the largest double written out in full, with room to spare
-    std::snprintf(plain, sizeof plain, "%.*f", std::max(0, digits - 1 - exponent), static_cast<double>(value));
+    std::snprintf(plain, sizeof plain, "%.*f", std::max(0, digits - 1 - exponent),
+                  static_cast<double>(value));
     return std::strlen(plain) <= scientific.size() ? plain : scientific;
 }
 
 }  // namespace
 
-std::string shortestText(double value) { return shortest<double, 17>(value); }
-std::string shortestText(float value) { return shortest<float, 9>(value); }
+std::string shortestText(double value) {
+    return shortest<double, 17>(value);
+}
+std::string shortestText(float value) {
+    return shortest<float, 9>(value);
+}
 
 double shortestAsDouble(float value) {
     return std::isfinite(value) ? *parseDouble(shortestText(value)) : value;

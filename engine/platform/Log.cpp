@@ -12,8 +12,12 @@ FILE* g_file = nullptr;
 const char* const kNames[] = {"error", "warn", "info", "debug"};
 }  // namespace
 
-void Log::setLevel(LogLevel level) { g_level = level; }
-LogLevel Log::level() { return g_level; }
+void Log::setLevel(LogLevel level) {
+    g_level = level;
+}
+LogLevel Log::level() {
+    return g_level;
+}
 
 bool Log::parseLevel(const std::string& text, LogLevel& out) {
     for (int i = 0; i < 4; ++i) {

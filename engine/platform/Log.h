@@ -8,7 +8,7 @@ enum class LogLevel { Error = 0, Warn = 1, Info = 2, Debug = 3 };
 
 // Process log: stderr always, plus an optional file. Thread-safe.
 class Log {
-public:
+  public:
     static void setLevel(LogLevel level);
     static LogLevel level();
     static bool parseLevel(const std::string& text, LogLevel& out);

@@ -74,7 +74,8 @@ std::optional<T> parseNumber(std::string_view text) {
     } else {
         T out{};
         auto res = std::from_chars(text.data(), text.data() + text.size(), out);
-        if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+        if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size())
+            return std::nullopt;
         return out;
     }
 }

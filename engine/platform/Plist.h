@@ -12,7 +12,7 @@ namespace eng {
 // A parsed XML property list value: array, dict, string, integer, real or boolean; date and data
 // are kept as their text (as strings).
 class PlistValue {
-public:
+  public:
     enum class Type { Null, String, Integer, Real, Bool, Array, Dict };
     using Array = std::vector<PlistValue>;
     using Dict = std::map<std::string, PlistValue>;
@@ -37,7 +37,7 @@ public:
     // Dict member, or a null value.
     const PlistValue& operator[](const std::string& key) const;
 
-private:
+  private:
     Type type_ = Type::Null;
     std::string string_;
     long long integer_ = 0;

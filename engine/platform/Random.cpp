@@ -47,7 +47,9 @@ double canonical(MersenneTwister& g) {
     return value < 1 ? value : std::nextafter(1.0, 0.0);
 }
 
-double between(MersenneTwister& g, double min, double max) { return canonical(g) * (max - min) + min; }
+double between(MersenneTwister& g, double min, double max) {
+    return canonical(g) * (max - min) + min;
+}
 }  // namespace
 
 void Random::seed(uint32_t seed) {
@@ -70,7 +72,9 @@ int Random::uniformInt(int min, int max) {
     return static_cast<int>(static_cast<uint32_t>(min) + reduce(engine(), span));
 }
 
-uint32_t Random::below(MersenneTwister& generator, uint32_t n) { return reduce(generator, n); }
+uint32_t Random::below(MersenneTwister& generator, uint32_t n) {
+    return reduce(generator, n);
+}
 
 double Random::uniformReal(double min, double max) {
     return between(engine(), min, max);

@@ -106,7 +106,8 @@ bool Settings::open(const std::string& folder) {
     failuresSeen_ = writer_.failures();
     if (const DiskError error = files_->makeFolder(folder_)) LOG_ERROR("settings: %s", error.text().c_str());
     if (!load()) return false;
-    for (const auto& [key, value] : values_) fileBytes_ += memberBytes(encoded_[key] = encodeMember(key, value));
+    for (const auto& [key, value] : values_)
+        fileBytes_ += memberBytes(encoded_[key] = encodeMember(key, value));
     return true;
 }
 
@@ -186,9 +187,10 @@ void Settings::keepOriginalOnce() {
     } else if (!why.empty()) {
         // The value would be lost for good: as for a file that cannot be moved aside, nothing is
         // written and the run stops.
-        LOG_ERROR("settings: cannot keep a copy of %s before replacing a reported value (%s); nothing will "
-                  "be written over it",
-                  path_.c_str(), why.c_str());
+        LOG_ERROR(
+            "settings: cannot keep a copy of %s before replacing a reported value (%s); nothing will "
+            "be written over it",
+            path_.c_str(), why.c_str());
         blocked_ = true;
         Director::getInstance()->end(kExitCannotKeep);
     }
@@ -286,9 +288,10 @@ void Settings::set(const std::string& key, Value value) {
     const size_t bytes = fileBytes_ - old + memberBytes(member);
     if (bytes > kMaxFileBytes) {
         if (refused_.insert(key).second)
-            LOG_ERROR("settings: key \"%s\" not stored: the file would grow to %zu bytes, over the %zu it may "
-                  "hold; the last good file stays",
-                  key.c_str(), bytes, kMaxFileBytes);
+            LOG_ERROR(
+                "settings: key \"%s\" not stored: the file would grow to %zu bytes, over the %zu it may "
+                "hold; the last good file stays",
+                key.c_str(), bytes, kMaxFileBytes);
         return;
     }
     values_[key] = std::move(value);

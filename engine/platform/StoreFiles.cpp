@@ -158,7 +158,8 @@ ReadOutcome readRegularFile(const std::string& path, size_t most, std::string& t
 
 int openForAppend(const std::string& path) {
     // Non-blocking, so that a FIFO planted at the name cannot stall the game; it is refused below.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

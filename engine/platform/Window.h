@@ -22,12 +22,12 @@ namespace eng {
 // the background (if it is not there already) and then asks to quit. A resize gives the Director
 // the new frame size, which fits the design again. Keys go to the keyPressed callback.
 class Window {
-public:
-  // Where the window is on the desktop and how large, in the desktop's points.
-  struct Placement {
-      int x = 0, y = 0, width = 0, height = 0;
-      bool fullscreen = false;
-  };
+  public:
+    // Where the window is on the desktop and how large, in the desktop's points.
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool fullscreen = false;
+    };
     struct Config {
         std::string title;
         // A square PNG shown as the window's icon ("" or unreadable: the system's own, logged).
@@ -90,7 +90,7 @@ public:
     // be made; drawing then stays off.
     bool recreateContext();
 
-private:
+  private:
     explicit Window(const Config& config) : config_(config) {}
     // A context made current (the GL layer told), and one let go (what is queued drawn first).
     bool createContext(std::string* error);

@@ -12,7 +12,8 @@ namespace {
 void premultiplyPixels(unsigned char* pixels, size_t bytes) {
     for (size_t i = 0; i < bytes; i += 4) {
         unsigned a = pixels[i + 3];
-        for (size_t c = 0; c < 3; ++c) pixels[i + c] = static_cast<unsigned char>((pixels[i + c] * a + 127) / 255);
+        for (size_t c = 0; c < 3; ++c)
+            pixels[i + c] = static_cast<unsigned char>((pixels[i + c] * a + 127) / 255);
     }
 }
 }  // namespace
@@ -104,7 +105,8 @@ void Image::premultiply() {
 void Image::flipVertically() {
     const size_t row = static_cast<size_t>(width_) * 4;
     for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(pixels_.begin() + top * row, pixels_.begin() + (top + 1) * row, pixels_.begin() + bottom * row);
+        std::swap_ranges(pixels_.begin() + top * row, pixels_.begin() + (top + 1) * row,
+                         pixels_.begin() + bottom * row);
 }
 
 }  // namespace eng

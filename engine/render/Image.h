@@ -11,7 +11,7 @@ namespace eng {
 // An RGBA picture in memory, 8 bits a channel, rows from the top. Pictures decoded for drawing
 // hold premultiplied alpha; PNG files hold straight alpha (encoding undoes the premultiplication).
 class Image {
-public:
+  public:
     Image() = default;
     // Transparent black.
     Image(int width, int height, bool premultiplied = true);
@@ -53,7 +53,7 @@ public:
     void straighten();
     void flipVertically();
 
-private:
+  private:
     int width_ = 0, height_ = 0;
     bool premultiplied_ = true;
     std::vector<unsigned char> pixels_;

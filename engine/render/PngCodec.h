@@ -23,7 +23,8 @@ using RowSink = std::function<void(unsigned char* rows, int width, int first, in
 // Decodes as decode() does, handing the rows over in bands of about `bandRows`, from the top. A
 // picture that cannot be read row by row comes in one band. False with the reason in `error`
 // when the bytes do not decode (bands may have gone out before).
-bool decodeRows(const std::vector<unsigned char>& bytes, int bandRows, const RowSink& rows, std::string* error);
+bool decodeRows(const std::vector<unsigned char>& bytes, int bandRows, const RowSink& rows,
+                std::string* error);
 // Empty when it cannot be encoded.
 std::vector<unsigned char> encode(const Image& straight);
 

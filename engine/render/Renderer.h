@@ -50,8 +50,8 @@ inline Color4B vertexColor(const Color3B& color, uint8_t opacity, bool premultip
 
 // Indexed triangles from one node. Everything referenced only has to live for the call.
 struct TrianglesCommand {
-    Texture2D* texture = nullptr;       // null: plain colour (a white texel)
-    ProgramState* program = nullptr;    // null: the standard sprite program
+    Texture2D* texture = nullptr;     // null: plain colour (a white texel)
+    ProgramState* program = nullptr;  // null: the standard sprite program
     BlendFunc blend = BlendFunc::alphaPremultiplied();
     const Vertex* vertices = nullptr;
     size_t vertexCount = 0;  // at most 65535

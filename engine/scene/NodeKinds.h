@@ -35,14 +35,14 @@ NodeKind nodeKindOf(std::function<void(T&, SceneProps&)> apply = nullptr) {
 // Kind names -> kinds. The engine's own kinds are registered when the registry is first used
 // (see NodeKinds.cpp); "file" (a nested scene file) is the reader's own and never registered.
 class NodeKindRegistry {
-public:
+  public:
     static NodeKindRegistry& getInstance();
 
     // Registering a name again replaces its kind.
     void registerKind(const std::string& name, NodeKind kind);
     const NodeKind* find(const std::string& name) const;
 
-private:
+  private:
     NodeKindRegistry();
     std::unordered_map<std::string, NodeKind> kinds_;
 };

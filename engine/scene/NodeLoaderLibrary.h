@@ -21,7 +21,7 @@ NodeLoader nodeLoaderFor() {
 
 // Custom type names of scene files -> the loaders of the classes that stand for them.
 class NodeLoaderLibrary : public Ref {
-public:
+  public:
     static NodeLoaderLibrary* create();
     bool init() { return true; }
     // The one library the game registers its classes in; made on first use, kept for the run.
@@ -34,7 +34,7 @@ public:
     const NodeLoader* getNodeLoader(const std::string& typeName) const;
     size_t size() const { return loaders_.size(); }
 
-private:
+  private:
     std::unordered_map<std::string, NodeLoader> loaders_;
 };
 

@@ -140,7 +140,7 @@ SceneAnimationManager* SceneAnimationManager::create() {
 // The root's user object: owns the manager and tells it when the root goes, so a manager that
 // someone else still holds never reaches a destroyed root.
 class SceneAnimationManager::RootLink : public Ref {
-public:
+  public:
     explicit RootLink(SceneAnimationManager* manager) : manager(manager) {}
     ~RootLink() override { manager->forgetRoot(); }
     RefPtr<SceneAnimationManager> manager;

@@ -53,7 +53,7 @@ struct SceneKeyframe {
 // a timeline stops the one that was running. The root owns its manager; a manager kept beyond its
 // root's life plays nothing more (the other animated nodes are kept alive by the manager).
 class SceneAnimationManager : public Ref {
-public:
+  public:
     static SceneAnimationManager* create();
     bool init() { return true; }
     // The manager a loaded root carries, or null.
@@ -88,7 +88,7 @@ public:
     void addTrack(Node* node, const std::string& sequence, SceneTrackProperty property,
                   std::vector<SceneKeyframe> keyframes);
 
-private:
+  private:
     class RootLink;
     // The root is being destroyed.
     void forgetRoot();

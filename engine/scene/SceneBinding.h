@@ -13,7 +13,7 @@ class Ref;
 
 // Told once the whole file has been read: every node made, every member and selector bound.
 class SceneLoadedListener {
-public:
+  public:
     virtual ~SceneLoadedListener() = default;
     // `node` is the object itself, as it stands in the tree.
     virtual void onNodeLoaded(Node* node) = 0;
@@ -21,7 +21,7 @@ public:
 
 // Receives the nodes the file binds to named members of this object.
 class SceneMemberAssigner {
-public:
+  public:
     virtual ~SceneMemberAssigner() = default;
     // False when this object has no member of that name (the reader logs it and goes on).
     virtual bool assignMember(Ref* target, const std::string& name, Node* node) = 0;
@@ -29,7 +29,7 @@ public:
 
 // Hands out the handlers the file binds to control events.
 class SceneSelectorResolver {
-public:
+  public:
     virtual ~SceneSelectorResolver() = default;
     // An empty handler when this object has no selector of that name.
     virtual Control::Handler resolveSelector(Ref* target, const std::string& name) = 0;

@@ -18,7 +18,8 @@ Node* SceneMembers::get(const std::string& name) const {
 }
 
 bool SceneMembers::contains(const Node* node) const {
-    return std::any_of(bound_.begin(), bound_.end(), [node](const auto& entry) { return entry.second.get() == node; });
+    return std::any_of(bound_.begin(), bound_.end(),
+                       [node](const auto& entry) { return entry.second.get() == node; });
 }
 
 }  // namespace eng

@@ -11,7 +11,7 @@ namespace eng {
 // (the first one is kept) and yields the fallback, so a kind can read all it needs and the reader
 // then skips the node if anything was wrong. Missing keys are not errors.
 class SceneProps {
-public:
+  public:
     // `relativeTo` is what "%" values of positions are a share of (the parent's size).
     explicit SceneProps(const rapidjson::Value& object, const Size& relativeTo = {})
         : object_(object), relativeTo_(relativeTo) {}
@@ -42,7 +42,7 @@ public:
     static bool toColor(const rapidjson::Value& v, Color3B& out);
     static bool toOpacity(const rapidjson::Value& v, uint8_t& out);
 
-private:
+  private:
     void failShape(const char* key, const char* shape);
 
     const rapidjson::Value& object_;

@@ -13,7 +13,7 @@ class Scale9Sprite;
 // rectangle takes the middle third each way). The button takes the normal picture's size when
 // that picture is set; a button with no picture at all is an invisible touch area of its size.
 class Button : public Control {
-public:
+  public:
     enum class State { Normal, Pressed, Disabled };
 
     static Button* create();
@@ -31,11 +31,11 @@ public:
     // The state whose picture is on show now.
     State getShownState() const;
 
-protected:
+  protected:
     void onStateChanged() override;
     void onContentChanged() override;
 
-private:
+  private:
     static size_t index(State state) { return static_cast<size_t>(state); }
     void layoutBackgrounds();
 

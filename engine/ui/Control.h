@@ -15,7 +15,7 @@ class Touch;
 // touch begins inside its content rectangle; a taken touch is swallowed. Highlighted follows the
 // finger: set while a taken touch is inside, cleared when it leaves or ends.
 class Control : public Node {
-public:
+  public:
     enum class EventType {
         TouchDown,       // a touch began inside and was taken
         DragInside,      // the taken touch moved and is inside
@@ -56,11 +56,11 @@ public:
     // Visible and enabled, with every ancestor visible.
     bool canTakeTouches() const;
 
-protected:
+  protected:
     // Enabled, highlighted or selected changed: subclasses update their look.
     virtual void onStateChanged() {}
 
-private:
+  private:
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch);

@@ -13,7 +13,7 @@ class Scale9Sprite;
 // keep their shape at any fill. The content size starts at the picture's size; the anchor at the
 // centre. A picture that cannot be found gives a bar that draws nothing (the caches log it).
 class LoadingBar : public Node {
-public:
+  public:
     static LoadingBar* create(const std::string& picture, const Rect& capInsets = Rect());
     using Node::init;
     bool init(const std::string& picture, const Rect& capInsets);
@@ -23,7 +23,7 @@ public:
     void setContentSize(const Size& size) override;
     Scale9Sprite* getFill() const { return fill_; }
 
-private:
+  private:
     void layoutFill();
 
     Scale9Sprite* fill_ = nullptr;  // child

@@ -5,7 +5,10 @@
 namespace host {
 namespace {
 
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(void, toConsole, (const char* line), { console.info("analytics: " + UTF8ToString(line)); });
+// clang-format on
 
 }  // namespace
 

@@ -8,7 +8,8 @@ namespace host {
 // house ad shows there. Said once in the log.
 std::string sha256OfFile(const std::string& path) {
     static bool said = false;
-    if (!said) LOG_WARN("house ads: archives are not checked or unpacked in the web build; no house ad shows");
+    if (!said)
+        LOG_WARN("house ads: archives are not checked or unpacked in the web build; no house ad shows");
     said = true;
     return "";
 }

@@ -7,9 +7,12 @@
 namespace host {
 namespace {
 
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(int, openInNewTab, (const char* url), {
     return window.open(UTF8ToString(url), "_blank", "noopener") !== null || true;
 });
+// clang-format on
 
 }  // namespace
 

@@ -84,7 +84,8 @@ TEST_F(BotTest, GamesAreRepeatableWhateverTheWorkersAndTheReportParses) {
         // The course of the game: a count of free stations per move, the move each value first came,
         // the piece that filled the board, and what the continue found.
         EXPECT_EQ(game["freeStations"].Size(), game["moves"].GetUint()) << "game " << i;
-        EXPECT_TRUE(game["firstMove"].HasMember(std::to_string(game["highest"].GetInt()).c_str())) << "game " << i;
+        EXPECT_TRUE(game["firstMove"].HasMember(std::to_string(game["highest"].GetInt()).c_str()))
+            << "game " << i;
         EXPECT_TRUE(game["end"]["piece"].IsString()) << "game " << i;
         const rapidjson::Value& continues = game["continues"];
         ASSERT_EQ(continues["taken"].GetInt(), 1) << "game " << i;
@@ -106,8 +107,8 @@ TEST_F(BotTest, GamesAreRepeatableWhateverTheWorkersAndTheReportParses) {
     EXPECT_GE(first["tasks"]["played"].GetInt(), 2);
     EXPECT_TRUE(first["tasks"] == second["tasks"]);
     const std::string html = readFile((temp.path() / "one-report" / "report.html").string());
-    for (const char* plot : {"score.png", "length.png", "survival.png", "difficulty.png", "ends.png", "highest.png",
-                             "firstmove.png", "coins.png", "coinflow.png", "policies.png"}) {
+    for (const char* plot : {"score.png", "length.png", "survival.png", "difficulty.png", "ends.png",
+                             "highest.png", "firstmove.png", "coins.png", "coinflow.png", "policies.png"}) {
         EXPECT_NE(html.find(plot), std::string::npos) << plot;
         EXPECT_EQ(readFile((temp.path() / "one-report" / plot).string()).substr(1, 3), "PNG") << plot;
     }

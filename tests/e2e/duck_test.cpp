@@ -29,8 +29,7 @@ TEST(DuckByScript, ASavedFullMeterBringsTheDuckWhoseTapOpensThePicker) {
     ASSERT_TRUE(temp.ok());
     const fs::path data = temp.path() / "data";
     fs::create_directories(data);
-    std::ofstream(data / "settings.json")
-        << savedGameSettings(R"("newOneDuck": true)", 300, 2, 0, {}, 100);
+    std::ofstream(data / "settings.json") << savedGameSettings(R"("newOneDuck": true)", 300, 2, 0, {}, 100);
     const fs::path waiting = temp.path() / "waiting.json", open = temp.path() / "open.json",
                    dealt = temp.path() / "dealt.json";
     RunRequest request;

@@ -33,12 +33,14 @@ class EndGameByScript : public ::testing::Test {
     }
     RunResult play(const std::string& script) const {
         RunRequest request;
-        request.args = {"--no-render", "--ads", "off", "--data-dir", data.string(), "--now", "1700000000",
-                        "--script", "-"};
+        request.args = {"--no-render", "--ads",      "off",      "--data-dir", data.string(),
+                        "--now",       "1700000000", "--script", "-"};
         request.input = script;
         return runDicejar(request);
     }
-    std::string dumpTo(const std::string& name) const { return "dump " + (temp.path() / name).string() + "\n"; }
+    std::string dumpTo(const std::string& name) const {
+        return "dump " + (temp.path() / name).string() + "\n";
+    }
     rapidjson::Document dumped(const std::string& name) const { return readJsonFile(temp.path() / name); }
     rapidjson::Document settings() const { return readJsonFile(data / "settings.json"); }
 
@@ -69,8 +71,8 @@ const std::string kFillTheBoard = kIntoTheHall + "place 44\n";
 
 TEST_F(EndGameByScript, LostGameRunsOutTheOfferShowsTheEndAndRestartsWithTheBonus) {
     prepare(fullBoardSettings());
-    const std::string script = kFillTheBoard + "wait 1.5\n" + dumpTo("offer.json") +
-                               "wait 10\n" + dumpTo("end.json") +
+    const std::string script = kFillTheBoard + "wait 1.5\n" + dumpTo("offer.json") + "wait 10\n" +
+                               dumpTo("end.json") +
                                // the screen's restart button, once its busy time is over
                                "wait 3\npress Restart1\nwait 4.5\n" + dumpTo("new.json");
     RunResult run = play(script);

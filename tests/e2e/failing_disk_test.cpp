@@ -1,9 +1,9 @@
 // A data folder that fails while the game runs - taken away, made read-only, filled - never loses the
 // last good save, is mended where it can be, and is told to the player once; a run whose last save
 // failed ends with status 4.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -91,8 +91,8 @@ class FailingDiskTest : public ::testing::Test {
     fs::path at(const char* name) const { return temp.path() / name; }
     RunRequest request(const std::string& script) const {
         RunRequest r;
-        r.args = {"--headless", "--data-dir", data.string(), "--now", std::to_string(kNow), "--seed", "7",
-                  "--script", "-"};
+        r.args = {"--headless", "--data-dir", data.string(), "--now", std::to_string(kNow),
+                  "--seed",     "7",          "--script",    "-"};
         r.input = script;
         return r;
     }
@@ -108,7 +108,7 @@ TEST_F(FailingDiskTest, TheLastGoodSaveSurvivesAndTheFailureIsToldOnce) {
     struct Case {
         const char* what;
         bool needsMount;
-        std::function<void(const fs::path& data)> breakIt, mendIt;
+        std::function<void(const fs::path&data)> breakIt, mendIt;
         int status;          // of the run that met the failure
         bool laterMoveKept;  // the move after the failure is in the store at the next start
     };
@@ -119,7 +119,8 @@ TEST_F(FailingDiskTest, TheLastGoodSaveSurvivesAndTheFailureIsToldOnce) {
         // disk itself from going read-only.
         {"the disk made read-only", true,
          [](const fs::path& data) {
-             ASSERT_EQ(::mount(data.c_str(), data.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+             ASSERT_EQ(::mount(data.c_str(), data.c_str(), nullptr, MS_BIND, nullptr), 0)
+                 << std::strerror(errno);
              ASSERT_EQ(::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
                  << std::strerror(errno);
          },
@@ -139,7 +140,8 @@ TEST_F(FailingDiskTest, TheLastGoodSaveSurvivesAndTheFailureIsToldOnce) {
         if (c.needsMount) {
             std::string why;
             if (!mounted && !mountSmallDisk(why)) {
-                std::cout << "[  SKIPPED ] " << c.what << ": cannot mount a small tmpfs here (" << why << ")\n";
+                std::cout << "[  SKIPPED ] " << c.what << ": cannot mount a small tmpfs here (" << why
+                          << ")\n";
                 continue;
             }
         }
@@ -173,7 +175,8 @@ TEST_F(FailingDiskTest, TheLastGoodSaveSurvivesAndTheFailureIsToldOnce) {
         ASSERT_TRUE(before.IsObject() && told.IsObject() && after.IsObject());
         if (c.status == 4) {
             EXPECT_NE(popupsOf(told).find("saveNotice"), std::string::npos) << popupsOf(told);
-            EXPECT_EQ(popupsOf(after).find("saveNotice"), std::string::npos) << "told twice: " << popupsOf(after);
+            EXPECT_EQ(popupsOf(after).find("saveNotice"), std::string::npos)
+                << "told twice: " << popupsOf(after);
             EXPECT_NE(r.err.find("progress could not be saved"), std::string::npos) << r.err;
             // Logged once, not at every failed write.
             const char* reason = c.what == std::string("the disk filled") ? "No space left on device"
@@ -187,7 +190,8 @@ TEST_F(FailingDiskTest, TheLastGoodSaveSurvivesAndTheFailureIsToldOnce) {
 
         // The next start finds the last good save: the move before the failure, or the latest one
         // where the folder could be mended.
-        const RunResult again = runDicejar(request(kIntoTheHall + "dump " + at("again.json").string() + "\nquit\n"));
+        const RunResult again =
+            runDicejar(request(kIntoTheHall + "dump " + at("again.json").string() + "\nquit\n"));
         ASSERT_EQ(again.exitCode, 0) << again.err;
         const rapidjson::Document restarted = readJsonFile(at("again.json"));
         ASSERT_TRUE(restarted.IsObject());
@@ -202,8 +206,8 @@ TEST_F(FailingDiskTest, NoWriteFollowsALinkPlantedAtItsName) {
         const char* name;
         int status;  // the lock refuses to be taken through a link: the run cannot use the folder
     };
-    const Case cases[] = {{"settings.json", 0},    {"settings.json.tmp", 0}, {"analytics.jsonl", 0},
-                          {"installation-id", 0},  {"installation-id.tmp", 0}, {"dicejar.lock", 2}};
+    const Case cases[] = {{"settings.json", 0},   {"settings.json.tmp", 0},   {"analytics.jsonl", 0},
+                          {"installation-id", 0}, {"installation-id.tmp", 0}, {"dicejar.lock", 2}};
     const fs::path outside = at("outside.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,10 +34,11 @@ struct Shape {
 // games in the statistics.
 std::string lookSettings() {
     std::string settings = fullBoardSettings();
-    settings.insert(1, R"("Stats": "{\"played\": 3, \"recent\": [120, 480, 90], \"highestDie\": 5,)"
-                       R"( \"merges\": 41, \"magicBoxes\": 0, \"best\": [{\"score\": 480, \"date\": 1699990000},)"
-                       R"( {\"score\": 120, \"date\": 1699900000}, {\"score\": 90, \"date\": 1699800000}],)"
-                       R"( \"lastEnded\": 1699990000}", )");
+    settings.insert(
+        1, R"("Stats": "{\"played\": 3, \"recent\": [120, 480, 90], \"highestDie\": 5,)"
+           R"( \"merges\": 41, \"magicBoxes\": 0, \"best\": [{\"score\": 480, \"date\": 1699990000},)"
+           R"( {\"score\": 120, \"date\": 1699900000}, {\"score\": 90, \"date\": 1699800000}],)"
+           R"( \"lastEnded\": 1699990000}", )");
     return settings;
 }
 
@@ -87,12 +88,13 @@ void ScreensLook::look(const std::string& settings, const std::vector<Screen>& s
     std::vector<std::string> names;
     for (const Screen& screen : screens) {
         if (!screen.main && !shape.everyScreen) break;
-        script += std::string(screen.steps) + "\nscreenshot " + (temp.path() / (std::string(screen.name) + ".png")).string() + "\n";
+        script += std::string(screen.steps) + "\nscreenshot " +
+                  (temp.path() / (std::string(screen.name) + ".png")).string() + "\n";
         names.push_back(screen.name);
     }
     RunRequest request;
     request.args = {"--headless", "--size", shape.size, "--data-dir", data.string(), "--now", "1700000000",
-                    "--seed", "7", "--ads", "off", "--script", "-"};
+                    "--seed",     "7",      "--ads",    "off",        "--script",    "-"};
     request.input = script;
     const RunResult run = runDicejar(request);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -113,8 +115,8 @@ void ScreensLook::look(const std::string& settings, const std::vector<Screen>& s
         fs::create_directories(kept);
         fs::copy_file(shot, kept / (name + ".png"), fs::copy_options::overwrite_existing);
         RunRequest compare;
-        compare.args = {reference.string(), shot.string(), "--tolerance", std::to_string(kTolerance), "--diff",
-                        (kept / (name + ".diff.png")).string()};
+        compare.args = {reference.string(),         shot.string(), "--tolerance",
+                        std::to_string(kTolerance), "--diff",      (kept / (name + ".diff.png")).string()};
         const RunResult diff = runProgram(std::string(DJ_BUILD_DIR) + "/pngdiff", compare);
         ASSERT_NE(diff.exitCode, 2) << diff.err;
         if (diff.exitCode == 0) continue;

@@ -124,13 +124,16 @@ TEST_F(PlayTest, PlaceNeedsAStationTag) {
 }
 
 TEST_F(PlayTest, PressFindsTheButtonByItsSelectorOrStops) {
-    RunResult run = play(kIntoTheHall + "press setbtn\nwait 0.5\ndump " + path("paused.json") + "\npress nothing\n");
+    RunResult run =
+        play(kIntoTheHall + "press setbtn\nwait 0.5\ndump " + path("paused.json") + "\npress nothing\n");
     EXPECT_EQ(run.exitCode, 3);  // failed while running, after the dump
-    EXPECT_NE(run.err.find("script:5: press: no visible button is bound to 'nothing'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("script:5: press: no visible button is bound to 'nothing'"), std::string::npos)
+        << run.err;
     rapidjson::Document d = readJsonFile(path("paused.json"));
     ASSERT_TRUE(d.IsObject());
     const auto& popups = d["popups"].GetArray();
-    EXPECT_TRUE(std::any_of(popups.begin(), popups.end(), [](const auto& p) { return p.GetString() == std::string("setup"); }));
+    EXPECT_TRUE(std::any_of(popups.begin(), popups.end(),
+                            [](const auto& p) { return p.GetString() == std::string("setup"); }));
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ std::set<std::string> featuresOf(const rapidjson::Document& kept) {
             std::stoi(step["FstType"].GetString()) >= 100)
             found.insert(std::string("item") + step["FstType"].GetString());
         // The duck's magic box lands as a 7, and is recorded so.
-        if (step.HasMember("FstPos") && std::string(step["FstType"].GetString()) == "7") found.insert("placed7");
+        if (step.HasMember("FstPos") && std::string(step["FstType"].GetString()) == "7")
+            found.insert("placed7");
     }
     for (const auto& facts : kept["facts"].GetArray())
         if (facts.HasMember("board"))
@@ -102,7 +103,8 @@ TEST_F(ReplayTest, EveryGameTheBotKeptVerifies) {
         const std::set<std::string> features = featuresOf(doc);
         seen.insert(features.begin(), features.end());
     }
-    for (const char* feature : {"task", "background", "continue", "purchase", "item100", "item102", "item104", "seven"})
+    for (const char* feature :
+         {"task", "background", "continue", "purchase", "item100", "item102", "item104", "seven"})
         EXPECT_TRUE(seen.count(feature)) << "no kept game shows " << feature;
 }
 
@@ -146,17 +148,30 @@ TEST_F(ReplayTest, AScriptedGameWithEveryItemVerifiesAndLooksTheSame) {
     std::ofstream(data / "settings.json") << savedGameSettings(
         R"("newOneMGC": true, "newOneDuck": true, "coinNum": 3000, "item1Num": 1, "item2Num": 1, "item3Num": 1)",
         50, 1, 0,
-        {{"20", 3}, {"22", 4}, {"24", 5}, {"40", 6}, {"42", 2}, {"02", 5}, {"13", 6}, {"31", 1}, {"34", 2}, {"03", 4}},
+        {{"20", 3},
+         {"22", 4},
+         {"24", 5},
+         {"40", 6},
+         {"42", 2},
+         {"02", 5},
+         {"13", 6},
+         {"31", 1},
+         {"34", 2},
+         {"03", 4}},
         100);
-    auto shot = [&](const std::string& name) { return "screenshot " + (temp->path() / name).string() + "\n"; };
+    auto shot = [&](const std::string& name) {
+        return "screenshot " + (temp->path() / name).string() + "\n";
+    };
     RunRequest request;
     // The same seed for both runs: the draws before the first piece lands are the same too.
-    request.args = {"--headless", "--data-dir", data.string(), "--now", std::to_string(kNow), "--seed", "1",
-                    "--script", "-"};
+    request.args = {"--headless", "--data-dir", data.string(), "--now", std::to_string(kNow),
+                    "--seed",     "1",          "--script",    "-"};
     request.input = kIntoTheHall +
                     "place 00\nwait 2\n"
-                    "key 1\nwait 1\nplace 11\nwait 4\n" + shot("game-arm.png") +         // the arm, at 9.1 s
-                    "key 3\nwait 1\nplace 33\nwait 6\n" + shot("game-missile.png") +     // the missile, at 16.4 s
+                    "key 1\nwait 1\nplace 11\nwait 4\n" +
+                    shot("game-arm.png") +  // the arm, at 9.1 s
+                    "key 3\nwait 1\nplace 33\nwait 6\n" +
+                    shot("game-missile.png") +                                      // the missile, at 16.4 s
                     "key D\nwait 2\nkey 2\nkey Return\nwait 3\nplace 44\nwait 4\n"  // the magic box
                     "press setbtn\nwait 1\npress refresh\nwait 0.5\npress restartYes\nwait 3\n";
     RunResult played = runDicejar(request);
@@ -170,15 +185,16 @@ TEST_F(ReplayTest, AScriptedGameWithEveryItemVerifiesAndLooksTheSame) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
     RunRequest watch;
-    watch.args = {"--headless", "--now", std::to_string(kNow), "--seed", "1", "--replay", kept[0].string(),
-                  "--script", "-"};
+    watch.args = {"--headless", "--now",          std::to_string(kNow), "--seed", "1",
+                  "--replay",   kept[0].string(), "--script",           "-"};
     watch.input = "wait 9.1\n" + shot("replay-arm.png") + "wait 7.3\n" + shot("replay-missile.png");
     RunResult watched = runDicejar(watch);
     ASSERT_EQ(watched.exitCode, 0) << watched.err;
     EXPECT_NE(watched.out.find("replay: watched to step"), std::string::npos) << watched.out;
     for (const char* moment : {"arm", "missile"}) {
         auto game = eng::Image::decode(readBytes(temp->path() / (std::string("game-") + moment + ".png")));
-        auto replay = eng::Image::decode(readBytes(temp->path() / (std::string("replay-") + moment + ".png")));
+        auto replay =
+            eng::Image::decode(readBytes(temp->path() / (std::string("replay-") + moment + ".png")));
         ASSERT_TRUE(game && replay) << moment;
         ASSERT_EQ(game->width(), replay->width());
         ASSERT_EQ(game->height(), replay->height());
@@ -201,7 +217,8 @@ TEST_F(ReplayTest, AReplayTouchesNoStoredGame) {
     fs::create_directories(data);
     const std::string settings = R"({"wanguo": true, "coinNum": 77, "DiceInfo": "{\"Score\": 12}"})";
     std::ofstream(data / "settings.json") << settings;
-    RunResult run = runDicejar({"--data-dir", data.string(), "--replay", keptIn(player()).front().string(), "--verify"});
+    RunResult run =
+        runDicejar({"--data-dir", data.string(), "--replay", keptIn(player()).front().string(), "--verify"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readFile(data / "settings.json"), settings);
     EXPECT_FALSE(fs::exists(data / "replays"));
@@ -214,8 +231,8 @@ TEST_F(ReplayTest, ABestScoreInTheStatisticsFindsItsReplay) {
     fs::copy(player(), data, fs::copy_options::recursive);
     RunRequest request;
     // The bot's own day (its clock starts at 2026-01-01), so no new sign-in week comes up first.
-    request.args = {"--no-render", "--log-level", "info", "--data-dir", data.string(), "--now", "1767229000",
-                    "--script", "-"};
+    request.args = {"--no-render", "--log-level", "info",     "--data-dir", data.string(),
+                    "--now",       "1767229000",  "--script", "-"};
     request.input = kIntoTheHall + "key S\nwait 1\ntapnode best1\nwait 0.5\n";
     RunResult run = runDicejar(request);
     ASSERT_EQ(run.exitCode, 0) << run.err;

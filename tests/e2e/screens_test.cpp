@@ -23,7 +23,8 @@ using Strings = std::vector<std::string>;
 
 // The saved game: every station but 44 holds a die, no two equal side by side; a single 1 in the tray.
 std::string nearlyFullBoard() {
-    return savedGameSettings(R"("coinNum": 120, "BestScore": 500)", 1200, 1, 0, unequalDice(stationsBut({44})));
+    return savedGameSettings(R"("coinNum": 120, "BestScore": 500)", 1200, 1, 0,
+                             unequalDice(stationsBut({44})));
 }
 
 TEST(ScreensByScript, DeclinedOfferNewBestRatingAndBothRestarts) {
@@ -42,7 +43,8 @@ TEST(ScreensByScript, DeclinedOfferNewBestRatingAndBothRestarts) {
         "press refresh\nwait 0.5\npress restartYes\nwait 2"};     // its restart, asked first
     std::string script = kIntoTheHall;
     for (size_t i = 0; i < steps.size(); ++i)
-        script += steps[i] + "\ndump " + (temp.path() / ("dump" + std::to_string(i) + ".json")).string() + "\n";
+        script +=
+            steps[i] + "\ndump " + (temp.path() / ("dump" + std::to_string(i) + ".json")).string() + "\n";
     RunRequest request;
     request.args = {"--no-render", "--data-dir", data.string(), "--now", "1700000000", "--script", "-"};
     request.input = script;
@@ -82,7 +84,8 @@ TEST(ScreensByScript, DeclinedOfferNewBestRatingAndBothRestarts) {
     std::istringstream lines(readFile(data / "analytics.jsonl"));
     for (std::string line; std::getline(lines, line);)
         for (const char* name : {"game_over", "grade_show", "game_restart"})
-            if (line.find(std::string("\"event\": \"") + name + "\"") != std::string::npos) reports.emplace_back(name);
+            if (line.find(std::string("\"event\": \"") + name + "\"") != std::string::npos)
+                reports.emplace_back(name);
     EXPECT_EQ(reports, (Strings{"game_over", "grade_show", "game_restart"}));
 }
 

@@ -36,7 +36,8 @@ TEST_F(ScreenshotTest, SceneViewerCapturesWhatItShows) {
     std::ofstream(data / "Probe.json") << R"({"root": {"kind": "layer", "children": [
         {"kind": "sprite", "image": "ui1/dice1_1.png", "position": [320, 694], "scale": 3}]}})";
     const fs::path shot = root / "probe.png";
-    RunResult r = run({"--headless", "--scene", "Probe"}, "wait 0.1\nscreenshot " + shot.string() + "\nquit\n");
+    RunResult r =
+        run({"--headless", "--scene", "Probe"}, "wait 0.1\nscreenshot " + shot.string() + "\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto bytes = std::ifstream(shot, std::ios::binary);
     std::vector<unsigned char> png((std::istreambuf_iterator<char>(bytes)), std::istreambuf_iterator<char>());

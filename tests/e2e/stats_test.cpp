@@ -36,7 +36,8 @@ class StatsByScript : public ::testing::Test {
     }
     RunResult run(const std::string& script) {
         RunRequest request;
-        request.args = {"--no-render", "--data-dir", data.string(), "--now", std::to_string(kNow), "--script", "-"};
+        request.args = {"--no-render", "--data-dir", data.string(), "--now", std::to_string(kNow),
+                        "--script",    "-"};
         request.input = script;
         return runDicejar(request);
     }
@@ -57,7 +58,8 @@ class StatsByScript : public ::testing::Test {
 
 TEST_F(StatsByScript, AFinishedGameAndOneLeftDuringTheCountdownAreBothCounted) {
     // Lost with 120, the offer declined, the end screen, a new game.
-    RunResult first = run(kIntoTheHall + "place 44\nwait 1.6\npress xjili\nwait 8.5\npress Restart1\nwait 1\n");
+    RunResult first =
+        run(kIntoTheHall + "place 44\nwait 1.6\npress xjili\nwait 8.5\npress Restart1\nwait 1\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     // Lost again with 120, and the game closed while the continue offer counts down.
     saveFullBoardAgain();

@@ -16,7 +16,7 @@
 
 // EngineTest with an offscreen GLES window and the GL renderer. Skips when no GL context can be made.
 class GLTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (HasFatalFailure()) return;
@@ -66,24 +66,28 @@ protected:
 
     eng::Window& window() { return *window_; }
 
-private:
+  private:
     std::unique_ptr<eng::Window> window_;
     int captures_ = 0;
 };
 
 // Channel-wise closeness, for pixels that went through blending or filtering.
-inline ::testing::AssertionResult near(const eng::Color4B& actual, const eng::Color4B& expected, int tolerance = 2) {
+inline ::testing::AssertionResult near(const eng::Color4B& actual, const eng::Color4B& expected,
+                                       int tolerance = 2) {
     auto diff = [](int a, int b) { return a > b ? a - b : b - a; };
     if (diff(actual.r, expected.r) <= tolerance && diff(actual.g, expected.g) <= tolerance &&
         diff(actual.b, expected.b) <= tolerance && diff(actual.a, expected.a) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b)
-                                         << "," << int(actual.a) << ") != (" << int(expected.r) << ","
-                                         << int(expected.g) << "," << int(expected.b) << "," << int(expected.a) << ")";
+    return ::testing::AssertionFailure()
+           << "pixel (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b) << ","
+           << int(actual.a) << ") != (" << int(expected.r) << "," << int(expected.g) << "," << int(expected.b)
+           << "," << int(expected.a) << ")";
 }
 
 // The pixel whose centre is the design point (x + 0.5, y + 0.5) in an upright capture.
-inline eng::Color4B at(const eng::Image& image, int x, int y) { return image.pixel(x, image.height() - 1 - y); }
+inline eng::Color4B at(const eng::Image& image, int x, int y) {
+    return image.pixel(x, image.height() - 1 - y);
+}
 
 // A 40 x 20 picture in four colours: red top-left, green top-right, blue bottom-left, white
 // bottom-right, so that any flip or turn shows.
@@ -92,8 +96,9 @@ inline eng::Image quadrants() {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool top = y < 10, left = x < 20;
-            image.setPixel(x, y, top ? (left ? eng::Color4B{255, 0, 0, 255} : eng::Color4B{0, 255, 0, 255})
-                                     : (left ? eng::Color4B{0, 0, 255, 255} : eng::Color4B{255, 255, 255, 255}));
+            image.setPixel(x, y,
+                           top ? (left ? eng::Color4B{255, 0, 0, 255} : eng::Color4B{0, 255, 0, 255})
+                               : (left ? eng::Color4B{0, 0, 255, 255} : eng::Color4B{255, 255, 255, 255}));
         }
     return image;
 }

@@ -24,7 +24,7 @@ Image bandedStencil() {
 
 // Shows its children only inside a world rectangle.
 class ScissorNode : public Node {
-public:
+  public:
     static ScissorNode* create(const Rect& world) {
         ScissorNode* node = createAutoreleased<ScissorNode>();
         node->world_ = world;
@@ -36,14 +36,14 @@ public:
         renderer.popScissor();
     }
 
-private:
+  private:
     Rect world_;
 };
 
 }  // namespace
 
 class ClippingRender : public GLTest {
-protected:
+  protected:
     // A clipping node at (100, 100) with the banded stencil centred on it, clipping a red square
     // 60 wide centred there too.
     ClippingNode* clipRedSquare(float alphaThreshold, bool inverted) {
@@ -183,7 +183,8 @@ TEST_F(ClippingRender, AnUprightRectangleClipsExactlyAsItsStencilWould) {
         Node* holder = Node::create();
         holder->setPosition(40, 30);
         holder->setScale(1.5f);
-        ClippingNode* outer = ClippingNode::create(Sprite::create(writePicture("o.png", solid(80, 80, kWhite))));
+        ClippingNode* outer =
+            ClippingNode::create(Sprite::create(writePicture("o.png", solid(80, 80, kWhite))));
         outer->setPosition(60, 60);
         Node* stencil = nullptr;
         if (byRectangle) {
@@ -215,7 +216,8 @@ TEST_F(ClippingRender, AnUprightRectangleClipsExactlyAsItsStencilWould) {
         ASSERT_EQ(actual.width(), expected.width());
         int differing = 0;
         for (int y = 0; y < actual.height(); ++y)
-            for (int x = 0; x < actual.width(); ++x) differing += !near(actual.pixel(x, y), expected.pixel(x, y), 0);
+            for (int x = 0; x < actual.width(); ++x)
+                differing += !near(actual.pixel(x, y), expected.pixel(x, y), 0);
         EXPECT_EQ(differing, 0);
     }
 }

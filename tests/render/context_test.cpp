@@ -49,15 +49,16 @@ TEST_F(ContextRender, EverythingDrawsTheSameAfterTheContextIsRebuilt) {
     tinted->setPosition(300, 100);
     scene()->addChild(tinted);
 
-    ClippingNode* clip = ClippingNode::create(Sprite::create(writePicture("half.png", solid(20, 20, kWhite))));
+    ClippingNode* clip =
+        ClippingNode::create(Sprite::create(writePicture("half.png", solid(20, 20, kWhite))));
     clip->setAlphaThreshold(0.05f);
     clip->setPosition(400, 100);
     clip->addChild(Sprite::create(picture));
     scene()->addChild(clip);
 
     int recreated = 0;
-    Director::getInstance()->getEventDispatcher().addCustomEventListener(kEventRendererRecreated,
-                                                                         [&recreated](EventCustom*) { ++recreated; });
+    Director::getInstance()->getEventDispatcher().addCustomEventListener(
+        kEventRendererRecreated, [&recreated](EventCustom*) { ++recreated; });
     const Image before = capture();
     EXPECT_TRUE(near(at(before, 305, 105), {255, 255, 0, 255}));
     EXPECT_TRUE(near(at(before, 195, 95), kBlue));
@@ -75,7 +76,7 @@ TEST_F(ContextRender, EverythingDrawsTheSameAfterTheContextIsRebuilt) {
 
 // Objects made before any context exist build their GL side when the window's context arrives.
 class ContextLater : public EngineTest {
-protected:
+  protected:
     void TearDown() override {
         EngineTest::TearDown();
         Director::getInstance()->setRenderer(nullptr);

@@ -1,9 +1,9 @@
 #include <string>
 
+#include "Classes/AppDelegate.h"
 #include "Classes/GameState.h"
 #include "Classes/NumberScroller.h"
 #include "Classes/SpecialEfficiency.h"
-#include "Classes/AppDelegate.h"
 #include "engine/nodes/BMFont.h"
 #include "engine/nodes/Label.h"
 #include "engine/platform/FileUtils.h"

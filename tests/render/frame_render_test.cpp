@@ -82,7 +82,8 @@ TEST_F(SmallestWindowRender, TheTopBarsNumbersStayTwelvePixelsHigh) {
         const eng::Rect box = label->getBoundingBox();
         const eng::Vec2 low = label->getParent()->convertToWorldSpace(box.origin);
         const eng::Vec2 high = label->getParent()->convertToWorldSpace({box.getMaxX(), box.getMaxY()});
-        const int x0 = int(low.x * scale), x1 = int(high.x * scale), y0 = int(low.y * scale), y1 = int(high.y * scale);
+        const int x0 = int(low.x * scale), x1 = int(high.x * scale), y0 = int(low.y * scale),
+                  y1 = int(high.y * scale);
         int top = -1, bottom = -1;
         for (int y = y0 - 2; y <= y1 + 2; ++y) {
             const eng::Color4B behind = at(image, x0 - 3, y);

@@ -38,7 +38,7 @@ void main() {
 }  // namespace
 
 class ProgramRender : public GLTest {
-protected:
+  protected:
     Sprite* whiteSprite(const Vec2& at) {
         Sprite* sprite = Sprite::create(writePicture("white.png", solid(20, 20, kWhite)));
         sprite->setPosition(at);

@@ -58,7 +58,10 @@ TEST_F(QuietFrameRender, AnUnchangedFrameIsNotDrawnAgain) {
     const Change changes[] = {
         {"moved", [&] { sprite->setPosition(101, 300); }},
         {"faded", [&] { sprite->setOpacity(200); }},
-        {"tinted", [&] { sprite->setColor({0, 255, 0}); }},
+        {"tinted",
+         [&] {
+             sprite->setColor({0, 255, 0});
+         }},
         {"another on top", [&] { scene()->addChild(Sprite::create(dataDir() + "red.png")); }},
         {"the window's pixels lost", [] { Director::getInstance()->getRenderer().redrawWindow(); }},
     };

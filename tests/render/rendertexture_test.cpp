@@ -20,13 +20,14 @@ void expectSameImage(const Image& a, const Image& b, int tolerance) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (!near(a.pixel(x, y), b.pixel(x, y), tolerance) && ++bad <= 3)
-                ADD_FAILURE() << "differs at (" << x << ", " << y << "): " << near(a.pixel(x, y), b.pixel(x, y), tolerance).message();
+                ADD_FAILURE() << "differs at (" << x << ", " << y
+                              << "): " << near(a.pixel(x, y), b.pixel(x, y), tolerance).message();
 }
 
 }  // namespace
 
 class RenderTextureRender : public GLTest {
-protected:
+  protected:
     // A 64 x 32 render texture with the quadrant picture drawn in its middle and a half-transparent
     // red square at its left edge, over transparent black.
     RenderTexture* drawn() {

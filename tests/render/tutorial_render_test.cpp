@@ -18,7 +18,8 @@ class TutorialRender : public GLTest {
         hall = eng::Layer::create();
         scene()->addChild(hall);
         GameState::getInstance()->boardNode = hall;
-        eng::Sprite* white = eng::Sprite::create(writePicture("white.png", solid(640, 1388, {255, 255, 255, 255})));
+        eng::Sprite* white =
+            eng::Sprite::create(writePicture("white.png", solid(640, 1388, {255, 255, 255, 255})));
         white->setAnchorPoint({0, 0});
         hall->addChild(white);
     }
@@ -44,7 +45,8 @@ TEST_F(TutorialRender, DuckLessonDarkensAllButARoundHoleAtTheDuck) {
     const eng::Image image = capture();
     // The hole of "yuan1.png" (150 across) scaled 1.2: about 90 points around the duck.
     for (const eng::Vec2 inside : {eng::Vec2(560, 1180), eng::Vec2(560, 1250), eng::Vec2(490, 1180)})
-        EXPECT_TRUE(near(at(image, inside.x, inside.y), {255, 255, 255, 255}, 4)) << inside.x << ", " << inside.y;
+        EXPECT_TRUE(near(at(image, inside.x, inside.y), {255, 255, 255, 255}, 4))
+            << inside.x << ", " << inside.y;
     // Its edge fades: darker just inside than in the middle, as dark as the shade at the rim.
     const int middle = at(image, 560, 1180).r, nearEdge = at(image, 560 - 80, 1180).r;
     EXPECT_LT(nearEdge, middle - 40);

@@ -18,7 +18,8 @@ struct SavedDie {
 inline std::vector<SavedDie> unequalDice(const std::vector<int>& tags) {
     std::vector<SavedDie> dice;
     for (int tag : tags)
-        dice.push_back({std::to_string(tag / 10) + std::to_string(tag % 10), (2 * (tag / 10) + tag % 10) % 6 + 1});
+        dice.push_back(
+            {std::to_string(tag / 10) + std::to_string(tag % 10), (2 * (tag / 10) + tag % 10) % 6 + 1});
     return dice;
 }
 

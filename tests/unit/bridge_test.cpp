@@ -94,7 +94,8 @@ TEST_F(BridgeTest, RemoteValuesAreReadInOrderStoredWhenSaneAndLogged) {
     EXPECT_EQ(state->rewardAddCoinNum, 250);
 
     // A negative video reward would take coins; past the coin cap it means nothing.
-    host.remote = {{"CoinPercent", 101}, {"ShowGradeScore", -1}, {"BuyItemNum", 100}, {"RwdAddCoinNum", -1000}};
+    host.remote = {
+        {"CoinPercent", 101}, {"ShowGradeScore", -1}, {"BuyItemNum", 100}, {"RwdAddCoinNum", -1000}};
     eng::Log::setFile(logPath);
     GameHallLayer::getRoCfg();
     eng::Log::setFile("");

@@ -19,7 +19,7 @@ using Event = Control::EventType;
 
 // A 100 x 50 control centred at (200, 300) that records every event it sends.
 class ControlTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         control_ = Control::create();

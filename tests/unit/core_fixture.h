@@ -8,7 +8,7 @@
 // A bare engine for core tests: the Director reset, an empty scene running, and time moving only
 // in whole 1/60 s frames when the test says so.
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kFrame = 1.0f / 60;
 
     void SetUp() override {
@@ -39,6 +39,6 @@ protected:
         return n;
     }
 
-private:
+  private:
     eng::Scene* scene_ = nullptr;  // owned by the Director
 };

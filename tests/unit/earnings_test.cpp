@@ -28,9 +28,7 @@ struct Owned {
     float duck = 0;
     bool duckWaits = false;
     // Items owned plus the one armed in the tray.
-    int itemsWithArmed() const {
-        return items[0] + items[1] + items[2] + (ItemInfo::ofKind(tray) ? 1 : 0);
-    }
+    int itemsWithArmed() const { return items[0] + items[1] + items[2] + (ItemInfo::ofKind(tray) ? 1 : 0); }
 };
 
 std::string describe(const Owned& o) {
@@ -145,7 +143,8 @@ TEST_F(EarningsTest, ArmingAndHandingBackKeepEveryItemAtEveryMoment) {
     for (const Timeline& t : timelines)
         for (Exit exit : kExits)
             for (double at : {0.0, 0.05, 0.12, 0.15, 0.5}) {
-                SCOPED_TRACE(std::string(t.name) + ", " + nameOf(exit) + " " + std::to_string(at) + " s later");
+                SCOPED_TRACE(std::string(t.name) + ", " + nameOf(exit) + " " + std::to_string(at) +
+                             " s later");
                 startWith({2, 0, 1}, 0);
                 arm(1);
                 advance(0.3);
@@ -219,7 +218,8 @@ TEST_F(EarningsTest, AGiftIsInTheTrayWithAnEmptyMeterOrStillWaiting) {
         std::vector<int> items;
         bool armFirst;
     };
-    for (const Timeline& t : {Timeline{"over a piece", {0, 0, 0}, false}, Timeline{"over an armed arm", {1, 0, 0}, true}})
+    for (const Timeline& t :
+         {Timeline{"over a piece", {0, 0, 0}, false}, Timeline{"over an armed arm", {1, 0, 0}, true}})
         for (Exit exit : kExits)
             for (double at : {0.0, 0.05, 0.12, 0.3, 0.6}) {
                 SCOPED_TRACE(std::string(t.name) + ", " + nameOf(exit) + " " + std::to_string(at) +

@@ -40,7 +40,8 @@ class EndGameTest : public HallTest {
     static void lose(GameHallLayer* hall) {
         int value = 0;
         for (const Station* s : state()->stations)
-            if (!state()->boardDice.isTaken(s->getTag())) hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
+            if (!state()->boardDice.isTaken(s->getTag()))
+                hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
         hall->createRandomChoice(0);
     }
     // The analytics events of that name, each as its key, value list.
@@ -112,7 +113,8 @@ TEST_F(EndGameTest, SecondLossShakesBlowsAwayAndShowsTheEndScreenWithTheGameRepo
     EXPECT_EQ(state()->boardDice.size(), 25u);
     // Mid-shake the dice are off their stations.
     size_t moved = 0;
-    for (const auto& die : dice) moved += die->getPosition() != centreOf(station(hall, std::stoi(die->getName())));
+    for (const auto& die : dice)
+        moved += die->getPosition() != centreOf(station(hall, std::stoi(die->getName())));
     EXPECT_GT(moved, 0u);
     advance(0.52);
     EXPECT_TRUE(state()->boardDice.empty());
@@ -155,10 +157,10 @@ TEST_F(EndGameTest, LosingATaskKeepsTheNormalGameSavedAtItsStart) {
 TEST_F(EndGameTest, RescuePatternsClearTheirStationsOnTheirTiming) {
     struct Case {
         int pattern;
-        size_t cleared;             // stations the pattern empties
-        std::vector<int> last;      // the stations cleared last
-        double lastAt;              // seconds after the rescue
-        std::vector<int> untouched; // stations outside the pattern
+        size_t cleared;              // stations the pattern empties
+        std::vector<int> last;       // the stations cleared last
+        double lastAt;               // seconds after the rescue
+        std::vector<int> untouched;  // stations outside the pattern
     };
     const Case cases[] = {
         {0, 16, {0, 4, 40, 44}, 0, {2, 12, 20, 22, 24, 42}},
@@ -358,7 +360,8 @@ TEST_F(EndGameTest, RestartFromTheSettingsReportsTheGameAndDealsAtOnce) {
     EXPECT_NE(steps.find("\"FstType\":\"" + std::to_string(top) + "\""), std::string::npos) << steps;
     // A new record starts from the (empty) board.
     EXPECT_EQ(UserReplayTool::getInstance()->finishedStepCount(), 1u);
-    EXPECT_NE(UserReplayTool::getInstance()->getGameReplayData().find("\"startCoinNum\":\"33\""), std::string::npos);
+    EXPECT_NE(UserReplayTool::getInstance()->getGameReplayData().find("\"startCoinNum\":\"33\""),
+              std::string::npos);
 }
 
 TEST_F(EndGameTest, GameStartedAfterALossIsSavedAgain) {
@@ -422,7 +425,8 @@ TEST_F(EndGameTest, HallEventsClearTheBoardAndCloseTheSettingsPanel) {
 
     scene()->removeAllChildren();
     resetState();
-    auto* fromFile = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
+    auto* fromFile =
+        dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
     ASSERT_NE(fromFile, nullptr);
     scene()->addChild(fromFile);
     dispatch("closeSetup");

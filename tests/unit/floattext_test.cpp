@@ -12,8 +12,12 @@ TEST(FloatTextTest, ShortestTextsReadBackExactly) {
     const struct {
         double value;
         const char* text;
-    } doubles[] = {{0.1, "0.1"}, {-2.5, "-2.5"}, {100, "100"}, {1e21, "1e+21"}, {5e-324, "5e-324"}, {0.0001, "1e-04"}, {0.25, "0.25"},
-                   {0.3, "0.3"}, {-0.0, "-0"}, {123456789012345680.0, "123456789012345680"}, {1.5e300, "1.5e+300"}};
+    } doubles[] = {{0.1, "0.1"},         {-2.5, "-2.5"},
+                   {100, "100"},         {1e21, "1e+21"},
+                   {5e-324, "5e-324"},   {0.0001, "1e-04"},
+                   {0.25, "0.25"},       {0.3, "0.3"},
+                   {-0.0, "-0"},         {123456789012345680.0, "123456789012345680"},
+                   {1.5e300, "1.5e+300"}};
     for (const auto& c : doubles) EXPECT_EQ(eng::shortestText(c.value), c.text);
     const struct {
         float value;
@@ -29,7 +33,8 @@ TEST(FloatTextTest, ShortestTextsReadBackExactly) {
         float value;
         std::memcpy(&value, &bits, sizeof value);
         if (!std::isfinite(value)) continue;
-        ASSERT_EQ(static_cast<float>(*eng::parseDouble(eng::shortestText(value))), value) << eng::shortestText(value);
+        ASSERT_EQ(static_cast<float>(*eng::parseDouble(eng::shortestText(value))), value)
+            << eng::shortestText(value);
     }
 }
 
@@ -37,10 +42,11 @@ TEST(FloatTextTest, ParsesWholeDecimalTextsOnly) {
     const struct {
         const char* text;
         std::optional<double> value;
-    } cases[] = {{"1.5", 1.5},     {"-0.25", -0.25}, {".5", 0.5},          {"5.", 5.0},           {"1e3", 1000.0},
-                 {"2E-2", 0.02},   {"1e-400", 0.0},  {"1e400", std::nullopt}, {"", std::nullopt},    {"-", std::nullopt},
-                 {"+1", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"0x10", std::nullopt},
-                 {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e", std::nullopt}, {"1-2", std::nullopt}};
+    } cases[] = {{"1.5", 1.5},         {"-0.25", -0.25},       {".5", 0.5},           {"5.", 5.0},
+                 {"1e3", 1000.0},      {"2E-2", 0.02},         {"1e-400", 0.0},       {"1e400", std::nullopt},
+                 {"", std::nullopt},   {"-", std::nullopt},    {"+1", std::nullopt},  {" 1", std::nullopt},
+                 {"1 ", std::nullopt}, {"0x10", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+                 {"1e", std::nullopt}, {"1-2", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(eng::parseDouble(c.text), c.value) << c.text;
 }
 

@@ -89,11 +89,12 @@ TEST_F(GameStateTest, CoinsStopAtTheCapAndEveryChangeIsAnnouncedAndStored) {
         "refreshCoin", [&](eng::EventCustom*) { ++announced; });
     const struct {
         int start, delta, total;
-    } cases[] = {
-        {0, 500, 500},     {99000, 999, 99999}, {99000, 5000, 99999},
-        {99999, 1, 99999}, {100, -40, 60},      {10, INT_MAX, 99999},
-        {500, -1000, 0},   {0, -5, 0},          {0, INT_MIN, 0},  // never below 0 (a stored -5 reads as 0)
-    };
+    } cases[] =
+        {
+            {0, 500, 500},   {99000, 999, 99999},  {99000, 5000, 99999}, {99999, 1, 99999},
+            {100, -40, 60},  {10, INT_MAX, 99999}, {500, -1000, 0},      {0, -5, 0},
+            {0, INT_MIN, 0},  // never below 0 (a stored -5 reads as 0)
+        };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " + " << c.delta);
         gs->coinNum = c.start;
@@ -192,7 +193,8 @@ TEST_F(GameStateTest, SavedGameComesBackAsData) {
 }
 
 TEST_F(GameStateTest, MergePointsSaturateAtTheScoreCap) {
-    for (auto [start, points, total] : {std::tuple{10, 7, 17}, {GameState::kMaxScore - 3, 7, GameState::kMaxScore},
+    for (auto [start, points, total] : {std::tuple{10, 7, 17},
+                                        {GameState::kMaxScore - 3, 7, GameState::kMaxScore},
                                         {GameState::kMaxScore, INT_MAX, GameState::kMaxScore}}) {
         gs->score = start;
         gs->addMergePoints(points);

@@ -16,10 +16,16 @@ TEST(GameStats, ATableOfGamesGivesItsCountsAverageAndBestList) {
         enum Kind { End, Continue, Merge } kind;
         int value;  // the score at an end, the die made by a merge (0: magic boxes)
     } steps[] = {
-        {Step::Merge, 2}, {Step::Merge, 3}, {Step::End, 120},
-        {Step::Merge, 7}, {Step::End, 900},
+        {Step::Merge, 2},
+        {Step::Merge, 3},
+        {Step::End, 120},
+        {Step::Merge, 7},
+        {Step::End, 900},
         // Lost, continued, lost again higher: one game, with its final score.
-        {Step::End, 400}, {Step::Continue, 0}, {Step::Merge, 0}, {Step::End, 650},
+        {Step::End, 400},
+        {Step::Continue, 0},
+        {Step::Merge, 0},
+        {Step::End, 650},
         {Step::End, 0},
     };
     GameStats stats;
@@ -37,8 +43,8 @@ TEST(GameStats, ATableOfGamesGivesItsCountsAverageAndBestList) {
     EXPECT_EQ(stats.merges, 4);
     EXPECT_EQ(stats.magicBoxes, 1);
     // The continued game keeps the date it was first lost on.
-    EXPECT_EQ(stats.best, (std::vector<Best>{{900, 1767600500}, {650, 1767600600}, {120, 1767600300},
-                                             {0, 1767601000}}));
+    EXPECT_EQ(stats.best,
+              (std::vector<Best>{{900, 1767600500}, {650, 1767600600}, {120, 1767600300}, {0, 1767601000}}));
     EXPECT_FALSE(stats.ongoing);
 
     EXPECT_EQ(GameStats::read(stats.write()).write(), stats.write());

@@ -1,7 +1,7 @@
 #pragma once
-#include <fstream>
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include <initializer_list>
 #include <memory>
@@ -11,12 +11,12 @@
 #include "Classes/AudioCtrl.h"
 #include "Classes/DiceShape.h"
 #include "Classes/GameHallLayer.h"
-#include "Classes/HallSave.h"
 #include "Classes/GameState.h"
 #include "Classes/HallCoins.h"
 #include "Classes/HallDuck.h"
 #include "Classes/HallEnd.h"
 #include "Classes/HallKeys.h"
+#include "Classes/HallSave.h"
 #include "Classes/HallScore.h"
 #include "Classes/HallSettings.h"
 #include "Classes/HallTasks.h"
@@ -199,7 +199,8 @@ class HostedHallTest : public HallTest {
     }
     // The hall from its scene file on the scene, 0.5 s on; null (and the test failed) when it is not one.
     GameHallLayer* loadHall() {
-        auto* loaded = dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
+        auto* loaded =
+            dynamic_cast<GameHallLayer*>(LoadlytInstance::getInstance()->load("GameHallLayer", nullptr));
         EXPECT_NE(loaded, nullptr);
         if (!loaded) return nullptr;
         scene()->addChild(loaded);

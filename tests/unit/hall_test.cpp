@@ -1,8 +1,8 @@
 // The hall's set-up, its "saveToFile" handler, the saved board and tray coming back, and the hall
 // and game scene built from their scene files through the registry.
-#include "Classes/HallBoard.h"
 #include "Classes/AudioCtrl.h"
 #include "Classes/GameScene.h"
+#include "Classes/HallBoard.h"
 #include "Classes/LoadlytInstance.h"
 #include "Classes/RotiDiceLayer.h"
 #include "Classes/SettingsKeys.h"

@@ -118,7 +118,6 @@ class HallSceneTest : public EngineTest {
     eng::RefPtr<eng::NodeLoaderLibrary> library_;
 };
 
-
 TEST_F(HallSceneTest, HallBindsEveryMemberAndSelectorOnce) {
     BindingRecorder* hall = load("GameHallLayer");
     ASSERT_NE(hall, nullptr);
@@ -226,8 +225,11 @@ TEST_F(HallSceneTest, SettingsPanelBindsItsNames) {
     // The sound-off marker lies over the sound button, hidden while sound is on.
     EXPECT_EQ(worldOf(panel->member("yinxiao")), worldOf(panel->member("vDown")));
     EXPECT_EQ(panel->member("yinxiao")->getOpacity(), 0);
-    for (const auto& [member, selector] :
-         {std::pair{"vDown", "volume"}, {"rDown", "refresh"}, {"cDown", "close"}, {"sDown", "stats"}, {"bDown", "colourBlind"}})
+    for (const auto& [member, selector] : {std::pair{"vDown", "volume"},
+                                           {"rDown", "refresh"},
+                                           {"cDown", "close"},
+                                           {"sDown", "stats"},
+                                           {"bDown", "colourBlind"}})
         expectTapFires(*panel, member, selector);
 }
 

@@ -385,11 +385,10 @@ TEST_F(DesktopHostTest, TheFirstRunTimeIsKeptIn64Bits) {
         long long read;
     };
     const Case cases[] = {
-        {-2147483646, "2147483650", after2038},  // wrapped by an older build
-        {-2147483646, "", -2147483646},          // nothing to mend it from
+        {-2147483646, "2147483650", after2038},    // wrapped by an older build
+        {-2147483646, "", -2147483646},            // nothing to mend it from
         {-2147483646, "2147483651", -2147483646},  // not the same time
-        {1700000000, "1700000000", 1700000000},
-        {after2038, "2147483650", after2038},
+        {1700000000, "1700000000", 1700000000},   {after2038, "2147483650", after2038},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -4,12 +4,12 @@
 #include <rapidjson/document.h>
 #include <zip.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <condition_variable>
-#include <chrono>
 
 #include "Classes/AppDelegate.h"
 #include "Classes/InterInstance.h"
@@ -18,10 +18,10 @@
 #include "Classes/SettingsKeys.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/nodes/Label.h"
 #include "engine/platform/BackgroundJobs.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/TaskQueue.h"
-#include "engine/nodes/Label.h"
 #include "engine/ui/ScrollView.h"
 #include "host/DesktopHost.h"
 #include "recording_host.h"
@@ -223,7 +223,8 @@ TEST_F(HouseAdsTest, AGoodArchiveBecomesReadyAndItsIconShowsInTheStrip) {
     ASSERT_EQ(shelf->getChildrenCount(), 1u);
     const eng::Rect scrolled = strip->getBoundingBox();
     EXPECT_FLOAT_EQ(scrolled.getMinX(), 320 - 595 / 2.0f);
-    EXPECT_LT(scrolled.getMaxX(), shelf->convertToWorldSpace(shelf->getChildren()[0]->getBoundingBox().origin).x);
+    EXPECT_LT(scrolled.getMaxX(),
+              shelf->convertToWorldSpace(shelf->getChildren()[0]->getBoundingBox().origin).x);
     const eng::Node* frame = strip->getChildByName("0");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getPosition(), eng::Vec2(74, 59));
@@ -365,7 +366,8 @@ TEST_F(HouseAdsTest, AHostileFeedStaysWithinBounds) {
     gateChanged.notify_all();
     eng::TaskQueue& queue = eng::Director::getInstance()->getTaskQueue();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (houseAds->readyList.size() < InterInstance::kMostAds - 1 && std::chrono::steady_clock::now() < deadline) {
+    while (houseAds->readyList.size() < InterInstance::kMostAds - 1 &&
+           std::chrono::steady_clock::now() < deadline) {
         queue.waitForResults(std::chrono::steady_clock::now() + std::chrono::seconds(1));
         frames(1);
         EXPECT_LE(openDescriptors(), fdsBefore + 24);

@@ -96,7 +96,8 @@ TEST(ImageBands, EveryKindOfPngDecodesInBandsAsItDoesWhole) {
 TEST(ImageBands, ACutOrForeignFileFailsWithAReason) {
     std::vector<unsigned char> cut = encoded(PNG_FORMAT_RGBA);
     cut.resize(cut.size() / 2);
-    for (const std::vector<unsigned char>& bytes : {cut, std::vector<unsigned char>{'G', 'I', 'F', '8', '9', 'a', 0, 0}}) {
+    for (const std::vector<unsigned char>& bytes :
+         {cut, std::vector<unsigned char>{'G', 'I', 'F', '8', '9', 'a', 0, 0}}) {
         std::string error;
         EXPECT_FALSE(inBands(bytes, 8, &error).ok);
         EXPECT_FALSE(error.empty());

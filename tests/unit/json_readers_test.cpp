@@ -33,13 +33,16 @@ TEST(JsonReadersTest, EveryReaderRefusesBytesAfterItsText) {
         std::function<bool(const std::string&)> takes;
     };
     const Reader readers[] = {
-        {"the saved game", R"({"Score": 120})", [](const std::string& t) { return SaveRecord::read(t).score == 120; }},
+        {"the saved game", R"({"Score": 120})",
+         [](const std::string& t) { return SaveRecord::read(t).score == 120; }},
         {"a task month", TaskCalendar::turnData({DayTaskData{TaskCalendar::getTaskData()}}),
          [](const std::string& t) { return !TaskCalendar::reTurnData(t).empty(); }},
         {"a sign-in week", weekText,
          [key = weekKey](const std::string& t) { return DailySign::loadWeekData(t, key).has_value(); }},
         {"host.json", R"({"storeUrl": "https://store.test/dicejar"})",
-         [&](const std::string& t) { return host::HostConfig::load(fromFile(t)).storeUrl == "https://store.test/dicejar"; }},
+         [&](const std::string& t) {
+             return host::HostConfig::load(fromFile(t)).storeUrl == "https://store.test/dicejar";
+         }},
         {"the window file", R"({"x": 1, "y": 2, "width": 400, "height": 900})",
          [&](const std::string& t) { return dj::readWindowFile(fromFile(t)).has_value(); }},
     };

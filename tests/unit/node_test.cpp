@@ -12,7 +12,7 @@ namespace {
 
 // Records its name when drawn.
 class Probe : public Node {
-public:
+  public:
     static Probe* create(const std::string& name, std::vector<std::string>* log) {
         return createAutoreleased<Probe>(name, log);
     }
@@ -23,7 +23,7 @@ public:
     }
     void draw(Renderer&, const AffineTransform&) override { log_->push_back(getName()); }
 
-private:
+  private:
     std::vector<std::string>* log_ = nullptr;
 };
 
@@ -170,7 +170,16 @@ TEST_F(NodeTest, TransformsPlaceLocalPointsInTheParent) {
     const TransformCase cases[] = {
         {"anchor at the centre", {100, 50}, {0.5f, 0.5f}, {40, 20}, 0, 1, 1, false, {0, 0}, {80, 40}},
         {"anchor moves the pivot", {100, 50}, {1, 1}, {40, 20}, 0, 1, 1, false, {40, 20}, {100, 50}},
-        {"ignored anchor: position is the corner", {100, 50}, {0.5f, 0.5f}, {40, 20}, 0, 1, 1, true, {0, 0}, {100, 50}},
+        {"ignored anchor: position is the corner",
+         {100, 50},
+         {0.5f, 0.5f},
+         {40, 20},
+         0,
+         1,
+         1,
+         true,
+         {0, 0},
+         {100, 50}},
         {"rotation is clockwise", {0, 0}, {0, 0}, {10, 10}, 90, 1, 1, false, {10, 0}, {0, -10}},
         {"rotation about the anchor", {50, 50}, {0.5f, 0.5f}, {20, 20}, 90, 1, 1, false, {20, 10}, {50, 40}},
         {"negative x scale mirrors", {50, 0}, {0.5f, 0}, {20, 10}, 0, -1, 1, false, {0, 0}, {60, 0}},

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/NumberScroller.h"
 #include "Classes/AppDelegate.h"
+#include "Classes/NumberScroller.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include <unistd.h>
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>

@@ -85,8 +85,9 @@ TEST(ReplayFileTest, AKeptReplayReadsBackAsWritten) {
 // The bytes of the record and of a kept replay stay as they were: old replays and the servers that
 // receive records read them.
 TEST(ReplayFileTest, TheRecordAndTheKeptReplayKeepTheirBytes) {
-    EXPECT_EQ(UserReplayTool::recordText(everyKindOfStep()),
-              R"({"OneGameDataArray":[{"startCoinNum":"35","bestScore":"500","propInfo":"1,0,2","BoardIf":[{"hasCoin":true,"pos":"04","color":"3"},{"hasCoin":false,"pos":"23","color":"7"}]},{"FstType":"2","SndType":"5","FstPos":"12","SndPos":"13","FstCoin":false,"SndCoin":true,"RoteType":"Left","BrokenArr":[]},{"InActive":true},{"Active":true},{"FstType":"105","SndType":"-1","FstPos":"22","SndPos":"-1","FstCoin":false,"SndCoin":false,"RoteType":"-1","BrokenArr":[{"DeletePos":"04"},{"DeletePos":"23"}]},{"PropType":"BuyTNT","SpdCoinNum":"1200"},{"IsRescue":true,"RescueType":"4"}]})");
+    EXPECT_EQ(
+        UserReplayTool::recordText(everyKindOfStep()),
+        R"({"OneGameDataArray":[{"startCoinNum":"35","bestScore":"500","propInfo":"1,0,2","BoardIf":[{"hasCoin":true,"pos":"04","color":"3"},{"hasCoin":false,"pos":"23","color":"7"}]},{"FstType":"2","SndType":"5","FstPos":"12","SndPos":"13","FstCoin":false,"SndCoin":true,"RoteType":"Left","BrokenArr":[]},{"InActive":true},{"Active":true},{"FstType":"105","SndType":"-1","FstPos":"22","SndPos":"-1","FstCoin":false,"SndCoin":false,"RoteType":"-1","BrokenArr":[{"DeletePos":"04"},{"DeletePos":"23"}]},{"PropType":"BuyTNT","SpdCoinNum":"1200"},{"IsRescue":true,"RescueType":"4"}]})");
     ReplayFile file = taskGame();
     file.steps.resize(3);
     ReplayFacts placed;
@@ -197,13 +198,14 @@ TEST(ReplayFileTest, ARecordAndAnAnalyticsLogReadAsTheirGame) {
     auto line = [](int64_t t, const std::string& event, const std::string& steps) {
         std::string escaped;
         for (char c : steps) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
-        return "{\"t\": " + std::to_string(t) + ", \"event\": \"" + event + "\", \"params\": [[\"coin_num\", \"1\"], " +
-               "[\"game_step\", \"" + escaped + "\"]]}\n";
+        return "{\"t\": " + std::to_string(t) + ", \"event\": \"" + event +
+               "\", \"params\": [[\"coin_num\", \"1\"], " + "[\"game_step\", \"" + escaped + "\"]]}\n";
     };
     std::vector<OneStepData> first = everyKindOfStep();
     first.resize(2);
     const std::string log = line(100, "game_over", UserReplayTool::recordText(first)) +
-                            line(200, "game_restart", record) + "{\"t\": 300, \"event\": \"game_start\", \"params\": []}\n";
+                            line(200, "game_restart", record) +
+                            "{\"t\": 300, \"event\": \"game_start\", \"params\": []}\n";
     std::optional<ReplayFile> fromLog = ReplayFile::read(log, error);
     ASSERT_TRUE(fromLog) << error;
     EXPECT_EQ(fromLog->recordText(), record);

@@ -89,9 +89,9 @@ TEST_F(RetentionTest, TimesAreSixtyFourBitAndStoredOnesThatAreNoTimesCountAsUnse
         long long first, open, back;
         long long total;  // Qv_BackTime after one more second of play
     } cases[] = {
-        {0, (1LL << 33) - 1, INT_MAX, INT_MAX + 1LL},     // the int limit is no limit
-        {LLONG_MIN, LLONG_MAX, LLONG_MAX, 1LL << 33},   // no times: a visit from 0, nothing before
-        {0, (1LL << 33) + 100, 40, 40},                 // a clock set back adds nothing
+        {0, (1LL << 33) - 1, INT_MAX, INT_MAX + 1LL},  // the int limit is no limit
+        {LLONG_MIN, LLONG_MAX, LLONG_MAX, 1LL << 33},  // no times: a visit from 0, nothing before
+        {0, (1LL << 33) + 100, 40, 40},                // a clock set back adds nothing
     };
     for (const auto& c : cases) {
         writeSetting(SettingsKeys::Qv_FirstOpen, c.first);

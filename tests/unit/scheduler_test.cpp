@@ -9,7 +9,7 @@ using namespace eng;
 namespace {
 
 class SchedulerTest : public CoreTest {
-protected:
+  protected:
     // A callback that records the frame it fired in.
     Scheduler::Callback record(std::vector<unsigned long>& into) {
         return [&into](float) { into.push_back(director()->getTotalFrames()); };
@@ -25,10 +25,16 @@ struct TimerCase {
 TEST_F(SchedulerTest, TimersFireOnTheFramesTheirDelayIntervalAndRepeatGive) {
     const unsigned kForever = Scheduler::kRepeatForever;
     const TimerCase cases[] = {
-        {"every 0.1 s", [&](Node* n, auto cb) { n->schedule(cb, 0.1f, "k"); }, {6, 12, 18, 24, 30, 36, 42, 48, 54, 60}},
-        {"repeat 2 = three firings", [&](Node* n, auto cb) { n->schedule(cb, 0.1f, 2, 0, "k"); }, {6, 12, 18}},
+        {"every 0.1 s",
+         [&](Node* n, auto cb) { n->schedule(cb, 0.1f, "k"); },
+         {6, 12, 18, 24, 30, 36, 42, 48, 54, 60}},
+        {"repeat 2 = three firings",
+         [&](Node* n, auto cb) { n->schedule(cb, 0.1f, 2, 0, "k"); },
+         {6, 12, 18}},
         {"first delay", [&](Node* n, auto cb) { n->schedule(cb, 0.1f, 1, 0.5f, "k"); }, {30, 36}},
-        {"delay then forever", [&](Node* n, auto cb) { n->schedule(cb, 0.25f, kForever, 0.6f, "k"); }, {36, 51}},
+        {"delay then forever",
+         [&](Node* n, auto cb) { n->schedule(cb, 0.25f, kForever, 0.6f, "k"); },
+         {36, 51}},
         {"once", [&](Node* n, auto cb) { n->scheduleOnce(cb, 0.2f, "k"); }, {12}},
         {"interval 0: once a frame", [&](Node* n, auto cb) { n->schedule(cb, 0, 3, 0, "k"); }, {1, 2, 3, 4}},
         {"shorter than a frame: several a frame",
@@ -50,10 +56,12 @@ TEST_F(SchedulerTest, TimersFireOnTheFramesTheirDelayIntervalAndRepeatGive) {
 
 TEST_F(SchedulerTest, ALongRunningTimerKeepsItsBeat) {
     int firings = 0;
-    addNode()->schedule([&](float dt) {
-        EXPECT_FLOAT_EQ(dt, 0.2f);
-        ++firings;
-    }, 0.2f, "beat");
+    addNode()->schedule(
+        [&](float dt) {
+            EXPECT_FLOAT_EQ(dt, 0.2f);
+            ++firings;
+        },
+        0.2f, "beat");
     frames(36000);  // ten minutes
     EXPECT_EQ(firings, 3000);
 }
@@ -102,9 +110,11 @@ TEST_F(SchedulerTest, CancellingFromInsideACallbackTakesEffectAtOnce) {
     int self = 0, victim = 0;
     Node* node = addNode();
     // Several firings are due in one frame; the second one cancels its own timer.
-    node->schedule([&](float) {
-        if (++self == 2) node->unschedule("self");
-    }, 0.001f, "self");
+    node->schedule(
+        [&](float) {
+            if (++self == 2) node->unschedule("self");
+        },
+        0.001f, "self");
     // Both are due in frame 6; the first cancels the second before it fires.
     node->scheduleOnce([&](float) { node->unschedule("victim"); }, 0.1f, "killer");
     node->scheduleOnce([&](float) { ++victim; }, 0.1f, "victim");
@@ -167,7 +177,7 @@ TEST_F(SchedulerTest, TimersOfANodeOutsideTheSceneWaitForItToEnter) {
 }
 
 class Counter : public Node {
-public:
+  public:
     static Counter* create() { return createAutoreleased<Counter>(); }
     void update(float dt) override {
         ++calls;

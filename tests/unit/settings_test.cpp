@@ -499,7 +499,8 @@ TEST_F(SettingsTest, AFailingDiskKeepsTheLastGoodFileAndIsLoggedOncePerCause) {
         const std::string logged = readFile(log);
         const size_t first = logged.find(c.reason);
         EXPECT_NE(first, std::string::npos) << logged;
-        EXPECT_EQ(logged.find(c.reason, first + 1), std::string::npos) << "logged at every attempt\n" << logged;
+        EXPECT_EQ(logged.find(c.reason, first + 1), std::string::npos) << "logged at every attempt\n"
+                                                                       << logged;
         EXPECT_NE(logged.find("written again"), std::string::npos) << logged;
         fs::remove(log);
     }
@@ -552,7 +553,7 @@ TEST_F(SettingsTest, AChangeThatWouldCrossTheSizeLimitIsRefused) {
     const std::string log = dir_ + "log.txt";
     eng::Log::setFile(log);
     s.setStringForKey("Task20271", std::string(100, 'y'));  // would cross
-    s.setIntegerForKey("coinNum", 6);                      // still fits
+    s.setIntegerForKey("coinNum", 6);                       // still fits
     s.flush();
     eng::Log::setFile("");
     EXPECT_NE(readFile(log).find("\"Task20271\" not stored"), std::string::npos) << readFile(log);

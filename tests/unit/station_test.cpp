@@ -140,7 +140,8 @@ TEST_F(StationTest, ALayoutThatCannotBeReadStopsTheStartAndKeepsTheSavedGame) {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setResourceRoot(empty);
     files.setSearchPaths({});
-    const std::string saved = R"({"Score": 120, "Top": 3, "Down": 0, "DiceArray": [{"pos": "04", "color": "3"}]})";
+    const std::string saved =
+        R"({"Score": 120, "Top": 3, "Down": 0, "DiceArray": [{"pos": "04", "color": "3"}]})";
     const char* layouts[] = {
         "",  // missing
         "<plist><array><array>",

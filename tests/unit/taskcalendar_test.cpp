@@ -180,12 +180,8 @@ TEST(TaskCalendarJson, MonthsThatCannotBePlayedReadAsNoDays) {
     const std::string good = TaskCalendar::turnData({day});
     ASSERT_EQ(TaskCalendar::reTurnData(good).size(), 1u);
     const std::pair<const char*, const char*> changes[] = {
-        {"\"type\": 2", "\"type\": 0"},
-        {"\"type\": 11", "\"type\": 12"},
-        {"\"num\": 4", "\"num\": 0"},
-        {"\"num\": 4", "\"num\": -3"},
-        {"\"num\": 4", "\"num\": 2147483647"},
-        {"\"tag\": 22", "\"tag\": 21"},
+        {"\"type\": 2", "\"type\": 0"}, {"\"type\": 11", "\"type\": 12"},      {"\"num\": 4", "\"num\": 0"},
+        {"\"num\": 4", "\"num\": -3"},  {"\"num\": 4", "\"num\": 2147483647"}, {"\"tag\": 22", "\"tag\": 21"},
     };
     for (const auto& [from, to] : changes) {
         SCOPED_TRACE(to);

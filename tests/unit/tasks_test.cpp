@@ -415,7 +415,8 @@ TEST_F(TaskTest, ALostTaskOffersRetryAndBackAndKeepsTheSavedGame) {
     const std::vector<int> board = boardValues();
     int value = 0;
     for (const Station* s : state()->stations)
-        if (!state()->boardDice.isTaken(s->getTag())) hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        if (!state()->boardDice.isTaken(s->getTag()))
+            hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
     hall->createRandomChoice(0);
     advance(0.85);
     ASSERT_EQ(named("taskLoseLayer"), 1u);
@@ -433,7 +434,8 @@ TEST_F(TaskTest, ALostTaskOffersRetryAndBackAndKeepsTheSavedGame) {
 
     advance(3.2);
     for (const Station* s : state()->stations)
-        if (!state()->boardDice.isTaken(s->getTag())) hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        if (!state()->boardDice.isTaken(s->getTag()))
+            hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
     hall->createRandomChoice(0);
     advance(0.85);
     press(hall->getChildByName("taskLoseLayer"), "Back");
@@ -480,8 +482,12 @@ void TaskTest::endByOneMove(bool wonFirst) {
     EXPECT_EQ(boardValues(), std::vector<int>{6}) << "the saved normal game, still on the board";
 }
 
-TEST_F(TaskTest, ATaskWonByAMoveThatLeavesNoRoomIsNotLostToo) { endByOneMove(true); }
-TEST_F(TaskTest, ATaskLostWhileItsLastMergesRunIsNotWonToo) { endByOneMove(false); }
+TEST_F(TaskTest, ATaskWonByAMoveThatLeavesNoRoomIsNotLostToo) {
+    endByOneMove(true);
+}
+TEST_F(TaskTest, ATaskLostWhileItsLastMergesRunIsNotWonToo) {
+    endByOneMove(false);
+}
 
 TEST_F(TaskTest, AStartAfterLeavingTheAppMidTaskFindsTheNormalGame) {
     openHall();
@@ -542,7 +548,8 @@ TEST_F(TaskTest, ALostTaskScreenThatCannotBeLoadedLeavesTheTaskAsByBack) {
     startTask(1);
     int value = 0;
     for (const Station* s : state()->stations)
-        if (!state()->boardDice.isTaken(s->getTag())) hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
+        if (!state()->boardDice.isTaken(s->getTag()))
+            hall->save().placeRestoredDice(s->getTag(), value = value % 6 + 1);
     hall->createRandomChoice(0);
     advance(2);
     EXPECT_EQ(named("taskLoseLayer"), 0u);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/HallBoard.h"
 #include "Classes/FrameBackdrop.h"
+#include "Classes/HallBoard.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NewPlayerLead.h"
 #include "engine/nodes/ClippingNode.h"
@@ -160,7 +160,8 @@ TEST_F(TutorialTest, FiveStepsInOrderTakeThePieceOnlyOnTheirStations) {
     EXPECT_EQ(eventCount("end_lead"), 1);
     // Every station is free again but those with a die on them.
     for (const Station* s : state()->stations)
-        EXPECT_EQ(state()->boardDice.isTaken(s->getTag()), hall->getChildByName(Station::keyOf(s->getTag())) != nullptr)
+        EXPECT_EQ(state()->boardDice.isTaken(s->getTag()),
+                  hall->getChildByName(Station::keyOf(s->getTag())) != nullptr)
             << s->getTag();
     // Normal dealing: the counter stays put, and any free station takes the piece.
     ASSERT_NE(piece(hall), nullptr);

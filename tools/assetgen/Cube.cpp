@@ -15,8 +15,12 @@ V3 apply(const Mat3& m, V3 v) {
             m[6] * v.x + m[7] * v.y + m[8] * v.z};
 }
 
-V3 add(V3 a, V3 b, double k = 1) { return {a.x + b.x * k, a.y + b.y * k, a.z + b.z * k}; }
-double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 add(V3 a, V3 b, double k = 1) {
+    return {a.x + b.x * k, a.y + b.y * k, a.z + b.z * k};
+}
+double dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Viewing angle above the board: the front side shows at 0.163 of the face's height, as on the
 // still die pictures.
@@ -28,16 +32,25 @@ struct FaceDef {
 };
 
 constexpr FaceDef kFaces[] = {
-    {CubeFace::Top, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},     {CubeFace::Bottom, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-    {CubeFace::Front, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {CubeFace::Back, {0, 0, -1}, {-1, 0, 0}, {0, -1, 0}},
-    {CubeFace::Right, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {CubeFace::Left, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {CubeFace::Top, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+    {CubeFace::Bottom, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+    {CubeFace::Front, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},
+    {CubeFace::Back, {0, 0, -1}, {-1, 0, 0}, {0, -1, 0}},
+    {CubeFace::Right, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+    {CubeFace::Left, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
 };
 
 }  // namespace
 
-Mat3 rotX(double a) { return {1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a)}; }
-Mat3 rotY(double a) { return {std::cos(a), 0, std::sin(a), 0, 1, 0, -std::sin(a), 0, std::cos(a)}; }
-Mat3 rotZ(double a) { return {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1}; }
+Mat3 rotX(double a) {
+    return {1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a)};
+}
+Mat3 rotY(double a) {
+    return {std::cos(a), 0, std::sin(a), 0, 1, 0, -std::sin(a), 0, std::cos(a)};
+}
+Mat3 rotZ(double a) {
+    return {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
+}
 
 Mat3 operator*(const Mat3& a, const Mat3& b) {
     Mat3 r{};
@@ -47,7 +60,8 @@ Mat3 operator*(const Mat3& a, const Mat3& b) {
     return r;
 }
 
-Cube::Cube(double cx, double cy, double edge, const Mat3& rotation) : cx_(cx), cy_(cy), half_(edge / 2), r_(rotation) {}
+Cube::Cube(double cx, double cy, double edge, const Mat3& rotation)
+    : cx_(cx), cy_(cy), half_(edge / 2), r_(rotation) {}
 
 void Cube::draw(cairo_t* cr, const std::function<void(cairo_t*, CubeFace, double)>& paint) const {
     const V3 toViewer{0, std::sin(kElevation), std::cos(kElevation)};

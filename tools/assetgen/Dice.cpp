@@ -12,38 +12,58 @@ namespace ag {
 
 Rgba dieColor(int value) {
     switch (value) {
-        case 1: return hex(0xff5a5f);  // coral red
-        case 2: return hex(0xff9f1c);  // orange
-        case 3: return hex(0xf7c928);  // sunflower
-        case 4: return hex(0x35c979);  // green
-        case 5: return hex(0x3a9dff);  // sky blue
-        case 6: return hex(0xa861ff);  // violet
+        case 1:
+            return hex(0xff5a5f);  // coral red
+        case 2:
+            return hex(0xff9f1c);  // orange
+        case 3:
+            return hex(0xf7c928);  // sunflower
+        case 4:
+            return hex(0x35c979);  // green
+        case 5:
+            return hex(0x3a9dff);  // sky blue
+        case 6:
+            return hex(0xa861ff);  // violet
         case 7:
-        case 101: return hex(0x5a2be0);  // the magic box's deep indigo
-        case 100: return hex(0x16b3a6);  // column breaker teal
-        case 102: return hex(0xff5fa2);  // row breaker pink
-        case 103: return hex(0xff7043);
-        case 104: return hex(0xd83a34);
-        case 105: return hex(0xef5350);
-        default: return hex(0x9e9e9e);
+        case 101:
+            return hex(0x5a2be0);  // the magic box's deep indigo
+        case 100:
+            return hex(0x16b3a6);  // column breaker teal
+        case 102:
+            return hex(0xff5fa2);  // row breaker pink
+        case 103:
+            return hex(0xff7043);
+        case 104:
+            return hex(0xd83a34);
+        case 105:
+            return hex(0xef5350);
+        default:
+            return hex(0x9e9e9e);
     }
 }
 
 Rgba markedDieColor(int value) {
     switch (value) {
-        case 1: return hex(0xb5300b);  // deep vermilion
-        case 2: return hex(0xee9a00);  // orange
-        case 3: return hex(0xf6ea6e);  // light yellow
-        case 4: return hex(0x008f68);  // bluish green
-        case 5: return hex(0x7cc6f2);  // sky blue
-        case 6: return hex(0xb5589f);  // reddish purple
-        default: return dieColor(value);
+        case 1:
+            return hex(0xb5300b);  // deep vermilion
+        case 2:
+            return hex(0xee9a00);  // orange
+        case 3:
+            return hex(0xf6ea6e);  // light yellow
+        case 4:
+            return hex(0x008f68);  // bluish green
+        case 5:
+            return hex(0x7cc6f2);  // sky blue
+        case 6:
+            return hex(0xb5589f);  // reddish purple
+        default:
+            return dieColor(value);
     }
 }
 
 namespace {
 
-constexpr double kFace = 86;   // face side
+constexpr double kFace = 86;    // face side
 constexpr double kRadius = 18;  // corner radius of the face
 constexpr double kFaceX = 3, kFaceY = 2;
 constexpr double kSide = 14;  // visible depth under the face
@@ -65,7 +85,9 @@ const std::vector<std::pair<double, double>>& pipLayout(int value) {
     return layouts[value >= 1 && value <= 6 ? value : 0];
 }
 
-double pipRadius(int value) { return value == 1 ? 0.15 : (value == 6 ? 0.095 : 0.105); }
+double pipRadius(int value) {
+    return value == 1 ? 0.15 : (value == 6 ? 0.095 : 0.105);
+}
 
 // A pip's outline of about radius r around (u, v): round, or for a marked die the value's shape.
 void pipPath(cairo_t* cr, double u, double v, double r, int value, bool marked) {
@@ -75,14 +97,32 @@ void pipPath(cairo_t* cr, double u, double v, double r, int value, bool marked) 
     }
     const double k = r * 1.25;  // shapes reach a little further than a circle of the same weight
     switch (value) {
-        case 2: polygon(cr, {{u, v - k}, {u + k * 0.95, v + k * 0.72}, {u - k * 0.95, v + k * 0.72}}); break;
-        case 3: roundedRect(cr, u - k * 0.8, v - k * 0.8, k * 1.6, k * 1.6, k * 0.2); break;
-        case 4: polygon(cr, {{u, v - k}, {u + k * 0.85, v}, {u, v + k}, {u - k * 0.85, v}}); break;
-        case 5: star(cr, u, v, k * 1.05, k * 0.48, 5); break;
+        case 2:
+            polygon(cr, {{u, v - k}, {u + k * 0.95, v + k * 0.72}, {u - k * 0.95, v + k * 0.72}});
+            break;
+        case 3:
+            roundedRect(cr, u - k * 0.8, v - k * 0.8, k * 1.6, k * 1.6, k * 0.2);
+            break;
+        case 4:
+            polygon(cr, {{u, v - k}, {u + k * 0.85, v}, {u, v + k}, {u - k * 0.85, v}});
+            break;
+        case 5:
+            star(cr, u, v, k * 1.05, k * 0.48, 5);
+            break;
         default: {
             const double t = k * 0.36;
-            polygon(cr, {{u - t, v - k}, {u + t, v - k}, {u + t, v - t}, {u + k, v - t}, {u + k, v + t}, {u + t, v + t},
-                         {u + t, v + k}, {u - t, v + k}, {u - t, v + t}, {u - k, v + t}, {u - k, v - t}, {u - t, v - t}});
+            polygon(cr, {{u - t, v - k},
+                         {u + t, v - k},
+                         {u + t, v - t},
+                         {u + k, v - t},
+                         {u + k, v + t},
+                         {u + t, v + t},
+                         {u + t, v + k},
+                         {u - t, v + k},
+                         {u - t, v + t},
+                         {u - k, v + t},
+                         {u - k, v - t},
+                         {u - t, v - t}});
         }
     }
 }
@@ -117,7 +157,8 @@ void drawMagicFaceUnit(cairo_t* cr, double phase, double light) {
     cairo_new_path(cr);
     double pulse = 0.5 + 0.5 * std::sin(phase * 2 * M_PI);
     circle(cr, 0.5, 0.5, 0.36);
-    fillRadial(cr, 0.5, 0.5, 0.36, withAlpha(hex(0xfff3b0), 0.85 + 0.15 * pulse), withAlpha(hex(0xffc93c), 0));
+    fillRadial(cr, 0.5, 0.5, 0.36, withAlpha(hex(0xfff3b0), 0.85 + 0.15 * pulse),
+               withAlpha(hex(0xffc93c), 0));
     cairo_new_path(cr);
     star(cr, 0.5, 0.5, 0.3 + 0.03 * pulse, 0.075, 4, phase * M_PI / 2);
     fillVertical(cr, 0.2, 0.8, hex(0xffffff), hex(0xffe07a));
@@ -131,8 +172,16 @@ void drawMagicFaceUnit(cairo_t* cr, double phase, double light) {
 
 // Arrow shaft with a head at both ends, along the unit square's horizontal middle.
 void doubleArrowUnit(cairo_t* cr) {
-    polygon(cr, {{0.08, 0.5}, {0.3, 0.28}, {0.3, 0.41}, {0.7, 0.41}, {0.7, 0.28}, {0.92, 0.5},
-                 {0.7, 0.72}, {0.7, 0.59}, {0.3, 0.59}, {0.3, 0.72}});
+    polygon(cr, {{0.08, 0.5},
+                 {0.3, 0.28},
+                 {0.3, 0.41},
+                 {0.7, 0.41},
+                 {0.7, 0.28},
+                 {0.92, 0.5},
+                 {0.7, 0.72},
+                 {0.7, 0.59},
+                 {0.3, 0.59},
+                 {0.3, 0.72}});
 }
 
 void drawBreakerFaceUnit(cairo_t* cr, int kind, const Rgba& colour) {
@@ -191,9 +240,15 @@ void drawDie(cairo_t* cr, double x, double y, double s, int value, double phase,
     Rgba c = marked ? markedDieColor(value) : dieColor(value);
     auto facePath = [](cairo_t* c2) { roundedRect(c2, kFaceX, kFaceY, kFace, kFace, kRadius); };
     switch (value) {
-        case 103: drawArm(cr, kDieW / 2.0, 50, 84); break;
-        case 104: drawBomb(cr, kDieW / 2.0, 52, 86, 0.6); break;
-        case 105: drawMissile(cr, kDieW / 2.0, 50, 92, 0.4); break;
+        case 103:
+            drawArm(cr, kDieW / 2.0, 50, 84);
+            break;
+        case 104:
+            drawBomb(cr, kDieW / 2.0, 52, 86, 0.6);
+            break;
+        case 105:
+            drawMissile(cr, kDieW / 2.0, 50, 92, 0.4);
+            break;
         default: {
             bool magic = value == 7 || value == 101;
             tileBody(cr, magic ? hex(0x2b0f7a) : shade(c, -0.32));
@@ -248,7 +303,8 @@ void drawMagicCube(cairo_t* cr, double cx, double cy, double size, double angle,
         Rng rng(static_cast<uint64_t>(angle * 1000) + 17);
         for (int i = 0; i < 6; ++i) {
             double a = rng.uniform(0, 2 * M_PI), d = rng.uniform(0.35, 0.75) * size;
-            star(cr, cx + std::cos(a) * d, cy + std::sin(a) * d * 0.8, size * 0.09 * sparkle, size * 0.025, 4);
+            star(cr, cx + std::cos(a) * d, cy + std::sin(a) * d * 0.8, size * 0.09 * sparkle, size * 0.025,
+                 4);
             fillColor(cr, withAlpha(hex(0xfff6c8), 0.95));
             cairo_new_path(cr);
         }
@@ -356,8 +412,10 @@ void drawBomb(cairo_t* cr, double cx, double cy, double size, double spark) {
     t.fillTop = t.fillBottom = hex(0xffe082);
     drawText(cr, "TNT", 0, 9.5, t);
     if (spark > 0) {
-        glow(cr, cairo_image_surface_get_width(cairo_get_target(cr)), cairo_image_surface_get_height(cairo_get_target(cr)),
-             [&](cairo_t* c2) { circle(c2, 16, -45, 7 + 6 * spark); }, 5, withAlpha(hex(0xffb300), 0.9));
+        glow(
+            cr, cairo_image_surface_get_width(cairo_get_target(cr)),
+            cairo_image_surface_get_height(cairo_get_target(cr)),
+            [&](cairo_t* c2) { circle(c2, 16, -45, 7 + 6 * spark); }, 5, withAlpha(hex(0xffb300), 0.9));
         star(cr, 16, -45, 6 + 7 * spark, 2.5, 6, spark * 2);
         fillColor(cr, hex(0xfff59d));
         cairo_new_path(cr);

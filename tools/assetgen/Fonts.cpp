@@ -29,14 +29,18 @@ struct FontDef {
 const FontDef kFonts[] = {
     {"fonts/white.fnt", 30, hex(0xffffff), hex(0xffffff), withAlpha(hex(0x1d2a5c), 0.9), 4.5,
      withAlpha(hex(0x0d1433), 0.45), 2, 34},
-    {"fonts/overyellow.fnt", 66, hex(0xfff59d), hex(0xffb300), hex(0x7a3500), 8, withAlpha(hex(0x3b1a00), 0.5), 4, 0},
-    {"fonts/overwhite.fnt", 66, hex(0xffffff), hex(0xdfe9f7), hex(0x23306b), 8, withAlpha(hex(0x0d1433), 0.5), 4, 0},
-    {"fonts/Font10.fnt", 30, hex(0xffffff), hex(0xfff3c4), hex(0x4b2f8f), 5, withAlpha(hex(0x1a0f33), 0.45), 2, 0},
+    {"fonts/overyellow.fnt", 66, hex(0xfff59d), hex(0xffb300), hex(0x7a3500), 8,
+     withAlpha(hex(0x3b1a00), 0.5), 4, 0},
+    {"fonts/overwhite.fnt", 66, hex(0xffffff), hex(0xdfe9f7), hex(0x23306b), 8, withAlpha(hex(0x0d1433), 0.5),
+     4, 0},
+    {"fonts/Font10.fnt", 30, hex(0xffffff), hex(0xfff3c4), hex(0x4b2f8f), 5, withAlpha(hex(0x1a0f33), 0.45),
+     2, 0},
     // Tinted by the calendar, so the glyphs are plain white with only a faint shadow.
     {"fonts/Font15.fnt", 25, hex(0xffffff), hex(0xffffff), withAlpha(hex(0x000000), 0), 0,
      withAlpha(hex(0x000000), 0.22), 1.5, 0},
     // General text for the screens: titles and labels.
-    {"fonts/title.fnt", 44, hex(0xffffff), hex(0xfff1c2), hex(0x4a2a8a), 7, withAlpha(hex(0x1a0f33), 0.45), 3, 0},
+    {"fonts/title.fnt", 44, hex(0xffffff), hex(0xfff1c2), hex(0x4a2a8a), 7, withAlpha(hex(0x1a0f33), 0.45), 3,
+     0},
     {"fonts/label.fnt", 24, hex(0xffffff), hex(0xffffff), withAlpha(hex(0x1d2a5c), 0.9), 4,
      withAlpha(hex(0x0d1433), 0.35), 1.5, 0},
 };
@@ -64,7 +68,8 @@ void makeFont(Output& out, const FontDef& f) {
     cairo_font_extents_t fe;
     cairo_font_extents(probe.cr(), &fe);
     double halo = f.outlineWidth / 2;
-    int lineHeight = f.lineHeight ? f.lineHeight : static_cast<int>(std::ceil(fe.ascent + fe.descent + f.outlineWidth));
+    int lineHeight =
+        f.lineHeight ? f.lineHeight : static_cast<int>(std::ceil(fe.ascent + fe.descent + f.outlineWidth));
     // Baseline: the ascent plus the outline, or for a fixed line height the digits' top kept
     // inside the line with room for the shadow below.
     // Room around each glyph for the outline, the shadow and antialiasing.
@@ -97,7 +102,8 @@ void makeFont(Output& out, const FontDef& f) {
         }
         // The ink box on whole pixels, with `pad` all round.
         int x0 = static_cast<int>(std::floor(te.x_bearing)), y0 = static_cast<int>(std::floor(te.y_bearing));
-        int x1 = static_cast<int>(std::ceil(te.x_bearing + te.width)), y1 = static_cast<int>(std::ceil(te.y_bearing + te.height));
+        int x1 = static_cast<int>(std::ceil(te.x_bearing + te.width)),
+            y1 = static_cast<int>(std::ceil(te.y_bearing + te.height));
         Image img(x1 - x0 + 2 * pad, y1 - y0 + 2 * pad);
         drawText(img.cr(), std::string(1, static_cast<char>(id)), pad + (te.x_bearing - x0) + te.width / 2,
                  pad + (te.y_bearing - y0) + te.height / 2, style);
@@ -119,10 +125,11 @@ void makeFont(Output& out, const FontDef& f) {
     std::string pageName = stem + "_0.png";
     out.picture(folder + "/" + pageName, page, "fonts");
 
-    std::string text = strf("info face=\"DejaVu Sans%s\" size=%d bold=%d italic=0 charset=\"\" unicode=1 stretchH=100 "
-                            "smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline=%d\n",
-                            f.weight == Weight::Bold ? " Bold" : "", static_cast<int>(f.size),
-                            f.weight == Weight::Bold ? 1 : 0, static_cast<int>(std::round(halo)));
+    std::string text = strf(
+        "info face=\"DejaVu Sans%s\" size=%d bold=%d italic=0 charset=\"\" unicode=1 stretchH=100 "
+        "smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline=%d\n",
+        f.weight == Weight::Bold ? " Bold" : "", static_cast<int>(f.size), f.weight == Weight::Bold ? 1 : 0,
+        static_cast<int>(std::round(halo)));
     text += strf("common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n", lineHeight, base,
                  packing.width, packing.height);
     text += "page id=0 file=\"" + pageName + "\"\n";
@@ -130,9 +137,10 @@ void makeFont(Output& out, const FontDef& f) {
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph& g = glyphs[i];
         bool blank = g.id == 32 || (g.image.width() == 1 && g.image.height() == 1);
-        text += strf("char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n", g.id,
-                     packing.at[i].first, packing.at[i].second, blank ? 0 : g.image.width(),
-                     blank ? 0 : g.image.height(), g.xoffset, g.yoffset, g.xadvance);
+        text +=
+            strf("char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
+                 g.id, packing.at[i].first, packing.at[i].second, blank ? 0 : g.image.width(),
+                 blank ? 0 : g.image.height(), g.xoffset, g.yoffset, g.xadvance);
     }
     text += "kernings count=0\n";
     out.writeText(fnt, text);
@@ -144,6 +152,8 @@ void makeFonts(Output& out) {
 
 }  // namespace
 
-std::vector<Job> fontJobs() { return {{"fonts", makeFonts}}; }
+std::vector<Job> fontJobs() {
+    return {{"fonts", makeFonts}};
+}
 
 }  // namespace ag

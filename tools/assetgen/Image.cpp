@@ -22,7 +22,9 @@ Rgba shade(const Rgba& c, double f) {
     return mix(c, target, std::fabs(f));
 }
 
-Rgba withAlpha(const Rgba& c, double a) { return {c.r, c.g, c.b, a}; }
+Rgba withAlpha(const Rgba& c, double a) {
+    return {c.r, c.g, c.b, a};
+}
 
 Image::Image(int w, int h) : w_(w), h_(h) {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -142,8 +144,8 @@ std::vector<unsigned char> Image::png() const {
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, w_, h_, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w_, h_, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < h_; ++y) png_write_row(png, &rgba[static_cast<size_t>(y) * w_ * 4]);
     png_write_end(png, nullptr);

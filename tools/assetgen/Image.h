@@ -19,7 +19,7 @@ Rgba withAlpha(const Rgba& c, double a);
 
 // An ARGB32 cairo surface with its drawing context; move-only.
 class Image {
-public:
+  public:
     Image() = default;
     Image(int w, int h);
     ~Image();
@@ -42,7 +42,7 @@ public:
     uint64_t pixelHash() const;
     bool samePixels(const Image& o) const;
 
-private:
+  private:
     int w_ = 0, h_ = 0;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;

@@ -12,7 +12,11 @@ constexpr double kBoardOriginY = 400;
 constexpr double kPitch = 98;
 
 // Station centre in design points: the board origin + (98 x column, 98 x row + 5).
-constexpr double stationX(int column) { return kBoardOriginX + kPitch * column; }
-constexpr double stationY(int row) { return kBoardOriginY + kPitch * row + 5; }
+constexpr double stationX(int column) {
+    return kBoardOriginX + kPitch * column;
+}
+constexpr double stationY(int row) {
+    return kBoardOriginY + kPitch * row + 5;
+}
 
 }  // namespace ag::layout

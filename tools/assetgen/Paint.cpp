@@ -13,7 +13,9 @@
 
 namespace ag {
 
-void setColor(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void setColor(cairo_t* cr, const Rgba& c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min(r, std::min(w, h) / 2);
@@ -103,7 +105,8 @@ void strokeColor(cairo_t* cr, const Rgba& c, double width) {
 namespace {
 
 // Draws `path` filled with `c` into a layer of the target's size, blurs it and paints it.
-void blurredLayer(cairo_t* cr, int w, int h, const PathFn& path, double dx, double dy, double radius, const Rgba& c) {
+void blurredLayer(cairo_t* cr, int w, int h, const PathFn& path, double dx, double dy, double radius,
+                  const Rgba& c) {
     Image layer(w, h);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
@@ -122,7 +125,8 @@ void blurredLayer(cairo_t* cr, int w, int h, const PathFn& path, double dx, doub
 
 }  // namespace
 
-void softShadow(cairo_t* cr, int w, int h, const PathFn& path, double dx, double dy, double radius, const Rgba& c) {
+void softShadow(cairo_t* cr, int w, int h, const PathFn& path, double dx, double dy, double radius,
+                const Rgba& c) {
     cairo_new_path(cr);
     blurredLayer(cr, w, h, path, dx, dy, radius, c);
 }
@@ -152,14 +156,14 @@ namespace {
 // The two DejaVu faces, loaded once through FreeType and shared by every thread (cairo locks
 // the face while it reads outlines).
 class FontLibrary {
-public:
+  public:
     static FontLibrary& instance() {
         static FontLibrary lib;
         return lib;
     }
     cairo_font_face_t* face(Weight w) { return w == Weight::Bold ? bold_ : regular_; }
 
-private:
+  private:
     FontLibrary() {
         if (FT_Init_FreeType(&ft_) != 0) fail("cannot start FreeType");
         bold_ = load("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
@@ -200,8 +204,8 @@ GlyphRun layout(const std::string& text, const TextStyle& style) {
     cairo_scaled_font_t* sf = scaledFont(style.weight, style.size);
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
-    cairo_scaled_font_text_to_glyphs(sf, 0, 0, text.c_str(), static_cast<int>(text.size()), &glyphs, &count, nullptr,
-                                     nullptr, nullptr);
+    cairo_scaled_font_text_to_glyphs(sf, 0, 0, text.c_str(), static_cast<int>(text.size()), &glyphs, &count,
+                                     nullptr, nullptr, nullptr);
     run.glyphs.assign(glyphs, glyphs + count);
     cairo_glyph_free(glyphs);
     cairo_scaled_font_glyph_extents(sf, run.glyphs.data(), count, &run.ink);
@@ -211,7 +215,9 @@ GlyphRun layout(const std::string& text, const TextStyle& style) {
 
 }  // namespace
 
-cairo_font_face_t* fontFace(Weight w) { return FontLibrary::instance().face(w); }
+cairo_font_face_t* fontFace(Weight w) {
+    return FontLibrary::instance().face(w);
+}
 
 void setFont(cairo_t* cr, Weight w, double size) {
     cairo_set_font_face(cr, fontFace(w));

@@ -23,12 +23,13 @@ void polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> pts);
 // Fills the current path with a vertical gradient from `top` (at y0) to `bottom` (at y1); keeps the path.
 void fillVertical(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom);
 void fillRadial(cairo_t* cr, double cx, double cy, double r, const Rgba& inner, const Rgba& outer);
-void fillColor(cairo_t* cr, const Rgba& c);  // keeps the path
+void fillColor(cairo_t* cr, const Rgba& c);                  // keeps the path
 void strokeColor(cairo_t* cr, const Rgba& c, double width);  // keeps the path
 
 // Soft shape drawn under what comes next: the path is filled with `c` into a scratch layer,
 // blurred by `radius` and composited at offset (dx, dy).
-void softShadow(cairo_t* cr, int w, int h, const PathFn& path, double dx, double dy, double radius, const Rgba& c);
+void softShadow(cairo_t* cr, int w, int h, const PathFn& path, double dx, double dy, double radius,
+                const Rgba& c);
 // The same without offset, additive-looking halo for lights.
 void glow(cairo_t* cr, int w, int h, const PathFn& path, double radius, const Rgba& c);
 // A glossy highlight: a white band over the upper part of the path, fading downward.

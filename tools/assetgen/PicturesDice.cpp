@@ -16,8 +16,9 @@ const int kDiceValues[] = {1, 2, 3, 4, 5, 6, 7, 100, 101, 102, 103, 104, 105};
 // The drop shadow drawn under every die (and the tray's dice): soft, slightly below.
 Image dieShadow() {
     Image img(112, 124);
-    softShadow(img.cr(), img.width(), img.height(),
-               [](cairo_t* cr) { roundedRect(cr, 14, 22, 84, 92, 20); }, 0, 4, 7, withAlpha(hex(0x1b2340), 0.42));
+    softShadow(
+        img.cr(), img.width(), img.height(), [](cairo_t* cr) { roundedRect(cr, 14, 22, 84, 92, 20); }, 0, 4,
+        7, withAlpha(hex(0x1b2340), 0.42));
     return img;
 }
 
@@ -25,10 +26,12 @@ Image dieShadow() {
 Image magicAura() {
     Image img(132, 140);
     cairo_t* cr = img.cr();
-    glow(cr, img.width(), img.height(), [](cairo_t* c) { roundedRect(c, 18, 16, 96, 102, 24); }, 10,
-         withAlpha(hex(0xb388ff), 0.9));
-    glow(cr, img.width(), img.height(), [](cairo_t* c) { roundedRect(c, 26, 24, 80, 86, 20); }, 6,
-         withAlpha(hex(0xffe57f), 0.55));
+    glow(
+        cr, img.width(), img.height(), [](cairo_t* c) { roundedRect(c, 18, 16, 96, 102, 24); }, 10,
+        withAlpha(hex(0xb388ff), 0.9));
+    glow(
+        cr, img.width(), img.height(), [](cairo_t* c) { roundedRect(c, 26, 24, 80, 86, 20); }, 6,
+        withAlpha(hex(0xffe57f), 0.55));
     return img;
 }
 
@@ -36,10 +39,12 @@ Image magicAura() {
 Image luminescence(int v) {
     Image img(128, 136);
     Rgba c = shade(dieColor(v), 0.35);
-    glow(img.cr(), img.width(), img.height(), [](cairo_t* cr) { roundedRect(cr, 16, 14, 96, 106, 24); }, 9,
-         withAlpha(c, 0.95));
-    glow(img.cr(), img.width(), img.height(), [](cairo_t* cr) { roundedRect(cr, 28, 24, 72, 80, 18); }, 8,
-         withAlpha(hex(0xffffff), 0.6));
+    glow(
+        img.cr(), img.width(), img.height(), [](cairo_t* cr) { roundedRect(cr, 16, 14, 96, 106, 24); }, 9,
+        withAlpha(c, 0.95));
+    glow(
+        img.cr(), img.width(), img.height(), [](cairo_t* cr) { roundedRect(cr, 28, 24, 72, 80, 18); }, 8,
+        withAlpha(hex(0xffffff), 0.6));
     return img;
 }
 
@@ -51,8 +56,9 @@ Image fragment(int v) {
 
 Image fragmentShadow() {
     Image img(48, 24);
-    softShadow(img.cr(), 48, 24, [](cairo_t* cr) { ellipse(cr, 24, 12, 15, 6); }, 0, 0, 3,
-               withAlpha(hex(0x1b2340), 0.5));
+    softShadow(
+        img.cr(), 48, 24, [](cairo_t* cr) { ellipse(cr, 24, 12, 15, 6); }, 0, 0, 3,
+        withAlpha(hex(0x1b2340), 0.5));
     return img;
 }
 
@@ -60,7 +66,9 @@ Image fragmentShadow() {
 Image landingPrompt() {
     Image img(kDieW, kDieH);
     cairo_t* cr = img.cr();
-    glow(cr, kDieW, kDieH, [](cairo_t* c) { roundedRect(c, 5, 4, 82, 82, 17); }, 4, withAlpha(hex(0xffffff), 0.8));
+    glow(
+        cr, kDieW, kDieH, [](cairo_t* c) { roundedRect(c, 5, 4, 82, 82, 17); }, 4,
+        withAlpha(hex(0xffffff), 0.8));
     roundedRect(cr, 6, 5, 80, 80, 16);
     fillColor(cr, withAlpha(hex(0xffffff), 0.32));
     strokeColor(cr, hex(0xffffff), 3.5);
@@ -70,12 +78,16 @@ Image landingPrompt() {
 
 Image coinMark() {
     Image img(32, 32);
-    softShadow(img.cr(), 32, 32, [](cairo_t* cr) { circle(cr, 16, 17, 12.5); }, 0, 1, 2, withAlpha(hex(0x000000), 0.35));
+    softShadow(
+        img.cr(), 32, 32, [](cairo_t* cr) { circle(cr, 16, 17, 12.5); }, 0, 1, 2,
+        withAlpha(hex(0x000000), 0.35));
     drawCoin(img.cr(), 16, 15.5, 12.5);
     return img;
 }
 
-Image blank(int w, int h) { return Image(w, h); }
+Image blank(int w, int h) {
+    return Image(w, h);
+}
 
 // The tray's touch area; the game shows it fully transparent.
 Image trayArea() {
@@ -89,8 +101,8 @@ Image trayArea() {
 
 // Goal icons: one die for a single goal value, two for a pair of goals (task types 7..11). A goal of
 // value g is served by merging dice of value g + 1, so the icon shows the die the player merges.
-const int kTaskGoals[12][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0},
-                               {1, 2}, {3, 1}, {1, 4}, {5, 3}, {6, 5}};
+const int kTaskGoals[12][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
+                               {6, 0}, {1, 2}, {3, 1}, {1, 4}, {5, 3}, {6, 5}};
 
 Image taskIcon(int type) {
     Image img(104, 72);
@@ -110,7 +122,8 @@ Image taskIcon(int type) {
 Image goalTip(int v) {
     Image img(132, 140);
     cairo_t* cr = img.cr();
-    glow(cr, 132, 140, [](cairo_t* c) { circle(c, 66, 68, 52); }, 12, withAlpha(hex(0xfff3b0), 0.85));
+    glow(
+        cr, 132, 140, [](cairo_t* c) { circle(c, 66, 68, 52); }, 12, withAlpha(hex(0xfff3b0), 0.85));
     star(cr, 66, 68, 66, 40, 12);
     fillRadial(cr, 66, 68, 66, withAlpha(hex(0xffffff), 0.55), withAlpha(hex(0xffe082), 0));
     cairo_new_path(cr);

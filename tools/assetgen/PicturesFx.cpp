@@ -18,8 +18,9 @@ DrawFn lightBar(double core) {
         roundedRect(bar.cr(), h * 0.6, h / 2.0 - core / 2, w - h * 1.2, core, core / 2);
         fillColor(bar.cr(), hex(0xffffff));
         cairo_new_path(bar.cr());
-        glow(cr, w, h, [&](cairo_t* c) { roundedRect(c, h * 0.4, h * 0.25, w - h * 0.8, h * 0.5, h * 0.25); },
-             h * 0.22, withAlpha(hex(0xffd54f), 0.9));
+        glow(
+            cr, w, h, [&](cairo_t* c) { roundedRect(c, h * 0.4, h * 0.25, w - h * 0.8, h * 0.5, h * 0.25); },
+            h * 0.22, withAlpha(hex(0xffd54f), 0.9));
         cairo_set_source_surface(cr, bar.surface(), 0, 0);
         cairo_paint(cr);
         // Fade the ends.
@@ -42,7 +43,8 @@ void puff(cairo_t* cr, int w, int h) {
         double a = i * 2 * M_PI / 7, d = w * 0.18;
         double cx = w / 2.0 + std::cos(a) * d, cy = h / 2.0 + std::sin(a) * d;
         circle(cr, cx, cy, w * rng.uniform(0.17, 0.24));
-        fillRadial(cr, cx - 4, cy - 4, w * 0.26, withAlpha(hex(0xffffff), 0.95), withAlpha(hex(0xcfd8e3), 0.6));
+        fillRadial(cr, cx - 4, cy - 4, w * 0.26, withAlpha(hex(0xffffff), 0.95),
+                   withAlpha(hex(0xcfd8e3), 0.6));
         cairo_new_path(cr);
     }
     circle(cr, w / 2.0, h / 2.0, w * 0.24);
@@ -72,8 +74,9 @@ void crosshair(cairo_t* cr, int w, int h) {
 }
 
 void baseShadow(cairo_t* cr, int w, int h) {
-    softShadow(cr, w, h, [&](cairo_t* c) { ellipse(c, w / 2.0, h / 2.0, w * 0.38, h * 0.3); }, 0, 0, 5,
-               withAlpha(hex(0x101830), 0.5));
+    softShadow(
+        cr, w, h, [&](cairo_t* c) { ellipse(c, w / 2.0, h / 2.0, w * 0.38, h * 0.3); }, 0, 0, 5,
+        withAlpha(hex(0x101830), 0.5));
 }
 
 // Streak textures: bright along the middle of their height, soft to both edges.
@@ -93,7 +96,9 @@ DrawFn streak(double softness) {
 
 // Particle textures are white so the emitters' colours tint them.
 void particleStar(cairo_t* cr, int w, int h) {
-    glow(cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.16); }, w * 0.12, withAlpha(hex(0xffffff), 0.9));
+    glow(
+        cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.16); }, w * 0.12,
+        withAlpha(hex(0xffffff), 0.9));
     star(cr, w / 2.0, h / 2.0, w * 0.48, w * 0.09, 4);
     fillColor(cr, hex(0xffffff));
     cairo_new_path(cr);
@@ -142,8 +147,9 @@ void particleRing(cairo_t* cr, int w, int h) {
 
 // Effect-scene pieces: a breaker's beam, a white flash, a star burst and the magic glow.
 void beam(cairo_t* cr, int w, int h) {
-    glow(cr, w, h, [&](cairo_t* c) { roundedRect(c, w * 0.3, 10, w * 0.4, h - 20, w * 0.2); }, w * 0.12,
-         withAlpha(hex(0x80deea), 0.9));
+    glow(
+        cr, w, h, [&](cairo_t* c) { roundedRect(c, w * 0.3, 10, w * 0.4, h - 20, w * 0.2); }, w * 0.12,
+        withAlpha(hex(0x80deea), 0.9));
     roundedRect(cr, w * 0.4, 14, w * 0.2, h - 28, w * 0.1);
     fillColor(cr, hex(0xffffff));
     cairo_new_path(cr);
@@ -162,7 +168,9 @@ void burst(cairo_t* cr, int w, int h) {
 }
 
 void magicGlow(cairo_t* cr, int w, int h) {
-    glow(cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.3); }, w * 0.1, withAlpha(hex(0xb388ff), 0.95));
+    glow(
+        cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.3); }, w * 0.1,
+        withAlpha(hex(0xb388ff), 0.95));
     for (int k = 0; k < 8; ++k) {
         double a = k * M_PI / 4;
         star(cr, w / 2.0 + std::cos(a) * w * 0.36, h / 2.0 + std::sin(a) * h * 0.36, w * 0.05, w * 0.015, 4);
@@ -195,10 +203,14 @@ std::vector<PictureDef> fxPictures() {
     };
 }
 
-void makeFx(Output& out) { writePictures(out, fxPictures(), "fx"); }
+void makeFx(Output& out) {
+    writePictures(out, fxPictures(), "fx");
+}
 
 }  // namespace
 
-std::vector<Job> effectJobs() { return {{"fx", makeFx}}; }
+std::vector<Job> effectJobs() {
+    return {{"fx", makeFx}};
+}
 
 }  // namespace ag

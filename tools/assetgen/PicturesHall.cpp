@@ -23,13 +23,16 @@ DrawFn jar(double level) {
 constexpr int kIcon = 160;
 
 void iconShadow(cairo_t* cr, int w, int h) {
-    softShadow(cr, w, h, [&](cairo_t* c) { ellipse(c, w / 2.0, h * 0.86, w * 0.3, h * 0.06); }, 0, 0, 5,
-               withAlpha(hex(0x101830), 0.35));
+    softShadow(
+        cr, w, h, [&](cairo_t* c) { ellipse(c, w / 2.0, h * 0.86, w * 0.3, h * 0.06); }, 0, 0, 5,
+        withAlpha(hex(0x101830), 0.35));
 }
 
 void duckEnergyIcon(cairo_t* cr, int w, int h) {
     iconShadow(cr, w, h);
-    glow(cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.36); }, 10, withAlpha(hex(0xfff59d), 0.8));
+    glow(
+        cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0, w * 0.36); }, 10,
+        withAlpha(hex(0xfff59d), 0.8));
     DuckPose pose;
     pose.wing = -0.6;
     pose.beak = 0.3;
@@ -52,8 +55,9 @@ DrawFn percentOverlay(const char* text) {
 }
 
 void coinPicture(cairo_t* cr, int w, int h) {
-    softShadow(cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0 + 2, w * 0.42); }, 0, 1, 3,
-               withAlpha(hex(0x3b2000), 0.4));
+    softShadow(
+        cr, w, h, [&](cairo_t* c) { circle(c, w / 2.0, h / 2.0 + 2, w * 0.42); }, 0, 1, 3,
+        withAlpha(hex(0x3b2000), 0.4));
     drawCoin(cr, w / 2.0, h / 2.0, w * 0.42);
 }
 
@@ -74,11 +78,14 @@ void shineBand(cairo_t* cr, int w, int h) {
 }
 
 void ringPicture(cairo_t* cr, int w, int h) {
-    glow(cr, w, h, [&](cairo_t* c) {
-        circle(c, w / 2.0, h / 2.0, w * 0.42);
-        cairo_set_line_width(c, 8);
-        cairo_stroke(c);
-    }, 5, withAlpha(hex(0xfff59d), 0.9));
+    glow(
+        cr, w, h,
+        [&](cairo_t* c) {
+            circle(c, w / 2.0, h / 2.0, w * 0.42);
+            cairo_set_line_width(c, 8);
+            cairo_stroke(c);
+        },
+        5, withAlpha(hex(0xfff59d), 0.9));
     circle(cr, w / 2.0, h / 2.0, w * 0.42);
     strokeColor(cr, hex(0xffffff), 5);
     cairo_new_path(cr);
@@ -106,7 +113,8 @@ DrawFn barFill(const Rgba& colour) {
         fillVertical(cr, 1, h - 1, shade(colour, 0.3), shade(colour, -0.1));
         strokeColor(cr, shade(colour, -0.45), 2);
         cairo_new_path(cr);
-        gloss(cr, [&](cairo_t* c) { roundedRect(c, 6, 3, w - 12, h * 0.4, h * 0.2); }, 3, h * 0.45, 0.6);
+        gloss(
+            cr, [&](cairo_t* c) { roundedRect(c, 6, 3, w - 12, h * 0.4, h * 0.2); }, 3, h * 0.45, 0.6);
     };
 }
 
@@ -116,7 +124,9 @@ DuckPose iconPose() {
     return p;
 }
 
-void duckIcon(cairo_t* cr, int w, int h) { drawDuck(cr, w * 0.04, h * 0.02, w * 0.92, iconPose()); }
+void duckIcon(cairo_t* cr, int w, int h) {
+    drawDuck(cr, w * 0.04, h * 0.02, w * 0.92, iconPose());
+}
 
 void duckBase(cairo_t* cr, int w, int h) {
     circle(cr, w / 2.0, h / 2.0, w * 0.46);
@@ -125,7 +135,9 @@ void duckBase(cairo_t* cr, int w, int h) {
     cairo_new_path(cr);
 }
 
-void countBadge(cairo_t* cr, int w, int h) { drawBadge(cr, w / 2.0, h / 2.0 - 1, w * 0.42, kRed); }
+void countBadge(cairo_t* cr, int w, int h) {
+    drawBadge(cr, w / 2.0, h / 2.0 - 1, w * 0.42, kRed);
+}
 
 void plusBadge(cairo_t* cr, int w, int h) {
     drawBadge(cr, w / 2.0, h / 2.0 - 1, w * 0.42, kGreen);
@@ -153,7 +165,7 @@ DrawFn hand(bool pressing) {
             cairo_new_path(cr);
         };
         part(-2, 40 - finger, 18, finger + 14, 9);  // index finger
-        part(-8, 40, 60, 52, 18);                    // palm with folded fingers
+        part(-8, 40, 60, 52, 18);                   // palm with folded fingers
         for (int i = 0; i < 3; ++i) {
             cairo_move_to(cr, 16 + i * 12, 44);
             cairo_line_to(cr, 16 + i * 12, 58);
@@ -185,11 +197,14 @@ void tapRing(cairo_t* cr, int w, int h) {
     cairo_new_path(cr);
 }
 
-void tipCard(cairo_t* cr, int w, int h) { drawPanel(cr, w, h, 10, 10, w - 20, h - 24, 26, kPanel, kPanelEdge); }
+void tipCard(cairo_t* cr, int w, int h) {
+    drawPanel(cr, w, h, 10, 10, w - 20, h - 24, 26, kPanel, kPanelEdge);
+}
 
 void tipHeader(cairo_t* cr, int w, int h) {
     drawRibbon(cr, 20, 6, w - 40, h - 18, kOrange);
-    drawTitle(cr, "TIP", w / 2.0, (h - 12) / 2.0 + 3, h * 0.48, hex(0xffffff), hex(0xfff3c4), shade(kOrange, -0.55));
+    drawTitle(cr, "TIP", w / 2.0, (h - 12) / 2.0 + 3, h * 0.48, hex(0xffffff), hex(0xfff3c4),
+              shade(kOrange, -0.55));
 }
 
 DrawFn tipText(const char* line1, const char* line2) {
@@ -268,7 +283,8 @@ void holeRim(cairo_t* cr, int w, int h) {
 DrawFn praise(const char* word, Rgba top, Rgba bottom, Rgba outline) {
     return [=](cairo_t* cr, int w, int h) {
         drawTitle(cr, word, w / 2.0, h / 2.0, h * 0.58, top, bottom, outline);
-        for (auto [x, y, r] : {std::tuple{0.08, 0.25, 10.0}, {0.93, 0.2, 8.0}, {0.88, 0.82, 11.0}, {0.12, 0.8, 7.0}}) {
+        for (auto [x, y, r] :
+             {std::tuple{0.08, 0.25, 10.0}, {0.93, 0.2, 8.0}, {0.88, 0.82, 11.0}, {0.12, 0.8, 7.0}}) {
             star(cr, w * x, h * y, r, r * 0.3, 4);
             fillColor(cr, hex(0xffffff));
             strokeColor(cr, withAlpha(outline, 0.6), 1.5);
@@ -291,7 +307,10 @@ std::vector<PictureDef> iconPictures() {
              drawArm(cr, w / 2.0, h / 2.0 - 4, w * kArmIcon, 0.5);
          }},
         {"img_single/r_daoju9.png", kIcon, kIcon,
-         [](cairo_t* cr, int w, int h) { iconShadow(cr, w, h); drawBomb(cr, w / 2.0, h / 2.0 + 6, w * 0.86, 0.8); }},
+         [](cairo_t* cr, int w, int h) {
+             iconShadow(cr, w, h);
+             drawBomb(cr, w / 2.0, h / 2.0 + 6, w * 0.86, 0.8);
+         }},
         {"img_single/r_daoju10.png", kIcon, kIcon,
          [](cairo_t* cr, int w, int h) {
              iconShadow(cr, w, h);
@@ -345,21 +364,30 @@ std::vector<PictureDef> tutorialPictures() {
 
 std::vector<PictureDef> wordPictures() {
     return {
-        {"img_single/lianxiao_good.png", 280, 100, praise("Good!", hex(0xe8ffd0), hex(0x7ed957), hex(0x1b5e20))},
-        {"img_single/lianxiao_cool.png", 280, 100, praise("Cool!", hex(0xe3f6ff), hex(0x4fc3f7), hex(0x0d3c78))},
-        {"img_single/lianxiao_fancy.png", 300, 100, praise("Fancy!", hex(0xffe6ff), hex(0xd17bff), hex(0x4a148c))},
+        {"img_single/lianxiao_good.png", 280, 100,
+         praise("Good!", hex(0xe8ffd0), hex(0x7ed957), hex(0x1b5e20))},
+        {"img_single/lianxiao_cool.png", 280, 100,
+         praise("Cool!", hex(0xe3f6ff), hex(0x4fc3f7), hex(0x0d3c78))},
+        {"img_single/lianxiao_fancy.png", 300, 100,
+         praise("Fancy!", hex(0xffe6ff), hex(0xd17bff), hex(0x4a148c))},
         {"img_single/lianxiao_awesome.png", 380, 110,
          praise("Awesome!", hex(0xfffde0), hex(0xffc107), hex(0x7a2e00))},
     };
 }
 
-void makeJar(Output& out) { writePictures(out, jarPictures(), "hall"); }
+void makeJar(Output& out) {
+    writePictures(out, jarPictures(), "hall");
+}
 void makeIcons(Output& out) {
     writePictures(out, iconPictures(), "hall");
     writePictures(out, coinPictures(), "hall");
 }
-void makeTutorial(Output& out) { writePictures(out, tutorialPictures(), "tutorial"); }
-void makeWords(Output& out) { writePictures(out, wordPictures(), "tutorial"); }
+void makeTutorial(Output& out) {
+    writePictures(out, tutorialPictures(), "tutorial");
+}
+void makeWords(Output& out) {
+    writePictures(out, wordPictures(), "tutorial");
+}
 
 }  // namespace
 

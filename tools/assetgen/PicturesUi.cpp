@@ -537,7 +537,9 @@ std::vector<PictureDef> kitPictures() {
              cairo_new_path(cr);
          }},
         {"img_single/switch_tick.png", 64, 64,
-         [](cairo_t* cr, int w, int h) { drawIcon(cr, Icon::Check, w / 2.0, h / 2.0, h * 0.8, hex(0x2e9d4f)); }},
+         [](cairo_t* cr, int w, int h) {
+             drawIcon(cr, Icon::Check, w / 2.0, h / 2.0, h * 0.8, hex(0x2e9d4f));
+         }},
         // The settings panel's sound-off marker, laid over btn_sound at the same place.
         {"img_single/sound_off_mark.png", 120, 120,
          [](cairo_t* cr, int w, int h) {

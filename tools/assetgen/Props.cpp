@@ -98,8 +98,9 @@ void drawJar(cairo_t* cr, double x, double y, double w, double h, double level, 
     cairo_scale(cr, w / 160.0, h / 176.0);
     auto body = [](cairo_t* c) { roundedRect(c, 16, 40, 128, 130, 38); };
     if (shine > 0)
-        glow(cr, cairo_image_surface_get_width(cairo_get_target(cr)), cairo_image_surface_get_height(cairo_get_target(cr)),
-             body, 12 * shine + 2, withAlpha(hex(0xfff3a0), 0.9 * shine));
+        glow(cr, cairo_image_surface_get_width(cairo_get_target(cr)),
+             cairo_image_surface_get_height(cairo_get_target(cr)), body, 12 * shine + 2,
+             withAlpha(hex(0xfff3a0), 0.9 * shine));
     // Glass back.
     body(cr);
     fillVertical(cr, 40, 170, withAlpha(hex(0xe8f7ff), 0.28), withAlpha(hex(0xbfe6ff), 0.42));

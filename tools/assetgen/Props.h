@@ -6,12 +6,12 @@
 namespace ag {
 
 struct DuckPose {
-    double wing = 0;      // -1 wing raised high .. 1 wing pressed down
-    double beak = 0;      // 0 closed .. 1 wide open (a quack)
-    double blink = 0;     // 0 open eye .. 1 closed
-    double tilt = 0;      // head tilt in radians
-    double bob = 0;       // vertical body offset in units of the box
-    bool feet = true;     // standing (feet shown) or flying
+    double wing = 0;   // -1 wing raised high .. 1 wing pressed down
+    double beak = 0;   // 0 closed .. 1 wide open (a quack)
+    double blink = 0;  // 0 open eye .. 1 closed
+    double tilt = 0;   // head tilt in radians
+    double bob = 0;    // vertical body offset in units of the box
+    bool feet = true;  // standing (feet shown) or flying
 };
 
 // The duck facing right inside a `size` x `size` box whose top-left is (x, y).

@@ -6,7 +6,7 @@ namespace ag {
 // A small seeded generator (splitmix64): the same seed gives the same pictures and sounds on
 // every machine, whatever the standard library.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
     uint64_t next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -19,7 +19,7 @@ public:
     // Uniform in [a, b], both included.
     int uniformInt(int a, int b) { return a + static_cast<int>(next() % static_cast<uint64_t>(b - a + 1)); }
 
-private:
+  private:
     uint64_t state_;
 };
 

@@ -15,7 +15,9 @@ namespace ag {
 
 namespace {
 
-double easeOut(double t) { return 1 - (1 - t) * (1 - t); }
+double easeOut(double t) {
+    return 1 - (1 - t) * (1 - t);
+}
 
 // Values on the other faces of a die showing `v` on top (opposite faces add up to 7).
 struct DieFaces {
@@ -31,12 +33,18 @@ DieFaces facesFor(int v) {
 
 int faceValue(const DieFaces& f, CubeFace face) {
     switch (face) {
-        case CubeFace::Top: return f.top;
-        case CubeFace::Bottom: return 7 - f.top;
-        case CubeFace::Front: return f.front;
-        case CubeFace::Back: return 7 - f.front;
-        case CubeFace::Right: return f.right;
-        case CubeFace::Left: return 7 - f.right;
+        case CubeFace::Top:
+            return f.top;
+        case CubeFace::Bottom:
+            return 7 - f.top;
+        case CubeFace::Front:
+            return f.front;
+        case CubeFace::Back:
+            return 7 - f.front;
+        case CubeFace::Right:
+            return f.right;
+        case CubeFace::Left:
+            return 7 - f.right;
     }
     return f.top;
 }
@@ -101,7 +109,8 @@ void drawBurst(cairo_t* cr, int w, int h, int v, double t) {
     double flash = std::max(0.0, 1 - t * 3);
     if (flash > 0) {
         circle(cr, cx, cy, 34 + 20 * t);
-        fillRadial(cr, cx, cy, 34 + 20 * t, withAlpha(hex(0xffffff), 0.9 * flash), withAlpha(shade(c, 0.5), 0));
+        fillRadial(cr, cx, cy, 34 + 20 * t, withAlpha(hex(0xffffff), 0.9 * flash),
+                   withAlpha(shade(c, 0.5), 0));
         cairo_new_path(cr);
     }
     // A puff ring behind the pieces.
@@ -136,7 +145,8 @@ void makeBurst(Output& out) {
             Image img(S, S);
             if (i <= 2) {
                 double s = i == 1 ? 1.0 : 1.08;
-                drawDie(img.cr(), S / 2.0 - kDieW * s / 2, S / 2.0 - kDieH * s / 2, s, v, 0, i == 1 ? 0.35 : 0.7);
+                drawDie(img.cr(), S / 2.0 - kDieW * s / 2, S / 2.0 - kDieH * s / 2, s, v, 0,
+                        i == 1 ? 0.35 : 0.7);
             } else {
                 drawBurst(img.cr(), S, S, v, (i - 3) / 5.0 * 0.9 + 0.1);
             }
@@ -160,7 +170,8 @@ void makeFragmentDrop(Output& out) {
             Rng rng(static_cast<uint64_t>(v) * 97 + i);
             for (int k = 0; k < 4 + i; ++k) {
                 double a = rng.uniform(0, 2 * M_PI), d = rng.uniform(6, 12 + 22 * t);
-                star(cr, S / 2.0 + std::cos(a) * d, S / 2.0 + std::sin(a) * d, 2.5 + 3 * std::sin(M_PI * t), 1, 4);
+                star(cr, S / 2.0 + std::cos(a) * d, S / 2.0 + std::sin(a) * d, 2.5 + 3 * std::sin(M_PI * t),
+                     1, 4);
                 fillColor(cr, withAlpha(shade(dieColor(v), 0.7), 0.9 * (1 - t * 0.6)));
                 cairo_new_path(cr);
             }
@@ -180,8 +191,9 @@ void makeMergeFlash(Output& out) {
             double t = (i - 1) / 7.0;
             double peak = std::sin(std::min(1.0, t * 1.6) * M_PI);
             Rgba c = shade(dieColor(v), 0.45);
-            glow(cr, W, H, [](cairo_t* c2) { roundedRect(c2, 22, 18, 88, 98, 22); }, 6 + 6 * peak,
-                 withAlpha(c, 0.95 * peak));
+            glow(
+                cr, W, H, [](cairo_t* c2) { roundedRect(c2, 22, 18, 88, 98, 22); }, 6 + 6 * peak,
+                withAlpha(c, 0.95 * peak));
             drawDie(cr, W / 2.0 - kDieW / 2.0, H / 2.0 - kDieH / 2.0, 1, v, t, 0.55 * peak);
             double ring = 30 + 40 * t;
             circle(cr, W / 2.0, H / 2.0 - 6, ring);
@@ -212,9 +224,11 @@ void makeGoldenLight(Output& out) {
                 cairo_new_path(cr);
             }
             cairo_restore(cr);
-            glow(cr, S, S, [](cairo_t* c2) { circle(c2, S / 2.0, S / 2.0, 44); }, 10,
-                 withAlpha(hex(0xffe082), 0.7 + 0.3 * pulse));
-            drawDie(cr, S / 2.0 - kDieW / 2.0, S / 2.0 - kDieH / 2.0, 0.95 + 0.05 * pulse, v, t, 0.35 + 0.3 * pulse);
+            glow(
+                cr, S, S, [](cairo_t* c2) { circle(c2, S / 2.0, S / 2.0, 44); }, 10,
+                withAlpha(hex(0xffe082), 0.7 + 0.3 * pulse));
+            drawDie(cr, S / 2.0 - kDieW / 2.0, S / 2.0 - kDieH / 2.0, 0.95 + 0.05 * pulse, v, t,
+                    0.35 + 0.3 * pulse);
             sheet.add(strf("huang%d_%d.png", v, i), std::move(img));
         }
     sheet.write(out);
@@ -260,21 +274,23 @@ void makeMagicSpin(Output& out) {
             angle = ((k - 16) % 15) / 15.0 * M_PI / 2;
             aura = 0.8 + 0.2 * std::sin((k - 16) / 45.0 * 6 * M_PI);
         }
-        glow(cr, kFrame, kFrame, [](cairo_t* c) { circle(c, kFrame / 2.0, kFrame / 2.0, 44); }, 10,
-             withAlpha(hex(0xb388ff), 0.75 * aura));
+        glow(
+            cr, kFrame, kFrame, [](cairo_t* c) { circle(c, kFrame / 2.0, kFrame / 2.0, 44); }, 10,
+            withAlpha(hex(0xb388ff), 0.75 * aura));
         drawMagicCube(cr, kFrame / 2.0, kFrame / 2.0, 78 * scale, angle, sparkle ? 1 : 0);
         return img;
     };
     for (int k = 1; k <= 60; ++k) sheet.add(strf("zhuand1_%d.png", k), frame(k, false));
-    for (int k : {19, 20, 21, 22, 34, 35, 36, 37, 48, 49, 50, 51}) sheet.add(strf("zhuand2_%d.png", k), frame(k, true));
+    for (int k : {19, 20, 21, 22, 34, 35, 36, 37, 48, 49, 50, 51})
+        sheet.add(strf("zhuand2_%d.png", k), frame(k, true));
     sheet.write(out);
 }
 
 }  // namespace
 
 std::vector<Job> diceSheetJobs() {
-    return {{"diu", makeThrow},          {"baozha", makeBurst},          {"drop", makeFragmentDrop},
-            {"huang", makeMergeFlash},   {"guanghuang", makeGoldenLight}, {"suikuai", makeShards},
+    return {{"diu", makeThrow},        {"baozha", makeBurst},           {"drop", makeFragmentDrop},
+            {"huang", makeMergeFlash}, {"guanghuang", makeGoldenLight}, {"suikuai", makeShards},
             {"shaizi", makeMagicSpin}};
 }
 

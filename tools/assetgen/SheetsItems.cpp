@@ -16,7 +16,9 @@ namespace {
 
 using namespace pal;
 
-double wave(double t) { return std::sin(t * 2 * M_PI); }
+double wave(double t) {
+    return std::sin(t * 2 * M_PI);
+}
 
 // Adds a frame to the sheet and, when asked, the same picture as a loose file.
 void addBoth(Sheet& sheet, Output& out, const std::string& frame, Image img, const std::string& file = "") {
@@ -27,9 +29,11 @@ void addBoth(Sheet& sheet, Output& out, const std::string& frame, Image img, con
 void makeCoinSpin(Output& out) {
     Sheet sheet("coin");
     for (int i = 1; i <= 20; ++i)
-        addBoth(sheet, out, strf("j_zhuan%d.png", i), render(56, 56, [i](cairo_t* cr, int w, int h) {
-                    drawCoin(cr, w / 2.0, h / 2.0, w * 0.42, (i - 1) / 20.0);
-                }),
+        addBoth(sheet, out, strf("j_zhuan%d.png", i),
+                render(56, 56,
+                       [i](cairo_t* cr, int w, int h) {
+                           drawCoin(cr, w / 2.0, h / 2.0, w * 0.42, (i - 1) / 20.0);
+                       }),
                 i == 1 ? "img_single/j_zhuan1.png" : "");
     sheet.write(out);
 }
@@ -42,7 +46,9 @@ void makeRockets(Output& out) {
         double rotation;
         int w, h;
     };
-    const Dir dirs[] = {{"d_shang1_", 0, 52, 96}, {"d_xia1_", M_PI, 52, 96}, {"d_zuo1_", -M_PI / 2, 96, 52},
+    const Dir dirs[] = {{"d_shang1_", 0, 52, 96},
+                        {"d_xia1_", M_PI, 52, 96},
+                        {"d_zuo1_", -M_PI / 2, 96, 52},
                         {"d_you1_", M_PI / 2, 96, 52}};
     for (const auto& d : dirs)
         for (int i = 1; i <= 20; ++i) {
@@ -82,7 +88,8 @@ void makeDuck(Output& out) {
     Sheet sheet("pigPlay");
     for (int i = 1; i <= 38; ++i) {
         Image img = render(120, 110, [i](cairo_t* cr, int, int) { drawDuck(cr, 10, 6, 100, duckPose(i)); });
-        addBoth(sheet, out, strf("d_pig_play%d.png", i), std::move(img), i == 1 ? "img_single/d_pig_play1.png" : "");
+        addBoth(sheet, out, strf("d_pig_play%d.png", i), std::move(img),
+                i == 1 ? "img_single/d_pig_play1.png" : "");
     }
     sheet.write(out);
 }
@@ -192,7 +199,8 @@ void makeArmBeams(Output& out) {
         double rotation;
         bool horizontal;
     };
-    for (const Dir& d : {Dir{"shizi_shang", 0, false}, Dir{"shizi_xia", M_PI, false}, Dir{"shizi_zuoyou", M_PI / 2, true}})
+    for (const Dir& d :
+         {Dir{"shizi_shang", 0, false}, Dir{"shizi_xia", M_PI, false}, Dir{"shizi_zuoyou", M_PI / 2, true}})
         for (int i = 1; i <= 19; ++i) {
             int w = d.horizontal ? kLong : kWide, h = d.horizontal ? kWide : kLong;
             sheet.add(strf("%s1_%d.png", d.prefix, i), render(w, h, [&](cairo_t* cr, int w2, int h2) {
@@ -226,7 +234,8 @@ void makeBombFrames(Output& out) {
                       if (i <= 15) {
                           double shake = 2.5 * t * wave(t * 12);
                           double swell = 1 + 0.12 * t;
-                          drawBomb(cr, w / 2.0 + shake, h / 2.0 + 4, 86 * swell, 0.4 + 0.6 * std::fabs(wave(t * 5)));
+                          drawBomb(cr, w / 2.0 + shake, h / 2.0 + 4, 86 * swell,
+                                   0.4 + 0.6 * std::fabs(wave(t * 5)));
                           return;
                       }
                       double b = (i - 15) / 9.0;
@@ -241,13 +250,16 @@ void makeBombFrames(Output& out) {
                   }));
     }
     // The scorched plate under the bomb: a loose picture and a frame.
-    addBoth(sheet, out, "tnt_play_1_0.png", render(110, 80, [](cairo_t* cr, int w, int h) {
-                softShadow(cr, w, h, [&](cairo_t* c) { ellipse(c, w / 2.0, h / 2.0, w * 0.4, h * 0.3); }, 0, 0, 5,
-                           withAlpha(hex(0x3b1010), 0.55));
-                ellipse(cr, w / 2.0, h / 2.0, w * 0.3, h * 0.2);
-                strokeColor(cr, withAlpha(hex(0xff7043), 0.7), 3);
-                cairo_new_path(cr);
-            }),
+    addBoth(sheet, out, "tnt_play_1_0.png",
+            render(110, 80,
+                   [](cairo_t* cr, int w, int h) {
+                       softShadow(
+                           cr, w, h, [&](cairo_t* c) { ellipse(c, w / 2.0, h / 2.0, w * 0.4, h * 0.3); }, 0,
+                           0, 5, withAlpha(hex(0x3b1010), 0.55));
+                       ellipse(cr, w / 2.0, h / 2.0, w * 0.3, h * 0.2);
+                       strokeColor(cr, withAlpha(hex(0xff7043), 0.7), 3);
+                       cairo_new_path(cr);
+                   }),
             "img_single/tnt_play_1_0.png");
     sheet.write(out);
 }
@@ -259,16 +271,19 @@ void makeMissileFrames(Output& out) {
         double t = (i - 1) / 30.0;
         sheet.add(strf("h_zhanshi_1_%d.png", i), render(kIcon, kIcon, [t](cairo_t* cr, int w, int h) {
                       double hover = 5 * wave(t);
-                      drawMissile(cr, w / 2.0, h / 2.0 - 4 + hover, w * 0.9, 0.5 + 0.5 * std::fabs(wave(3 * t)), 0.55);
+                      drawMissile(cr, w / 2.0, h / 2.0 - 4 + hover, w * 0.9,
+                                  0.5 + 0.5 * std::fabs(wave(3 * t)), 0.55);
                   }));
     }
-    for (int i = 31; i <= 47; ++i) sheet.alias(strf("h_zhanshi_1_%d.png", i), strf("h_zhanshi_1_%d.png", i - 30));
+    for (int i = 31; i <= 47; ++i)
+        sheet.alias(strf("h_zhanshi_1_%d.png", i), strf("h_zhanshi_1_%d.png", i - 30));
     // On the board: ignition with a growing flame and shake.
     for (int i = 1; i <= 23; ++i) {
         double t = (i - 1) / 22.0;
         sheet.add(strf("h_play1_%d.png", i), render(kPiece, 150, [t](cairo_t* cr, int w, int h) {
                       for (int k = 0; k < 4; ++k) {
-                          circle(cr, w / 2.0 + (k - 1.5) * 16, h - 22 + 3 * wave(t * 2 + k * 0.25), 8 + 10 * t);
+                          circle(cr, w / 2.0 + (k - 1.5) * 16, h - 22 + 3 * wave(t * 2 + k * 0.25),
+                                 8 + 10 * t);
                           fillColor(cr, withAlpha(hex(0xeceff1), 0.6 * t));
                           cairo_new_path(cr);
                       }
@@ -376,9 +391,9 @@ void makeCalendarDays(Output& out) {
 }  // namespace
 
 std::vector<Job> itemSheetJobs() {
-    return {{"coin", makeCoinSpin},        {"Rocket", makeRockets},          {"pigPlay", makeDuck},
-            {"man", makeJarCelebration},   {"ItemArmLay", makeArmBase},      {"ItemArm", makeArmBeams},
-            {"TNT", makeBombFrames},       {"missile", makeMissileFrames},   {"dayNum", makeCalendarDays}};
+    return {{"coin", makeCoinSpin},      {"Rocket", makeRockets},        {"pigPlay", makeDuck},
+            {"man", makeJarCelebration}, {"ItemArmLay", makeArmBase},    {"ItemArm", makeArmBeams},
+            {"TNT", makeBombFrames},     {"missile", makeMissileFrames}, {"dayNum", makeCalendarDays}};
 }
 
 }  // namespace ag

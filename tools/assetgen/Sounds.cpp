@@ -14,8 +14,23 @@ namespace {
 using namespace synth;
 
 // Semitones from A4 of the notes used.
-enum : int { E4 = -5, F4 = -4, Fs4 = -3, G4 = -2, C5 = 3, D5 = 5, E5 = 7, G5 = 10, B5 = 14, C6 = 15, D6 = 17,
-             E6 = 19, G6 = 22, B6 = 26, C7 = 27 };
+enum : int {
+    E4 = -5,
+    F4 = -4,
+    Fs4 = -3,
+    G4 = -2,
+    C5 = 3,
+    D5 = 5,
+    E5 = 7,
+    G5 = 10,
+    B5 = 14,
+    C6 = 15,
+    D6 = 17,
+    E6 = 19,
+    G6 = 22,
+    B6 = 26,
+    C7 = 27
+};
 
 // A short hard knock: the body of a die hitting wood.
 Buffer knock(double pitch, uint64_t seed) {
@@ -24,7 +39,9 @@ Buffer knock(double pitch, uint64_t seed) {
     return b;
 }
 
-Buffer chime(int n, double dur = 0.5) { return bell(dur, note(n), 2.0, 1.2, {0.003, dur * 0.35}); }
+Buffer chime(int n, double dur = 0.5) {
+    return bell(dur, note(n), 2.0, 1.2, {0.003, dur * 0.35});
+}
 
 Buffer arpeggio(std::initializer_list<int> notes, double step, double tail) {
     Buffer b;
@@ -102,7 +119,9 @@ Buffer soundCountdown() {
     return b;
 }
 
-Buffer soundToJar() { return arpeggio({C6, E6, G6, C7}, 0.06, 0.3); }
+Buffer soundToJar() {
+    return arpeggio({C6, E6, G6, C7}, 0.06, 0.3);
+}
 
 Buffer soundSlide() {
     Buffer b = noise(0.28, 2200, 600, 1.8, {0.06, 0.09}, 10);
@@ -136,7 +155,9 @@ Buffer soundHammer() {
     return b;
 }
 
-Buffer soundBomb() { return explosion(0.95, 1.0, 14); }
+Buffer soundBomb() {
+    return explosion(0.95, 1.0, 14);
+}
 
 Buffer soundRocket() {
     Buffer b = noise(0.9, 300, 2600, 1.2, {0.25, 0.3}, 15);
@@ -144,7 +165,9 @@ Buffer soundRocket() {
     return b;
 }
 
-Buffer soundMissileHit() { return explosion(0.45, 0.8, 17); }
+Buffer soundMissileHit() {
+    return explosion(0.45, 0.8, 17);
+}
 
 Buffer soundBreak() {
     Buffer b = noise(0.05, 4200, 3000, 1.5, {0.0005, 0.02}, 18);
@@ -164,7 +187,9 @@ Buffer soundZap() {
     return b;
 }
 
-Buffer soundCelebrate() { return arpeggio({C5, E5, G5, C6}, 0.1, 0.45); }
+Buffer soundCelebrate() {
+    return arpeggio({C5, E5, G5, C6}, 0.1, 0.45);
+}
 
 Buffer soundDuckArrives() {
     Buffer b;
@@ -215,7 +240,8 @@ Buffer soundTaskStart() {
 
 Buffer soundTaskWin() {
     Buffer b = arpeggio({C5, E5, G5, C6, E6}, 0.09, 0.0);
-    for (int n : {C5, E5, G5, C6}) mix(b, tone(0.9, note(n), note(n), Shape::SoftSaw, {0.02, 0.35}), 0.5, 0.12);
+    for (int n : {C5, E5, G5, C6})
+        mix(b, tone(0.9, note(n), note(n), Shape::SoftSaw, {0.02, 0.35}), 0.5, 0.12);
     mix(b, chime(C7, 0.9), 0.5, 0.4);
     return b;
 }
@@ -225,7 +251,8 @@ Buffer soundTaskLose() {
     int notes[] = {G4, Fs4, F4, E4};
     for (int i = 0; i < 4; ++i) {
         double dur = i == 3 ? 0.7 : 0.28;
-        Buffer t = tone(dur, note(notes[i]), note(notes[i]) * (i == 3 ? 0.97 : 1), Shape::SoftSaw, {0.02, dur * 0.6});
+        Buffer t = tone(dur, note(notes[i]), note(notes[i]) * (i == 3 ? 0.97 : 1), Shape::SoftSaw,
+                        {0.02, dur * 0.6});
         for (size_t k = 0; k < t.size(); ++k) t[k] *= 1 + 0.15 * std::sin(k / kRate * 2 * M_PI * 5.5);
         mix(b, t, i * 0.3, 0.5);
     }
@@ -254,16 +281,35 @@ struct SoundDef {
 };
 
 const SoundDef kSounds[] = {
-    {"dianji", soundClick},           {"diushaizi", soundDeal},         {"shaizizhuandong", soundTurn},
-    {"shaizifangxia", soundPutDown},  {"hechengdiaoluo", soundRattle},  {"mofangbaozha", soundMagicBlast},
-    {"daojishi", soundCountdown},     {"jindong", soundToJar},          {"youxiadaoju", soundSlide},
-    {"tntpush", soundBombPut},        {"fatiao", soundWindUp},          {"chuizi", soundHammer},
-    {"zhadan", soundBomb},            {"rkt", soundRocket},             {"daojudaodandiaoluo", soundMissileHit},
-    {"shaizipolie", soundBreak},      {"daodan", soundZap},             {"huang", soundCelebrate},
-    {"xiaoyazichuxian1", soundDuckArrives}, {"xiaoyazichuxian", soundQuack}, {"getcoin", soundCoin},
-    {"stage", soundPop},              {"signGet", soundReward},         {"banzidiao", soundBoardDrop},
-    {"starttask", soundTaskStart},    {"taskwin", soundTaskWin},        {"tasklose", soundTaskLose},
-    {"pojilu", soundNewBest},         {"meipijilu", soundGameOver},
+    {"dianji", soundClick},
+    {"diushaizi", soundDeal},
+    {"shaizizhuandong", soundTurn},
+    {"shaizifangxia", soundPutDown},
+    {"hechengdiaoluo", soundRattle},
+    {"mofangbaozha", soundMagicBlast},
+    {"daojishi", soundCountdown},
+    {"jindong", soundToJar},
+    {"youxiadaoju", soundSlide},
+    {"tntpush", soundBombPut},
+    {"fatiao", soundWindUp},
+    {"chuizi", soundHammer},
+    {"zhadan", soundBomb},
+    {"rkt", soundRocket},
+    {"daojudaodandiaoluo", soundMissileHit},
+    {"shaizipolie", soundBreak},
+    {"daodan", soundZap},
+    {"huang", soundCelebrate},
+    {"xiaoyazichuxian1", soundDuckArrives},
+    {"xiaoyazichuxian", soundQuack},
+    {"getcoin", soundCoin},
+    {"stage", soundPop},
+    {"signGet", soundReward},
+    {"banzidiao", soundBoardDrop},
+    {"starttask", soundTaskStart},
+    {"taskwin", soundTaskWin},
+    {"tasklose", soundTaskLose},
+    {"pojilu", soundNewBest},
+    {"meipijilu", soundGameOver},
 };
 
 template <size_t From, size_t Step>
@@ -280,7 +326,9 @@ void makeSounds(Output& out) {
 
 // Encoding is the slow part, so the table is split over a few jobs.
 std::vector<Job> soundJobs() {
-    return {{"sounds-1", makeSounds<0, 4>}, {"sounds-2", makeSounds<1, 4>}, {"sounds-3", makeSounds<2, 4>},
+    return {{"sounds-1", makeSounds<0, 4>},
+            {"sounds-2", makeSounds<1, 4>},
+            {"sounds-3", makeSounds<2, 4>},
             {"sounds-4", makeSounds<3, 4>}};
 }
 

@@ -12,20 +12,27 @@ namespace ag::synth {
 
 namespace {
 
-size_t samples(double dur) { return static_cast<size_t>(std::max(0.0, dur) * kRate); }
+size_t samples(double dur) {
+    return static_cast<size_t>(std::max(0.0, dur) * kRate);
+}
 
 double envelope(const Env& e, double t) {
     if (t < e.attack) return t / e.attack;
     return std::exp(-(t - e.attack) / e.decay);
 }
 
-double glide(double f0, double f1, double t, double dur) { return f0 * std::pow(f1 / f0, std::min(1.0, t / dur)); }
+double glide(double f0, double f1, double t, double dur) {
+    return f0 * std::pow(f1 / f0, std::min(1.0, t / dur));
+}
 
 double shapeAt(Shape s, double phase) {
     switch (s) {
-        case Shape::Sine: return std::sin(phase);
-        case Shape::Triangle: return 2 / M_PI * std::asin(std::sin(phase));
-        case Shape::SoftSquare: return std::tanh(2.5 * std::sin(phase)) / std::tanh(2.5);
+        case Shape::Sine:
+            return std::sin(phase);
+        case Shape::Triangle:
+            return 2 / M_PI * std::asin(std::sin(phase));
+        case Shape::SoftSquare:
+            return std::tanh(2.5 * std::sin(phase)) / std::tanh(2.5);
         case Shape::SoftSaw: {
             double v = 0;
             for (int k = 1; k <= 6; ++k) v += std::sin(k * phase) / k;
@@ -40,7 +47,8 @@ struct Biquad {
     double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     void bandPass(double f, double q) {
-        double w = 2 * M_PI * std::min(f, kRate * 0.45) / kRate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        double w = 2 * M_PI * std::min(f, kRate * 0.45) / kRate, alpha = std::sin(w) / (2 * q),
+               a0 = 1 + alpha;
         b0 = alpha / a0;
         b1 = 0;
         b2 = -alpha / a0;
@@ -48,7 +56,8 @@ struct Biquad {
         a2 = (1 - alpha) / a0;
     }
     void lowPass(double f, double q) {
-        double w = 2 * M_PI * std::min(f, kRate * 0.45) / kRate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        double w = 2 * M_PI * std::min(f, kRate * 0.45) / kRate, alpha = std::sin(w) / (2 * q),
+               a0 = 1 + alpha;
         double c = std::cos(w);
         b0 = (1 - c) / 2 / a0;
         b1 = (1 - c) / a0;
@@ -120,7 +129,8 @@ Buffer quack(double dur, double f0, double f1) {
     Biquad low, high;
     low.bandPass(1050, 3);
     high.bandPass(2400, 4);
-    for (size_t i = 0; i < src.size(); ++i) b[i] = low.run(src[i]) * 1.6 + high.run(src[i]) * 0.9 + src[i] * 0.15;
+    for (size_t i = 0; i < src.size(); ++i)
+        b[i] = low.run(src[i]) * 1.6 + high.run(src[i]) * 0.9 + src[i] * 0.15;
     return b;
 }
 
@@ -130,7 +140,9 @@ void mix(Buffer& into, const Buffer& b, double at, double gain) {
     for (size_t i = 0; i < b.size(); ++i) into[start + i] += b[i] * gain;
 }
 
-double note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+double note(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
 
 void finish(Buffer& b, double peak) {
     if (b.empty()) return;

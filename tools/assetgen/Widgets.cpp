@@ -16,10 +16,11 @@ void writePictures(Output& out, const std::vector<PictureDef>& defs, const std::
     for (const auto& d : defs) out.picture(d.path, render(d.w, d.h, d.draw), contactPage);
 }
 
-void drawPanel(cairo_t* cr, int imgW, int imgH, double x, double y, double w, double h, double r, const Rgba& face,
-               const Rgba& edge) {
-    softShadow(cr, imgW, imgH, [&](cairo_t* c) { roundedRect(c, x, y, w, h, r); }, 0, 6, 8,
-               withAlpha(hex(0x101830), 0.35));
+void drawPanel(cairo_t* cr, int imgW, int imgH, double x, double y, double w, double h, double r,
+               const Rgba& face, const Rgba& edge) {
+    softShadow(
+        cr, imgW, imgH, [&](cairo_t* c) { roundedRect(c, x, y, w, h, r); }, 0, 6, 8,
+        withAlpha(hex(0x101830), 0.35));
     roundedRect(cr, x, y, w, h, r);
     fillColor(cr, edge);
     cairo_new_path(cr);
@@ -35,8 +36,9 @@ void drawButton(cairo_t* cr, int imgW, int imgH, double x, double y, double w, d
                 const Rgba& colour, bool pressed) {
     double lip = pressed ? 2 : 7;
     double top = pressed ? y + 5 : y;
-    softShadow(cr, imgW, imgH, [&](cairo_t* c) { roundedRect(c, x, top, w, h - (top - y), r); }, 0, pressed ? 2 : 4,
-               pressed ? 3 : 5, withAlpha(hex(0x101830), 0.35));
+    softShadow(
+        cr, imgW, imgH, [&](cairo_t* c) { roundedRect(c, x, top, w, h - (top - y), r); }, 0, pressed ? 2 : 4,
+        pressed ? 3 : 5, withAlpha(hex(0x101830), 0.35));
     Rgba c = pressed ? shade(colour, -0.12) : colour;
     roundedRect(cr, x, top, w, h - (top - y), r);
     fillColor(cr, shade(c, -0.35));
@@ -44,15 +46,17 @@ void drawButton(cairo_t* cr, int imgW, int imgH, double x, double y, double w, d
     roundedRect(cr, x, top, w, h - (top - y) - lip, r);
     fillVertical(cr, top, top + h - lip, shade(c, 0.22), c);
     cairo_new_path(cr);
-    gloss(cr, [&](cairo_t* c2) { roundedRect(c2, x + 5, top + 4, w - 10, (h - lip) * 0.45, r * 0.8); }, top + 4,
-          top + (h - lip) * 0.5, pressed ? 0.2 : 0.4);
+    gloss(
+        cr, [&](cairo_t* c2) { roundedRect(c2, x + 5, top + 4, w - 10, (h - lip) * 0.45, r * 0.8); }, top + 4,
+        top + (h - lip) * 0.5, pressed ? 0.2 : 0.4);
     roundedRect(cr, x + 1, top + 1, w - 2, h - (top - y) - 2, r - 1);
     strokeColor(cr, withAlpha(shade(c, -0.55), 0.7), 2);
     cairo_new_path(cr);
 }
 
 void drawButtonGlow(cairo_t* cr, int imgW, int imgH, double x, double y, double w, double h, double r) {
-    glow(cr, imgW, imgH, [&](cairo_t* c) { roundedRect(c, x, y, w, h, r); }, 6, withAlpha(hex(0xffffff), 0.9));
+    glow(
+        cr, imgW, imgH, [&](cairo_t* c) { roundedRect(c, x, y, w, h, r); }, 6, withAlpha(hex(0xffffff), 0.9));
     roundedRect(cr, x, y, w, h, r);
     fillColor(cr, hex(0xffffff));
     cairo_new_path(cr);
@@ -63,8 +67,10 @@ void drawRibbon(cairo_t* cr, double x, double y, double w, double h, const Rgba&
     for (int side = 0; side < 2; ++side) {
         double ex = side == 0 ? x : x + w;
         double dir = side == 0 ? -1 : 1;
-        polygon(cr, {{ex - dir * tail, y + h * 0.25}, {ex + dir * tail * 0.6, y + h * 0.25},
-                     {ex + dir * tail * 0.2, y + h * 0.7}, {ex + dir * tail * 0.6, y + h * 1.15},
+        polygon(cr, {{ex - dir * tail, y + h * 0.25},
+                     {ex + dir * tail * 0.6, y + h * 0.25},
+                     {ex + dir * tail * 0.2, y + h * 0.7},
+                     {ex + dir * tail * 0.6, y + h * 1.15},
                      {ex - dir * tail, y + h * 1.15}});
         fillColor(cr, shade(colour, -0.3));
         strokeColor(cr, shade(colour, -0.55), 2.5);
@@ -74,7 +80,8 @@ void drawRibbon(cairo_t* cr, double x, double y, double w, double h, const Rgba&
     fillVertical(cr, y, y + h, shade(colour, 0.2), colour);
     strokeColor(cr, shade(colour, -0.5), 3);
     cairo_new_path(cr);
-    gloss(cr, [&](cairo_t* c) { roundedRect(c, x + 4, y + 3, w - 8, h * 0.4, 6); }, y + 3, y + h * 0.45, 0.35);
+    gloss(
+        cr, [&](cairo_t* c) { roundedRect(c, x + 4, y + 3, w - 8, h * 0.4, 6); }, y + 3, y + h * 0.45, 0.35);
 }
 
 void drawBadge(cairo_t* cr, double cx, double cy, double r, const Rgba& colour) {
@@ -147,8 +154,17 @@ void iconPath(cairo_t* cr, Icon icon) {
             star(cr, 0, 2, 38, 17, 5);
             break;
         case Icon::Home:
-            polygon(cr, {{0, -36}, {38, -2}, {26, -2}, {26, 32}, {8, 32}, {8, 12}, {-8, 12}, {-8, 32}, {-26, 32},
-                         {-26, -2}, {-38, -2}});
+            polygon(cr, {{0, -36},
+                         {38, -2},
+                         {26, -2},
+                         {26, 32},
+                         {8, 32},
+                         {8, 12},
+                         {-8, 12},
+                         {-8, 32},
+                         {-26, 32},
+                         {-26, -2},
+                         {-38, -2}});
             break;
     }
 }

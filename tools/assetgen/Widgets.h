@@ -26,8 +26,8 @@ void writePictures(Output& out, const std::vector<PictureDef>& defs, const std::
 
 // The game's flat palette.
 namespace pal {
-const Rgba kInk = hex(0x1f2a5a);       // outlines and dark text
-const Rgba kPanel = hex(0xfdf6e9);     // popup cards
+const Rgba kInk = hex(0x1f2a5a);    // outlines and dark text
+const Rgba kPanel = hex(0xfdf6e9);  // popup cards
 const Rgba kPanelEdge = hex(0xe7d3b0);
 const Rgba kGreen = hex(0x43c463);
 const Rgba kOrange = hex(0xffa22b);
@@ -39,8 +39,8 @@ const Rgba kNavy = hex(0x2c3e75);
 }  // namespace pal
 
 // A card with a soft shadow, a light face and a darker lip at the bottom.
-void drawPanel(cairo_t* cr, int imgW, int imgH, double x, double y, double w, double h, double r, const Rgba& face,
-               const Rgba& edge);
+void drawPanel(cairo_t* cr, int imgW, int imgH, double x, double y, double w, double h, double r,
+               const Rgba& face, const Rgba& edge);
 // A pill or rounded button face in `colour`; `pressed` sinks it (no lip, darker).
 void drawButton(cairo_t* cr, int imgW, int imgH, double x, double y, double w, double h, double r,
                 const Rgba& colour, bool pressed);

@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
             const long n = std::strtol(argv[++i], &end, 10);
             bad = bad || *end != '\0' || end == argv[i] || n < 0 || n > 255;
             tolerance = static_cast<int>(n);
-        }
-        else if (!arg.empty() && arg[0] != '-')
+        } else if (!arg.empty() && arg[0] != '-')
             files.push_back(arg);
         else
             bad = true;

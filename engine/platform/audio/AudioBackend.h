@@ -7,7 +7,7 @@ namespace eng {
 // One way of making sound. The AudioEngine resolves file names and runs preloads on its loader
 // thread; a backend only sees paths of files that exist. Ids are the backend's own, -1 for none.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
 
     // Called on the loader thread: decodes `path` into the cache, false when it cannot be decoded.

@@ -56,7 +56,9 @@ void AudioEngine::init(bool mute) {
     setBackend(std::move(device));
 }
 
-void AudioEngine::end() { setBackend(nullptr); }
+void AudioEngine::end() {
+    setBackend(nullptr);
+}
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     AudioState& s = state();
@@ -65,7 +67,9 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     s.backend = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
 }
 
-AudioBackend& AudioEngine::backend() { return state().current(); }
+AudioBackend& AudioEngine::backend() {
+    return state().current();
+}
 
 int AudioEngine::playEffect(const std::string& file, float volume) {
     AudioState& s = state();
@@ -79,9 +83,13 @@ int AudioEngine::playMusic(const std::string& file, bool loop, float volume) {
     return path.empty() ? kInvalidId : s.current().playMusic(file, path, loop, volume);
 }
 
-void AudioEngine::stop(int id) { state().current().stop(id); }
+void AudioEngine::stop(int id) {
+    state().current().stop(id);
+}
 
-void AudioEngine::stopAll() { state().current().stopAll(); }
+void AudioEngine::stopAll() {
+    state().current().stopAll();
+}
 
 void AudioEngine::preload(const std::string& file, std::function<void(bool ok)> done) {
     AudioState& s = state();
@@ -92,6 +100,8 @@ void AudioEngine::preload(const std::string& file, std::function<void(bool ok)> 
                  [done = std::move(done), ok] { done(*ok); });
 }
 
-void AudioEngine::uncacheAll() { state().current().uncacheAll(); }
+void AudioEngine::uncacheAll() {
+    state().current().uncacheAll();
+}
 
 }  // namespace eng

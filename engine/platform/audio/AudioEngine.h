@@ -10,7 +10,7 @@ namespace eng {
 // The game's sound: effects and one music track by file name, looked up through FileUtils' search
 // paths. Call from the main thread only. Until init() (or setBackend) it is silent.
 class AudioEngine {
-public:
+  public:
     static constexpr int kInvalidId = -1;
 
     // Opens the sound device through SDL2_mixer, or stays silent when muted or when no device can be

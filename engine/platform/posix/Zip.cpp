@@ -292,7 +292,8 @@ ZipResult extractInto(const std::string& archivePath, const std::string& folder,
                 return fail("damaged archive index");
             declared += std::min<uint64_t>(info.uncompressed_size, limits.totalBytes);
             if (declared > limits.totalBytes)
-                return fail("entries that unpack to more than " + std::to_string(limits.totalBytes) + " bytes");
+                return fail("entries that unpack to more than " + std::to_string(limits.totalBytes) +
+                            " bytes");
         }
     }
     Extractor extractor(zip, archivePath, root.get(), limits, kept);

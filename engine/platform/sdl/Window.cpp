@@ -14,7 +14,9 @@
 namespace eng {
 namespace {
 
-SDL_Window* sdl(void* window) { return static_cast<SDL_Window*>(window); }
+SDL_Window* sdl(void* window) {
+    return static_cast<SDL_Window*>(window);
+}
 
 bool fail(std::string* error, const std::string& what) {
     std::string text = what + ": " + SDL_GetError();
@@ -283,7 +285,8 @@ void Window::setFullscreen(bool on) {
 }
 
 bool Window::isFullscreen() const {
-    return (SDL_GetWindowFlags(sdl(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return (SDL_GetWindowFlags(sdl(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 Window::Placement Window::getPlacement() const {
@@ -354,9 +357,10 @@ void Window::handleEvent(const void* native) {
             }
             break;
         // Touches arrive as finger events; the mouse events SDL also makes from them are dropped.
-        case SDL_MOUSEBUTTONDOWN:
-        {
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || finger_ >= 0) break;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                finger_ >= 0)
+                break;
             const Vec2 at = toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             // The bands beside the design hold nothing to touch.
             if (!Director::getInstance()->isInsideDesign(at)) break;
@@ -369,7 +373,9 @@ void Window::handleEvent(const void* native) {
             input_->move(toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                !mouseDown_)
+                break;
             mouseDown_ = false;
             input_->up(toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
             break;

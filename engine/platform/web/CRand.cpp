@@ -7,9 +7,9 @@
 // Defined here, they take the place of the library's own at link time.
 namespace {
 
-constexpr int kLag = 31;        // r[i] = r[i - 31] + r[i - 3]
+constexpr int kLag = 31;  // r[i] = r[i - 31] + r[i - 3]
 constexpr int kShortLag = 3;
-constexpr int kWarmUp = 310;    // draws thrown away after seeding
+constexpr int kWarmUp = 310;  // draws thrown away after seeding
 constexpr int kRing = 34;
 
 struct Additive {
@@ -53,8 +53,12 @@ Additive& generator() {
 
 extern "C" {
 
-void srand(unsigned seed) { generator().seed(seed); }
+void srand(unsigned seed) {
+    generator().seed(seed);
+}
 
-int rand() { return static_cast<int>(generator().next() >> 1); }
+int rand() {
+    return static_cast<int>(generator().next() >> 1);
+}
 
 }  // extern "C"

@@ -19,9 +19,13 @@
 namespace eng {
 namespace {
 
-const char* methodName(HttpRequest::Method method) { return method == HttpRequest::Method::Post ? "POST" : "GET"; }
+const char* methodName(HttpRequest::Method method) {
+    return method == HttpRequest::Method::Post ? "POST" : "GET";
+}
 
-bool isHttpUrl(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+bool isHttpUrl(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
 
 // The whole body into `path`, through a temporary file renamed into place only when complete.
 std::string saveDownload(const std::string& path, const char* data, size_t size) {
@@ -41,6 +45,8 @@ std::string saveDownload(const std::string& path, const char* data, size_t size)
     return "";
 }
 
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(char*, resolveInBrowser, (const char* base, const char* reference), {
     try {
         const url = new URL(UTF8ToString(reference), UTF8ToString(base));
@@ -49,6 +55,7 @@ EM_JS(char*, resolveInBrowser, (const char* base, const char* reference), {
         return allocateUTF8("");
     }
 });
+// clang-format on
 
 }  // namespace
 
@@ -59,7 +66,7 @@ struct HttpClient::Worker {
         HttpCallback callback;
         TaskQueue* queue = nullptr;
         uint64_t generation = 0;
-        std::vector<std::string> headerText;    // "name", "value", ...
+        std::vector<std::string> headerText;      // "name", "value", ...
         std::vector<const char*> headerPointers;  // into headerText, null-ended
     };
     uint64_t generation = 1;  // a shutdown drops what the older generations asked for
@@ -78,7 +85,8 @@ void HttpClient::Worker::finish(emscripten_fetch_t* fetch) {
         if (static_cast<size_t>(fetch->numBytes) > t->request.maxBodyBytes) {
             response.error = "body over " + std::to_string(t->request.maxBodyBytes) + " bytes";
         } else if (!t->request.downloadPath.empty()) {
-            response.error = saveDownload(t->request.downloadPath, fetch->data, static_cast<size_t>(fetch->numBytes));
+            response.error =
+                saveDownload(t->request.downloadPath, fetch->data, static_cast<size_t>(fetch->numBytes));
             if (response.error.empty()) response.filePath = t->request.downloadPath;
         } else {
             response.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
@@ -89,11 +97,11 @@ void HttpClient::Worker::finish(emscripten_fetch_t* fetch) {
     }
     emscripten_fetch_close(fetch);
     if (response.succeeded)
-        LOG_DEBUG("http: %s %s [%s] -> %ld", methodName(t->request.method), where.c_str(), t->request.tag.c_str(),
-                  response.code);
+        LOG_DEBUG("http: %s %s [%s] -> %ld", methodName(t->request.method), where.c_str(),
+                  t->request.tag.c_str(), response.code);
     else
-        LOG_WARN("http: %s %s [%s] failed: %s", methodName(t->request.method), where.c_str(), t->request.tag.c_str(),
-                 response.error.c_str());
+        LOG_WARN("http: %s %s [%s] failed: %s", methodName(t->request.method), where.c_str(),
+                 t->request.tag.c_str(), response.error.c_str());
     HttpClient::Worker* worker = HttpClient::getInstance().worker_.get();
     if (worker && worker->generation == t->generation)
         t->queue->post([callback = std::move(t->callback), response = std::move(response)] {
@@ -101,7 +109,6 @@ void HttpClient::Worker::finish(emscripten_fetch_t* fetch) {
         });
     t->queue->endWork();
 }
-
 
 HttpClient& HttpClient::getInstance() {
     static HttpClient client;
@@ -132,8 +139,8 @@ void HttpClient::send(HttpRequest request, HttpCallback callback) {
         if (colon == std::string::npos) continue;
         t->headerText.push_back(line.substr(0, colon));
         t->headerText.push_back(line.substr(line.find_first_not_of(' ', colon + 1) == std::string::npos
-                                                 ? line.size()
-                                                 : line.find_first_not_of(' ', colon + 1)));
+                                                ? line.size()
+                                                : line.find_first_not_of(' ', colon + 1)));
     }
     if (request.method == HttpRequest::Method::Post) {
         t->headerText.push_back("Content-Type");
@@ -163,7 +170,9 @@ void HttpClient::send(HttpRequest request, HttpCallback callback) {
     emscripten_fetch(&attr, url.c_str());
 }
 
-void HttpClient::shutdown() { ++worker_->generation; }
+void HttpClient::shutdown() {
+    ++worker_->generation;
+}
 
 std::string HttpClient::resolveUrl(const std::string& base, const std::string& reference) {
     char* text = resolveInBrowser(base.c_str(), reference.c_str());

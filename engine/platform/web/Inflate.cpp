@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 // The inflater is the one inside stb_image (compiled in with the PNG codec, web/PngCodec.cpp).
 extern "C" char* stbi_zlib_decode_malloc_guesssize_headerflag(const char* buffer, int len, int initial_size,
                                                               int* outlen, int parse_header);

@@ -6,6 +6,8 @@ namespace eng::storesync {
 namespace {
 
 // The page mounts the writable folder on IDBFS before the game starts (app/web/main.cpp).
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(void, syncToIndexedDb, (), {
     const sync = Module.dicejarStore || (Module.dicejarStore = {running: false, again: false, done: 0});
     if (sync.running) {
@@ -23,11 +25,16 @@ EM_JS(void, syncToIndexedDb, (), {
         }
     });
 });
+// clang-format on
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void dicejar_sync_again() { syncToIndexedDb(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void dicejar_sync_again() {
+    syncToIndexedDb();
+}
 
-void fileWritten() { syncToIndexedDb(); }
+void fileWritten() {
+    syncToIndexedDb();
+}
 
 }  // namespace eng::storesync

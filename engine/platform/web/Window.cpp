@@ -32,9 +32,8 @@ std::optional<KeyPress> keyOf(const EmscriptenKeyboardEvent& e) {
     static const struct {
         const char* dom;
         const char* name;
-    } kRenamed[] = {{"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowUp", "Up"},
-                    {"ArrowDown", "Down"}, {"Enter", "Return"},     {" ", "Space"},
-                    {"Esc", "Escape"}};
+    } kRenamed[] = {{"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowUp", "Up"}, {"ArrowDown", "Down"},
+                    {"Enter", "Return"},   {" ", "Space"},          {"Esc", "Escape"}};
     const char* name = e.key;
     for (const auto& r : kRenamed)
         if (!std::strcmp(e.key, r.dom)) name = r.name;
@@ -83,7 +82,10 @@ std::unique_ptr<Window> Window::create(const Config& config, std::string* error)
                 w->enterForeground();
             return false;
         });
+    // JavaScript, laid out as JavaScript.
+    // clang-format off
     EM_ASM(addEventListener('pagehide', function() { Module['_dicejar_pagehide'](); }););
+    // clang-format on
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, false,
                                  [](int, const EmscriptenFocusEvent*, void* user) -> EM_BOOL {
                                      Window* w = static_cast<Window*>(user);
@@ -92,22 +94,23 @@ std::unique_ptr<Window> Window::create(const Config& config, std::string* error)
                                      w->input_->cancel();
                                      return false;
                                  });
-    emscripten_set_keydown_callback(
-        EMSCRIPTEN_EVENT_TARGET_WINDOW, self, false, [](int, const EmscriptenKeyboardEvent* e, void* user) -> EM_BOOL {
-            Window* w = static_cast<Window*>(user);
-            std::optional<KeyPress> press = keyOf(*e);
-            // A held arrow walks the cursor; any other key acts once a press.
-            if (!press || (e->repeat && !isArrow(press->name))) return false;
-            if (w->callbacks_.keyPressed) w->callbacks_.keyPressed(*press);
-            // The browser keeps its own shortcuts (ctrl+R, alt+Left).
-            return !press->ctrl && !press->alt;
-        });
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, false,
+                                    [](int, const EmscriptenKeyboardEvent* e, void* user) -> EM_BOOL {
+                                        Window* w = static_cast<Window*>(user);
+                                        std::optional<KeyPress> press = keyOf(*e);
+                                        // A held arrow walks the cursor; any other key acts once a press.
+                                        if (!press || (e->repeat && !isArrow(press->name))) return false;
+                                        if (w->callbacks_.keyPressed) w->callbacks_.keyPressed(*press);
+                                        // The browser keeps its own shortcuts (ctrl+R, alt+Left).
+                                        return !press->ctrl && !press->alt;
+                                    });
     auto mouse = [](int type, const EmscriptenMouseEvent* e, void* user) -> EM_BOOL {
         Window* w = static_cast<Window*>(user);
         const Vec2 at = w->toDesign(static_cast<float>(e->targetX), static_cast<float>(e->targetY));
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
             // The bands beside the design hold nothing to touch.
-            if (e->button != 0 || w->finger_ >= 0 || !Director::getInstance()->isInsideDesign(at)) return false;
+            if (e->button != 0 || w->finger_ >= 0 || !Director::getInstance()->isInsideDesign(at))
+                return false;
             w->mouseDown_ = true;
             w->input_->down(at);
         } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
@@ -132,7 +135,8 @@ std::unique_ptr<Window> Window::create(const Config& config, std::string* error)
             if (!t.isChanged) continue;
             const Vec2 at = w->toDesign(static_cast<float>(t.targetX), static_cast<float>(t.targetY));
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-                if (w->finger_ >= 0 || w->mouseDown_ || !Director::getInstance()->isInsideDesign(at)) continue;
+                if (w->finger_ >= 0 || w->mouseDown_ || !Director::getInstance()->isInsideDesign(at))
+                    continue;
                 w->finger_ = t.identifier;
                 w->input_->down(at);
             } else if (t.identifier != w->finger_) {
@@ -225,7 +229,8 @@ void Window::handleEvent(const void*) {
 
 void Window::setFullscreen(bool on) {
     if (on == isFullscreen()) return;
-    const EMSCRIPTEN_RESULT result = on ? emscripten_request_fullscreen(kCanvas, false) : emscripten_exit_fullscreen();
+    const EMSCRIPTEN_RESULT result =
+        on ? emscripten_request_fullscreen(kCanvas, false) : emscripten_exit_fullscreen();
     if (result != EMSCRIPTEN_RESULT_SUCCESS && result != EMSCRIPTEN_RESULT_DEFERRED)
         LOG_WARN("window: the page cannot %s fullscreen (%d)", on ? "enter" : "leave", result);
 }

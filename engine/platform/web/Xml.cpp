@@ -11,6 +11,8 @@ namespace {
 
 // The browser's own XML parser reads the document; its elements come back as JSON text,
 // {"n": name, "t": first text, "c": [children]}, or {"error": why}. Malloc'ed; the caller frees it.
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(char*, parseXmlToJson, (const char* xml, int length, int maxDepth), {
     const text = UTF8ToString(xml, length);
     let out;
@@ -34,6 +36,7 @@ EM_JS(char*, parseXmlToJson, (const char* xml, int length, int maxDepth), {
     }
     return allocateUTF8(JSON.stringify(out));
 });
+// clang-format on
 
 XmlElement elementOf(const rapidjson::Value& v) {
     XmlElement e;

@@ -17,7 +17,8 @@ ZipResult notUnpacked(const std::string& archivePath, const std::string& folder)
 
 }  // namespace
 
-ZipResult extractZip(const std::string& archivePath, const std::string& folder, uint64_t, const std::vector<std::string>&) {
+ZipResult extractZip(const std::string& archivePath, const std::string& folder, uint64_t,
+                     const std::vector<std::string>&) {
     return notUnpacked(archivePath, folder);
 }
 

@@ -16,7 +16,9 @@ GLResource::GLResource() {
     context.resources_[order_] = this;
 }
 
-GLResource::~GLResource() { GLContext::getInstance().resources_.erase(order_); }
+GLResource::~GLResource() {
+    GLContext::getInstance().resources_.erase(order_);
+}
 
 void GLContext::attached() {
     current_ = true;

@@ -8,7 +8,7 @@ namespace eng {
 // rebuilt each can drop its names (while the old context is still current) and make new ones.
 // Objects made while no context exists make their GL names once one appears.
 class GLResource {
-public:
+  public:
     GLResource(const GLResource&) = delete;
     GLResource& operator=(const GLResource&) = delete;
 
@@ -17,17 +17,17 @@ public:
     // A new context is current: build the GL objects again.
     virtual void restoreGL() = 0;
 
-protected:
+  protected:
     GLResource();
     virtual ~GLResource();
 
-private:
+  private:
     uint64_t order_;
 };
 
 // Whether a GL context is current on the main thread, and the list of GL resources.
 class GLContext {
-public:
+  public:
     static GLContext& getInstance();
 
     bool isCurrent() const { return current_; }
@@ -37,7 +37,7 @@ public:
     // Called while the context is still current, just before it is destroyed.
     void detaching();
 
-private:
+  private:
     friend class GLResource;
     GLContext() = default;
 

@@ -78,7 +78,8 @@ GLuint compile(GLenum kind, const std::string& source, std::string& log) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == GL_TRUE) return shader;
-    log = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + infoLog(shader, false);
+    log =
+        std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + infoLog(shader, false);
     glDeleteShader(shader);
     return 0;
 }
@@ -95,7 +96,8 @@ GLuint link(const std::string& vertexSource, const std::string& fragmentSource, 
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
-    for (const auto& attribute : kAttributes) glBindAttribLocation(program, attribute.location, attribute.name);
+    for (const auto& attribute : kAttributes)
+        glBindAttribLocation(program, attribute.location, attribute.name);
     glLinkProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
@@ -199,7 +201,9 @@ void GLProgram::releaseGL() {
     locations_.clear();
 }
 
-void GLProgram::restoreGL() { build(); }
+void GLProgram::restoreGL() {
+    build();
+}
 
 void GLProgram::applyUniforms(const std::map<std::string, ProgramState::Value>& values) const {
     glUniform1i(getUniformLocation("u_texture"), 0);

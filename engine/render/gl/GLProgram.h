@@ -27,7 +27,7 @@ class GLProgram : public Program, public GLResource {
     void releaseGL() override;
     void restoreGL() override;
 
-private:
+  private:
     void build();
 
     std::string vertexSource_, fragmentSource_;

@@ -22,7 +22,8 @@ constexpr unsigned kStencilLevels = 8;
 
 // Over a pixel of full alpha, the result has full alpha too, whatever the source's alpha.
 bool keepsFullAlpha(const BlendFunc& blend) {
-    return blend.dst == BlendFunc::kOne || (blend.src == BlendFunc::kOne && blend.dst == BlendFunc::kOneMinusSrcAlpha);
+    return blend.dst == BlendFunc::kOne ||
+           (blend.src == BlendFunc::kOne && blend.dst == BlendFunc::kOneMinusSrcAlpha);
 }
 
 bool sameValue(const ProgramState::Value& a, const ProgramState::Value& b) {
@@ -137,8 +138,8 @@ void GLRenderer::beginFrame(const Rect& frameRect, const Color4F& clearColor) {
 bool GLRenderer::Op::sameBatch(const Op& o) const {
     return pass == o.pass && texture.get() == o.texture.get() && program.get() == o.program.get() &&
            programVersion == o.programVersion && blend == o.blend && clearBits == o.clearBits &&
-           clearColor.r == o.clearColor.r && clearColor.g == o.clearColor.g && clearColor.b == o.clearColor.b &&
-           clearColor.a == o.clearColor.a && clearStencil == o.clearStencil;
+           clearColor.r == o.clearColor.r && clearColor.g == o.clearColor.g &&
+           clearColor.b == o.clearColor.b && clearColor.a == o.clearColor.a && clearStencil == o.clearStencil;
 }
 
 bool GLRenderer::Op::operator==(const Op& o) const {
@@ -180,7 +181,8 @@ std::optional<GLRenderer::PixelRect> GLRenderer::changedPixels() const {
         for (size_t k = 0; k + 2 < std::max(now.indexCount, was.indexCount); k += 3) {
             bool changed = whole;
             for (size_t c = k; c < k + 3 && !changed; ++c)
-                changed = std::memcmp(&vertices_[nowCorners[c]], &lastVertices_[wasCorners[c]], sizeof(GpuVertex)) != 0;
+                changed = std::memcmp(&vertices_[nowCorners[c]], &lastVertices_[wasCorners[c]],
+                                      sizeof(GpuVertex)) != 0;
             if (!changed) continue;
             for (size_t c = k; c < k + 3; ++c) {
                 if (c < now.indexCount) cover(vertices_[nowCorners[c]]);
@@ -192,8 +194,10 @@ std::optional<GLRenderer::PixelRect> GLRenderer::changedPixels() const {
     // Whole pixels around it, with one to spare for rounding.
     const int left = std::max(0, static_cast<int>(std::floor((x0 + 1) / 2 * window.pixelsWide)) - 1);
     const int bottom = std::max(0, static_cast<int>(std::floor((y0 + 1) / 2 * window.pixelsHigh)) - 1);
-    const int right = std::min(window.pixelsWide, static_cast<int>(std::ceil((x1 + 1) / 2 * window.pixelsWide)) + 1);
-    const int top = std::min(window.pixelsHigh, static_cast<int>(std::ceil((y1 + 1) / 2 * window.pixelsHigh)) + 1);
+    const int right =
+        std::min(window.pixelsWide, static_cast<int>(std::ceil((x1 + 1) / 2 * window.pixelsWide)) + 1);
+    const int top =
+        std::min(window.pixelsHigh, static_cast<int>(std::ceil((y1 + 1) / 2 * window.pixelsHigh)) + 1);
     return PixelRect{left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
 }
 
@@ -319,7 +323,8 @@ void GLRenderer::drawTriangles(const TrianglesCommand& command) {
 
     ProgramState* program = programFor(command);
     if (!command.program && coversTarget(command, m, texture)) {
-        const std::vector<GpuVertex> own(vertices_.begin() + static_cast<std::ptrdiff_t>(base), vertices_.end());
+        const std::vector<GpuVertex> own(vertices_.begin() + static_cast<std::ptrdiff_t>(base),
+                                         vertices_.end());
         dropHiddenDraws();
         base = vertices_.size();
         vertices_.insert(vertices_.end(), own.begin(), own.end());
@@ -411,7 +416,8 @@ bool GLRenderer::coversTarget(const TrianglesCommand& command, const AffineTrans
     const bool upright = (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[2].x && p[1].x == p[3].x);
     // Over every pixel's centre: a picture of the frame placed in points may end a rounding short
     // of the edge. A quarter of a pixel in clip space:
-    const float slackX = 0.5f / static_cast<float>(t.pixelsWide), slackY = 0.5f / static_cast<float>(t.pixelsHigh);
+    const float slackX = 0.5f / static_cast<float>(t.pixelsWide),
+                slackY = 0.5f / static_cast<float>(t.pixelsHigh);
     return upright && std::min(p[0].x, p[1].x) <= -1 + slackX && std::max(p[0].x, p[1].x) >= 1 - slackX &&
            std::min(p[0].y, p[2].y) <= -1 + slackY && std::max(p[0].y, p[2].y) >= 1 - slackY;
 }

@@ -77,10 +77,10 @@ class GLRenderer : public Renderer, public GLResource {
         std::vector<ClipLevel> clips;
         unsigned clipOverflow = 0;  // levels beyond the stencil's 8 bits, not clipping
         std::vector<PixelRect> scissors;
-        Texture2D* texture = nullptr;  // an offscreen target's picture; null for the window
+        Texture2D* texture = nullptr;      // an offscreen target's picture; null for the window
         Framebuffer* offscreen = nullptr;  // null for the window
-        bool opaque = false;           // every pixel has full alpha, as far as the draws so far tell
-        size_t firstOp = 0;            // its own ops in ops_ start here
+        bool opaque = false;               // every pixel has full alpha, as far as the draws so far tell
+        size_t firstOp = 0;                // its own ops in ops_ start here
     };
     // Where and through which masks a recorded draw or clear lands.
     struct Pass {
@@ -140,7 +140,8 @@ class GLRenderer : public Renderer, public GLResource {
     void addUnshownChange(const std::optional<PixelRect>& change);
     void drop();
     // A draw that hides the whole target under opaque texels: what the target holds so far cannot show.
-    bool coversTarget(const TrianglesCommand& command, const AffineTransform& toClip, Texture2D* texture) const;
+    bool coversTarget(const TrianglesCommand& command, const AffineTransform& toClip,
+                      Texture2D* texture) const;
     // Leaves out the draws recorded into the current target so far (its clears stay).
     void dropHiddenDraws();
     // The batch of the current target a draw with this state and area can join without changing
@@ -184,7 +185,8 @@ class GLRenderer : public Renderer, public GLResource {
     PixelRect unshown_{};
     bool unshownAnywhere_ = true;
     bool inFrame_ = false;
-    bool flushedInFrame_ = false;  // the frame drew part of itself early (into a target, for a custom command)
+    bool flushedInFrame_ =
+        false;  // the frame drew part of itself early (into a target, for a custom command)
     bool redraw_ = true;
     unsigned long windowFrames_ = 0;
     unsigned long offscreenRuns_ = 0;  // draws and clears run into offscreen targets

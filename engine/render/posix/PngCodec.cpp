@@ -81,7 +81,8 @@ void noWarning(png_structp, png_const_charp) {}
 // Row by row, for what decode() gives unchanged: 8-bit palette, RGB or RGBA, not interlaced, in
 // sRGB (decode() corrects other gammas) without a colour profile. -1 when the picture is none of
 // these and no row went out; else 1 when it decoded, 0 when it failed.
-int decodeRowsPlain(const std::vector<unsigned char>& bytes, int bandRows, const RowSink& rows, std::string* error) {
+int decodeRowsPlain(const std::vector<unsigned char>& bytes, int bandRows, const RowSink& rows,
+                    std::string* error) {
     RowReader reader;
     reader.bytes = &bytes;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, keepError, noWarning);
@@ -98,13 +99,12 @@ int decodeRowsPlain(const std::vector<unsigned char>& bytes, int bandRows, const
         constexpr png_fixed_point kSrgbGamma = 45455;  // as a gAMA chunk writes it; an sRGB chunk sets it too
         png_fixed_point gamma = kSrgbGamma;
         png_get_gAMA_fixed(png, info, &gamma);
-        const bool plain = png_get_bit_depth(png, info) == 8 &&
-                           png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
-                           (type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_RGB ||
-                            type == PNG_COLOR_TYPE_RGB_ALPHA) &&
-                           gamma == kSrgbGamma && !png_get_valid(png, info, PNG_INFO_iCCP) &&
-                           width > 0 && height > 0 && width <= static_cast<png_uint_32>(kMaxSide) &&
-                           height <= static_cast<png_uint_32>(kMaxSide);
+        const bool plain =
+            png_get_bit_depth(png, info) == 8 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+            (type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_RGB ||
+             type == PNG_COLOR_TYPE_RGB_ALPHA) &&
+            gamma == kSrgbGamma && !png_get_valid(png, info, PNG_INFO_iCCP) && width > 0 && height > 0 &&
+            width <= static_cast<png_uint_32>(kMaxSide) && height <= static_cast<png_uint_32>(kMaxSide);
         if (plain) {
             if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
             if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -119,7 +119,8 @@ int decodeRowsPlain(const std::vector<unsigned char>& bytes, int bandRows, const
                 const png_uint_32 count = std::min(step, height - done);
                 for (png_uint_32 row = 0; row < count; ++row)
                     png_read_row(png, reader.band.data() + row * stride, nullptr);
-                rows(reader.band.data(), static_cast<int>(width), static_cast<int>(done), static_cast<int>(count));
+                rows(reader.band.data(), static_cast<int>(width), static_cast<int>(done),
+                     static_cast<int>(count));
                 done += count;
             }
             reader.result = 1;
@@ -133,7 +134,8 @@ int decodeRowsPlain(const std::vector<unsigned char>& bytes, int bandRows, const
 
 }  // namespace
 
-bool decodeRows(const std::vector<unsigned char>& bytes, int bandRows, const RowSink& rows, std::string* error) {
+bool decodeRows(const std::vector<unsigned char>& bytes, int bandRows, const RowSink& rows,
+                std::string* error) {
     const int plain = decodeRowsPlain(bytes, bandRows, rows, error);
     if (plain >= 0) return plain == 1;
     std::optional<Image> image = decode(bytes, error);

@@ -22,7 +22,8 @@ bool fail(std::string* error, const std::string& why) {
 // The header's size, checked as the desktop's reader checks it.
 bool readHeader(const std::vector<unsigned char>& bytes, int& width, int& height, std::string* error) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return fail(error, "not a PNG file");
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0)
+        return fail(error, "not a PNG file");
     int channels = 0;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
         return fail(error, stbi_failure_reason());
@@ -65,7 +66,8 @@ std::vector<unsigned char> encode(const Image& straight) {
     std::vector<unsigned char> out;
     auto append = [](void* context, void* data, int size) {
         auto* bytes = static_cast<std::vector<unsigned char>*>(context);
-        bytes->insert(bytes->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+        bytes->insert(bytes->end(), static_cast<unsigned char*>(data),
+                      static_cast<unsigned char*>(data) + size);
     };
     if (!stbi_write_png_to_func(append, &out, straight.width(), straight.height(), 4, straight.data(),
                                 straight.width() * 4))

@@ -6,8 +6,7 @@ int NullAudioBackend::playEffect(const std::string& name, const std::string& pat
     return record(name, false, false);
 }
 
-int NullAudioBackend::playMusic(const std::string& name, const std::string& path, bool loop,
-                                float volume) {
+int NullAudioBackend::playMusic(const std::string& name, const std::string& path, bool loop, float volume) {
     looping_.erase(musicId_);  // one music track at a time
     musicId_ = record(name, true, loop);
     return musicId_;

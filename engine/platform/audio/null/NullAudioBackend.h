@@ -11,7 +11,7 @@ namespace eng {
 // most recent plays and knows which looping sounds are still "on", so tests can see what the game
 // asked for. Sounds played once end at once.
 class NullAudioBackend : public AudioBackend {
-public:
+  public:
     struct Play {
         int id;
         std::string name;
@@ -32,7 +32,7 @@ public:
     bool isPlaying(int id) const { return looping_.count(id) > 0; }
     void clearLog() { played_.clear(); }
 
-private:
+  private:
     int record(const std::string& name, bool music, bool loop);
 
     std::deque<Play> played_;

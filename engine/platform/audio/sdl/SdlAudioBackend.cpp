@@ -143,8 +143,7 @@ int SdlAudioBackend::playEffect(const std::string& name, const std::string& path
     return channelIds_[channel];
 }
 
-int SdlAudioBackend::playMusic(const std::string& name, const std::string& path, bool loop,
-                               float volume) {
+int SdlAudioBackend::playMusic(const std::string& name, const std::string& path, bool loop, float volume) {
     stopMusic();
     music_ = Mix_LoadMUS(path.c_str());
     if (!music_) {
@@ -188,6 +187,8 @@ void SdlAudioBackend::stopMusic() {
     musicId_ = -1;
 }
 
-std::unique_ptr<AudioBackend> openPlatformAudio(std::string& why) { return SdlAudioBackend::open(why); }
+std::unique_ptr<AudioBackend> openPlatformAudio(std::string& why) {
+    return SdlAudioBackend::open(why);
+}
 
 }  // namespace eng

@@ -15,7 +15,7 @@ namespace eng {
 // Sound through SDL2_mixer: effects are decoded whole into a cache (preloaded on the loader thread
 // or on first play), the music track is streamed.
 class SdlAudioBackend : public AudioBackend {
-public:
+  public:
     // The opened device, or null with the reason in `why` (no audio subsystem, no device, no MP3
     // decoder: every sound of the game is an MP3, so a mixer without one is no better than silence).
     static std::unique_ptr<SdlAudioBackend> open(std::string& why);
@@ -28,7 +28,7 @@ public:
     void stop(int id) override;
     void stopAll() override;
 
-private:
+  private:
     SdlAudioBackend();
     bool decodeIntoCache(const std::string& path);
     // The cached chunk of `path`, decoded now if it is not cached yet; null when it cannot be.

@@ -11,6 +11,8 @@
 namespace eng {
 namespace {
 
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(int, webAudioOpen, (), {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
@@ -38,9 +40,15 @@ EM_JS(int, webAudioOpen, (), {
     Module.dicejarAudio = audio;
     return 1;
 });
+// clang-format on
 
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(void, webAudioPreload, (const char* path), { Module.dicejarAudio.load(UTF8ToString(path)); });
+// clang-format on
 
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(int, webAudioPlay, (const char* path, int loop, float volume), {
     const audio = Module.dicejarAudio;
     const id = audio.nextId++;
@@ -59,24 +67,34 @@ EM_JS(int, webAudioPlay, (const char* path, int loop, float volume), {
     });
     return id;
 });
+// clang-format on
 
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(void, webAudioStop, (int id), {
     const audio = Module.dicejarAudio;
     const source = audio.playing.get(id);
     audio.playing.delete(id);
     if (source) source.stop();
 });
+// clang-format on
 
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(void, webAudioStopAll, (), {
     const audio = Module.dicejarAudio;
     for (const source of audio.playing.values()) if (source) source.stop();
     audio.playing.clear();
 });
+// clang-format on
 
+// JavaScript, laid out as JavaScript.
+// clang-format off
 EM_JS(void, webAudioUncacheAll, (), {
     Module.dicejarAudio.buffers.clear();
     Module.dicejarAudio.pending.clear();
 });
+// clang-format on
 
 class WebAudioBackend : public AudioBackend {
   public:
