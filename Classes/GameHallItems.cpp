@@ -56,19 +56,19 @@ void GameHallLayer::setItemBarShown(bool shown) {
 }
 
 void GameHallLayer::ItemUseCall(eng::Ref*, eng::Control::EventType event) {
-    if (event != eng::Control::EventType::TouchUpInside || GameState::inputLocked() || itemBarMoving ||
-        !itemSlide)
+    if (event != eng::Control::EventType::TouchUpInside || GameState::inputLocked() || itemBarMoving_ ||
+        !itemSlide_)
         return;
-    itemBarMoving = true;
+    itemBarMoving_ = true;
     // Open slides in to the right, closed slides back out with its sound; the arrow points the way
     // the next slide goes.
-    if (!itemBarOpen) AudioCtrl::playEffect("youxiadaoju.mp3");
-    const float direction = itemBarOpen ? 1 : -1;
+    if (!itemBarOpen_) AudioCtrl::playEffect("youxiadaoju.mp3");
+    const float direction = itemBarOpen_ ? 1 : -1;
     if (eng::Node* arrow = member("BtnSp")) arrow->setScaleX(direction);
-    itemSlide->runAction(
+    itemSlide_->runAction(
         eng::Sequence::create(eng::MoveBy::create(kSlideSeconds, {direction * kSlideDistance, 0}),
-                              eng::CallFunc::create([this] { itemBarMoving = false; })));
-    itemBarOpen = !itemBarOpen;
+                              eng::CallFunc::create([this] { itemBarMoving_ = false; })));
+    itemBarOpen_ = !itemBarOpen_;
 }
 
 void GameHallLayer::ItemUseCall1(eng::Ref*, eng::Control::EventType event) {
@@ -88,7 +88,7 @@ void GameHallLayer::armItem(int slot, eng::Control::EventType event) {
     if (GameState::inputLocked()) return;
     const ItemInfo& item = ItemInfo::ofSlot(slot);
     const int inTray = state->SaveTopDice();
-    if (event != eng::Control::EventType::TouchUpInside || inTray == item.kind || itemBarMoving) return;
+    if (event != eng::Control::EventType::TouchUpInside || inTray == item.kind || itemBarMoving_) return;
     if (item.count() < 1) {
         state->shopItemKind = item.shopKind;
         addTipLayer();
@@ -113,9 +113,9 @@ void GameHallLayer::armItem(int slot, eng::Control::EventType event) {
 }
 
 bool GameHallLayer::handBackItem(DiceShape* piece, const eng::Vec2& p) {
-    if (!ItemInfo::ofKind(piece->getTopColorType()) || !itemBarOpen || !itemSlide) return false;
-    const eng::Vec2 centre = worldOf(itemSlide.get());
-    const eng::Size& size = itemSlide->getContentSize();
+    if (!ItemInfo::ofKind(piece->getTopColorType()) || !itemBarOpen_ || !itemSlide_) return false;
+    const eng::Vec2 centre = worldOf(itemSlide_.get());
+    const eng::Size& size = itemSlide_->getContentSize();
     const bool across = p.x >= centre.x - size.width / 2 && p.x <= centre.x + size.width / 2;
     const bool upDown = p.y > centre.y - size.height / 2 && p.y < centre.y + size.height / 2;
     if (!across || !upDown) return false;
@@ -304,12 +304,12 @@ void GameHallLayer::effectStepDone() {
 
 void GameHallLayer::endItemEffect() {
     itemEffectHold.release();
-    effectsIdle = true;
+    effectsIdle_ = true;
     settleItemMove();
 }
 
 void GameHallLayer::settleItemMove() {
-    if (!itemMoveUnsettled || !effectsIdle || effectStepsToCome > 0) return;
+    if (!itemMoveUnsettled || !effectsIdle_ || effectStepsToCome > 0) return;
     itemMoveUnsettled = false;
     if (GameState::getInstance()->settleMove()) storeSettledGame();
 }

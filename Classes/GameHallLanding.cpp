@@ -97,10 +97,10 @@ bool GameHallLayer::canLayOn(DiceShape* piece, const eng::Vec2& first, const eng
     eng::Random::seed(seed);
     replay->noteSeed(seed);
     const size_t chains = chains_.size();
-    const bool idle = effectsIdle;
+    const bool idle = effectsIdle_;
     // A single or item piece has no second point.
     const bool placed = second.x == 0 ? layOnSingle(piece, first) : layOnPair(piece, first, second);
-    const bool effectStarted = idle && !effectsIdle;  // an effect over at once has nothing to settle
+    const bool effectStarted = idle && !effectsIdle_;  // an effect over at once has nothing to settle
     if (effectStarted) itemMoveUnsettled = true;
     if (chains_.size() > chains || effectStarted) state->beginMove(std::move(before));
     return placed;
@@ -136,7 +136,7 @@ bool GameHallLayer::layOnSingle(DiceShape* piece, const eng::Vec2& first) {
     } else {
         // The item's effect locks input until it is done, and sends the move record itself.
         itemEffectHold = InputHolds::getInstance()->take("item effect");
-        effectsIdle = false;
+        effectsIdle_ = false;
         checkItemEffect(die, station->getTag(), value);
     }
     afterPlacement();

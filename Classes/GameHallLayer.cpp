@@ -304,11 +304,11 @@ void GameHallLayer::initUI() {
     if (eng::Node* setup = member("setup")) setup->setLocalZOrder(1001);
     duck().initBar();
     // The bar slides whatever holds the icons; the shop flies bought items to where they sit.
-    if (eng::Node* icon = member("item1")) itemSlide = icon->getParent();
+    if (eng::Node* icon = member("item1")) itemSlide_ = icon->getParent();
     if (FrameBackdrop* bands = FrameBackdrop::create("hall_bg.png")) {
         addChild(bands, FrameBackdrop::kOnTop);
         // The bars along the design's edges go on to the frame's edges.
-        for (eng::Node* bar : {getChildByName("topBar"), getChildByName("banner"), itemSlide.get()})
+        for (eng::Node* bar : {getChildByName("topBar"), getChildByName("banner"), itemSlide_.get()})
             bands->reach(dynamic_cast<eng::Sprite*>(bar));
         bands->dimWith(member("bgcolor"));
     }

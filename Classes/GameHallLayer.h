@@ -114,7 +114,8 @@ class GameHallLayer : public eng::Layer,
     eng::Vec2 trayPosition() const;
     DiceShape* getPiece() const;
 
-    bool effectsIdle = true;  // cleared while an item's effect runs
+    // No item's effect runs.
+    bool effectsIdle() const { return effectsIdle_; }
 
     // ------------ merge resolution
     // A drop's chain from its landed die (and a pair's other die), running until it ends; the
@@ -193,9 +194,10 @@ class GameHallLayer : public eng::Layer,
     void setItemBarShown(bool shown);
     // The item shop ("Tip") for the game state's shopItemKind, over a blur; unless a popup is up.
     void addTipLayer();
-    eng::RefPtr<eng::Node> itemSlide;  // the sliding part of the bar: the parent of item1
-    bool itemBarOpen = true;
-    bool itemBarMoving = false;
+    // The sliding part of the bar (the parent of item1), or null; whether it is out, and sliding.
+    eng::Node* itemSlide() const { return itemSlide_.get(); }
+    bool itemBarOpen() const { return itemBarOpen_; }
+    bool itemBarMoving() const { return itemBarMoving_; }
 
     // ------------ item effects
     // Runs the effect of the item piece just placed on station `tag` (kind 100..105): the missile's targets
@@ -222,6 +224,11 @@ class GameHallLayer : public eng::Layer,
     static void getRoCfg();
 
   private:
+    bool effectsIdle_ = true;  // cleared while an item's effect runs
+    eng::RefPtr<eng::Node> itemSlide_;
+    bool itemBarOpen_ = true;
+    bool itemBarMoving_ = false;
+
     void startCustonListener();
     void listenTo(const char* name, void (*handle)(GameHallLayer&, eng::EventCustom*));
     void initUI();

@@ -154,7 +154,7 @@ bool HallDuck::tapDuck() {
     GameState* state = GameState::getInstance();
     // The duck lesson holds input until this very tap; any other holder (a popup, a drag, the end of
     // the game) keeps the duck out of reach too.
-    if (!hall_.getChildByName("DuckAlive") || !hall_.effectsIdle ||
+    if (!hall_.getChildByName("DuckAlive") || !hall_.effectsIdle() ||
         InputHolds::getInstance()->anyBut(state->duckLessonHold))
         return false;
     state->duckLessonHold.release();

@@ -217,7 +217,7 @@ std::optional<ReplayPlayer::Disagreement> ReplayPlayer::placePiece(size_t i) {
             return piece->getTopDice()->getNumberOfRunningActions() == 0;
         if (!piece->isSettled()) return false;
         // Without the step's time the board must have settled, as a player would wait.
-        return !quietBoard || (board->runningChains().empty() && board->effectsIdle);
+        return !quietBoard || (board->runningChains().empty() && board->effectsIdle());
     };
     if (!advanceUntil(ready, kStepSeconds)) {
         std::string held;

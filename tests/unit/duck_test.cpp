@@ -166,13 +166,18 @@ TEST_F(DuckTest, ATapOpensThePickerEvenUnderTheGuideButNotDuringAnItemEffect) {
     ASSERT_TRUE(state()->duckGuideShowing);
     ASSERT_NE(hall->getChildByName("Tipparent"), nullptr);
 
-    hall->effectsIdle = false;  // an item effect runs
+    deal(hall, 104);  // a bomb on a station: its effect runs
+    DiceShape* bomb = hall->getPiece();
+    ASSERT_NE(bomb, nullptr);
+    ASSERT_TRUE(hall->canLayOn(bomb, centreOf(station(hall, 12)), {0, 0}));
+    ASSERT_FALSE(hall->effectsIdle());
     tapDuck();
     advance(0.2);
     EXPECT_EQ(picker(), nullptr);
     EXPECT_TRUE(state()->duckGuideShowing);
 
-    hall->effectsIdle = true;
+    for (int step = 0; step < 100 && !hall->effectsIdle(); ++step) advance(0.1);  // the blast ends
+    ASSERT_TRUE(hall->effectsIdle());
     tapDuck();
     EXPECT_FALSE(state()->duckGuideShowing);
     EXPECT_FALSE(GameState::inputLocked()) << "the lesson's hold goes with the tap";

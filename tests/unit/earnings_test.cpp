@@ -361,7 +361,7 @@ TEST_F(EarningsTest, EnterDropsAnItemPieceAndBackspaceHandsTheArmedItemBack) {
     dispatch(eng::kEventKeyPressed, "Left");  // the cursor on 21, empty
     dispatch(eng::kEventKeyPressed, "Return");
     EXPECT_EQ(piece(hall), nullptr) << "the arm was not dropped";
-    EXPECT_FALSE(hall->effectsIdle) << "its effect runs";
+    EXPECT_FALSE(hall->effectsIdle()) << "its effect runs";
     EXPECT_EQ(owned().items, (std::vector<int>{1, 0, 0}));
 
     // A gift drops the same way.

@@ -186,7 +186,10 @@ TEST_F(ItemsTest, ArmingPutsTheItemInTheTrayAndRefundsAnArmedOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.inTray) deal(hall, c.inTray);
-        hall->itemBarOpen = c.barOpen;
+        if (hall->itemBarOpen() != c.barOpen) {
+            press("ItemUse");  // the bar slides to the case's side
+            advance(0.3);
+        }
         setCounts(c.before);
         host.events.clear();
         state()->usedItemList.clear();
@@ -210,9 +213,9 @@ TEST_F(ItemsTest, ArmingIsRefusedWhileInputIsHeldOrTheBarSlides) {
         InputHolds::Hold popup = InputHolds::getInstance()->take("popup");
         press("ItemUse1");
     }
-    hall->itemBarMoving = true;
+    press("ItemUse");  // the bar starts to slide
     press("ItemUse2");
-    hall->itemBarMoving = false;
+    advance(0.3);
     EXPECT_EQ(counts(), (Counts{1, 1, 1}));
     EXPECT_FALSE(DiceShape::isItemKind(trayKind()));
 }
@@ -239,33 +242,36 @@ TEST_F(ItemsTest, AnItemThatRanOutOpensItsShop) {
 }
 
 TEST_F(ItemsTest, ToggleSlidesTheBarAndOnlyTheWayOutSounds) {
-    eng::Node* slide = hall->itemSlide.get();
+    eng::Node* slide = hall->itemSlide();
     ASSERT_NE(slide, nullptr);
     const eng::Vec2 open = slide->getPosition();
     eng::Node* arrow = hall->member("BtnSp");
     press("ItemUse");
     press("ItemUse");  // while sliding: ignored
-    EXPECT_FALSE(hall->itemBarOpen);
-    EXPECT_TRUE(hall->itemBarMoving);
+    EXPECT_FALSE(hall->itemBarOpen());
+    EXPECT_TRUE(hall->itemBarMoving());
     EXPECT_EQ(arrow->getScaleX(), 1);
     advance(0.3);
     EXPECT_EQ(slide->getPosition(), open + eng::Vec2(100, 0));
-    EXPECT_FALSE(hall->itemBarMoving);
+    EXPECT_FALSE(hall->itemBarMoving());
     EXPECT_EQ(plays("youxiadaoju.mp3"), 0);
 
     press("ItemUse");
     advance(0.3);
-    EXPECT_TRUE(hall->itemBarOpen);
+    EXPECT_TRUE(hall->itemBarOpen());
     EXPECT_EQ(slide->getPosition(), open);
     EXPECT_EQ(arrow->getScaleX(), -1);
     EXPECT_EQ(plays("youxiadaoju.mp3"), 1);
 }
 
 TEST_F(ItemsTest, AnArmedItemDroppedOnTheOpenBarGoesBack) {
-    const eng::Vec2 bar = worldOf(hall->itemSlide.get());
+    const eng::Vec2 bar = worldOf(hall->itemSlide());
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "open bar" : "closed bar");
-        hall->itemBarOpen = open;
+        if (hall->itemBarOpen() != open) {
+            press("ItemUse");
+            advance(0.3);
+        }
         setCounts({0, 0, 1});
         press("ItemUse3");
         advance(0.3);
@@ -288,7 +294,7 @@ TEST_F(ItemsTest, AnArmedItemDroppedOnTheOpenBarGoesBack) {
 TEST_F(ItemsTest, TheDucksRewardsCannotBeHandedBack) {
     deal(hall, 100, PieceEntry::FallIn);
     advance(0.2);
-    releaseAt(hall, worldOf(hall->itemSlide.get()));
+    releaseAt(hall, worldOf(hall->itemSlide()));
     advance(0.3);
     EXPECT_EQ(trayKind(), 100);
     EXPECT_EQ(counts(), (Counts{0, 0, 0}));
@@ -335,7 +341,7 @@ TEST_F(ItemsTest, ArmClearsItsRowAndColumnWithTheArmsThatFitTheBoard) {
         // Unlocked as the spent arm starts to fall: 0.1 + 31 x 0.045 + 1.2 s.
         until(2.65);
         EXPECT_TRUE(state()->inputLocked());
-        EXPECT_FALSE(hall->effectsIdle);
+        EXPECT_FALSE(hall->effectsIdle());
         Tags expected = allBut({});
         for (int i = 0; i < 5; ++i) {
             expected.erase(c.tag - c.tag % 10 + i);
@@ -345,7 +351,7 @@ TEST_F(ItemsTest, ArmClearsItsRowAndColumnWithTheArmsThatFitTheBoard) {
         for (int i = 0; i < 5; ++i) EXPECT_FALSE(state()->boardDice.isTaken(c.tag % 10 + 10 * i));
         until(2.75);
         EXPECT_FALSE(state()->inputLocked());
-        EXPECT_TRUE(hall->effectsIdle);
+        EXPECT_TRUE(hall->effectsIdle());
         EXPECT_EQ(arm->getLocalZOrder(), 199);
         until(3.8);
         EXPECT_EQ(arm->getParent(), nullptr) << "fallen off";
@@ -406,7 +412,7 @@ TEST_F(ItemsTest, BreakersClearTheirLineAndUnlockWithItsFarEnd) {
         EXPECT_TRUE(state()->inputLocked());
         until(c.unlock + 0.02);
         EXPECT_FALSE(state()->inputLocked());
-        EXPECT_TRUE(hall->effectsIdle);
+        EXPECT_TRUE(hall->effectsIdle());
         Tags expected = allBut({});
         for (int t : c.line) expected.erase(t);
         EXPECT_EQ(boardTags(), expected);

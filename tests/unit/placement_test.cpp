@@ -351,7 +351,7 @@ TEST_F(PlacementTest, ItemPieceLocksInputForItsEffectWhichSendsTheMove) {
     ASSERT_NE(bomb, nullptr);
     EXPECT_EQ(bomb->getTag(), 104);
     EXPECT_TRUE(state()->inputLocked());
-    EXPECT_FALSE(hall->effectsIdle);
+    EXPECT_FALSE(hall->effectsIdle());
     EXPECT_EQ(replaySteps(), steps + 1);
     EXPECT_NE(replayText().find("\"FstType\":\"104\""), std::string::npos);
 }
